@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# One entry point for people and CI:
+#   ./build.sh run    install what is missing, build, start Korvelin
+#   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh build  install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+cmd=${1:-run}
+shift || true
+
+./scripts/setup
+
+jobs=$(nproc 2>/dev/null || echo 2)
+configure() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+case "$cmd" in
+  build)
+    configure build
+    cmake --build build -j "$jobs"
+    ;;
+  run)
+    configure build
+    cmake --build build -j "$jobs"
+    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+      echo "korvelin: no display found; run it under a virtual one: xvfb-run -a ./build/korvelin" >&2
+      exit 1
+    fi
+    exec ./build/korvelin "$@"
+    ;;
+  test)
+    werror=OFF
+    [[ -n "${CI:-}" ]] && werror=ON
+    configure build -DKORVELIN_WERROR=$werror
+    cmake --build build -j "$jobs"
+    export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+    (cd build && ctest --output-on-failure -j "$jobs" "$@")
+    # The core again under AddressSanitizer and UBSan: no GUI, so it stays quick.
+    configure build-asan -DKORVELIN_GUI=OFF -DKORVELIN_SANITIZE=ON -DKORVELIN_WERROR=$werror
+    cmake --build build-asan -j "$jobs"
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+       ctest --output-on-failure -j "$jobs" "$@")
+    ;;
+  *)
+    echo "usage: ./build.sh run|test|build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/Result.h"
+
+namespace korvelin {
+
+// File services. Paths are plain POSIX paths. Texts are UTF-8 byte strings,
+// which is the system code page here, so nothing is converted on the way.
+class Files {
+public:
+    // True for an ordinary file only. Hidden files (a name starting with "."),
+    // folders, FIFOs, devices, an empty path and a path ending in "/" all count
+    // as missing. Never opens the file, so it never blocks, and never fails.
+    static bool exists(const std::string& path) noexcept;
+
+    // The name (without folder) of the first ordinary, non-hidden file in the
+    // folder part of `pattern` whose name matches the wildcard last part, in
+    // byte order of the names; "" when none does or the folder is missing.
+    static std::string find(const std::string& pattern) noexcept;
+
+    // Deletes the file; every failure is ignored.
+    static void remove(const std::string& path) noexcept;
+
+    // Replaces the file's content with `text` exactly: no BOM, no line end
+    // added. The file is closed on every path. Failures read like
+    // "Permission denied: /path".
+    static Status writeText(const std::string& path, std::string_view text);
+
+    // Writes `text` to a new file in the target's folder, flushes it to disk
+    // and renames it over `path`, so a failure never leaves the old file
+    // damaged or a half-written new one behind. An existing file keeps its
+    // permission bits.
+    static Status replaceAtomically(const std::string& path, std::string_view text);
+
+    // The whole content of an ordinary file. FIFOs, devices and folders are
+    // refused rather than read, so a stray FIFO cannot block the caller.
+    static Result<std::string> readAll(const std::string& path);
+
+    // "strerror(errno): path", the form every failure message here takes.
+    static std::string describe(int error, const std::string& path);
+};
+
+}  // namespace korvelin

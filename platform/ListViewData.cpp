@@ -1,0 +1,105 @@
+#include "platform/ListViewData.h"
+
+#include <stdexcept>
+
+namespace korvelin {
+
+// Announces one change unless it is part of an open update.
+class ListViewData::Change {
+public:
+    explicit Change(ListViewData& data) : data_(data) { data_.beginUpdate(); }
+    ~Change() { data_.endUpdate(); }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+private:
+    ListViewData& data_;
+};
+
+void ListViewData::beginUpdate() {
+    if (updateDepth_++ == 0 && observer_) observer_->listAboutToChange();
+}
+
+void ListViewData::endUpdate() {
+    if (updateDepth_ > 0 && --updateDepth_ == 0 && observer_) observer_->listChanged();
+}
+
+void ListViewData::clearColumnHeaders() {
+    Change change(*this);
+    headers_.clear();
+}
+
+void ListViewData::addColumnHeader(std::string_view caption) {
+    Change change(*this);
+    headers_.emplace_back(caption);
+}
+
+const std::string& ListViewData::columnHeader(int position) const {
+    if (position < 1 || position > columnHeaderCount()) {
+        throw std::out_of_range("Index out of bounds: column header " + std::to_string(position));
+    }
+    return headers_[static_cast<std::size_t>(position - 1)];
+}
+
+void ListViewData::clearItems() {
+    Change change(*this);
+    rows_.clear();
+    cells_.clear();
+    cells_.shrink_to_fit();
+    rows_.shrink_to_fit();
+    pool_.clear();
+}
+
+int ListViewData::addItem(std::string_view text) {
+    Change change(*this);
+    rows_.push_back({static_cast<std::uint32_t>(cells_.size()), 1});
+    cells_.push_back(pool_.store(text));
+    return itemCount();
+}
+
+const ListViewData::Row& ListViewData::row(int position) const {
+    if (position < 1 || position > itemCount()) {
+        throw std::out_of_range("Index out of bounds: list item " + std::to_string(position));
+    }
+    return rows_[static_cast<std::size_t>(position - 1)];
+}
+
+std::string_view ListViewData::itemText(int position) const { return cells_[row(position).first]; }
+
+std::string_view ListViewData::subItem(int position, int k) const {
+    const Row& r = row(position);
+    if (k < 1) throw std::out_of_range("Invalid sub-item index " + std::to_string(k));
+    return static_cast<std::uint32_t>(k) < r.count ? cells_[r.first + static_cast<std::uint32_t>(k)]
+                                                   : std::string_view{};
+}
+
+std::string_view ListViewData::cell(int position, int column) const {
+    return column == 1 ? itemText(position) : subItem(position, column - 1);
+}
+
+void ListViewData::setSubItem(int position, int k, std::string_view text) {
+    row(position);  // validates the position
+    if (k < 1) throw std::out_of_range("Invalid sub-item index " + std::to_string(k));
+    Change change(*this);
+    Row& r = rows_[static_cast<std::size_t>(position - 1)];
+    const auto index = static_cast<std::uint32_t>(k);
+    const std::string_view stored = pool_.store(text);
+    if (index < r.count) {
+        cells_[r.first + index] = stored;
+        return;
+    }
+    if (r.first + r.count != cells_.size()) {
+        // Not the last row in storage: move its cells to the end so they stay contiguous.
+        const auto moved = static_cast<std::uint32_t>(cells_.size());
+        for (std::uint32_t i = 0; i < r.count; ++i) cells_.push_back(cells_[r.first + i]);
+        r.first = moved;
+    }
+    while (r.count < index) {
+        cells_.emplace_back();
+        ++r.count;
+    }
+    cells_.push_back(stored);
+    ++r.count;
+}
+
+}  // namespace korvelin

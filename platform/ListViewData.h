@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/TextPool.h"
+
+namespace korvelin {
+
+// What a report-style list view holds: column headers and items, each item
+// with its text (column 1) and sub-items (sub-item k shows under header
+// k + 1). Positions count from 1. This is plain data with no GUI in it, so
+// the column listing and the join work on it without any window; the GUI's
+// list view shows it through a table model that observes it.
+class ListViewData {
+public:
+    // Told before and after the content changes. Changes made between
+    // beginUpdate() and endUpdate() are announced once, as one change.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void listAboutToChange() = 0;
+        virtual void listChanged() = 0;
+    };
+
+    ListViewData() = default;
+    ListViewData(const ListViewData&) = delete;
+    ListViewData& operator=(const ListViewData&) = delete;
+
+    void setObserver(Observer* observer) { observer_ = observer; }
+    void beginUpdate();
+    void endUpdate();
+
+    // Column headers.
+    void clearColumnHeaders();
+    void addColumnHeader(std::string_view caption);
+    int columnHeaderCount() const { return static_cast<int>(headers_.size()); }
+    const std::string& columnHeader(int position) const;  // throws std::out_of_range
+
+    // Items.
+    void clearItems();
+    int addItem(std::string_view text);  // returns the new item's position
+    int itemCount() const { return static_cast<int>(rows_.size()); }
+    std::string_view itemText(int position) const;       // throws std::out_of_range
+    std::string_view subItem(int position, int k) const;  // "" when never set; k ≥ 1
+    void setSubItem(int position, int k, std::string_view text);
+    // Column c of an item (c from 1): the text for c = 1, else sub-item c − 1.
+    std::string_view cell(int position, int column) const;
+
+private:
+    struct Row {
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    class Change;
+    const Row& row(int position) const;
+
+    Observer* observer_ = nullptr;
+    int updateDepth_ = 0;
+    std::vector<std::string> headers_;
+    std::vector<Row> rows_;
+    std::vector<std::string_view> cells_;
+    TextPool pool_;
+};
+
+}  // namespace korvelin

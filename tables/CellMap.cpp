@@ -1,0 +1,127 @@
+#include "tables/CellMap.h"
+
+#include <charconv>
+#include <limits>
+
+namespace korvelin {
+namespace {
+
+// Reads a plain decimal without sign or leading zeros; advances `text`.
+bool readNumber(std::string_view& text, int& value) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || (digits > 1 && text[0] == '0')) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + digits, value);
+    if (error != std::errc{} || end != text.data() + digits) return false;
+    text.remove_prefix(digits);
+    return true;
+}
+
+bool skip(std::string_view& text, std::string_view literal) {
+    if (text.substr(0, literal.size()) != literal) return false;
+    text.remove_prefix(literal.size());
+    return true;
+}
+
+}  // namespace
+
+std::string CellMap::key(int table, int row, int cell) {
+    return "Table " + std::to_string(table) + "_Row " + std::to_string(row) + "_" +
+           std::to_string(cell);
+}
+
+bool CellMap::parseKey(std::string_view key, int& table, int& row, int& cell) {
+    return skip(key, "Table ") && readNumber(key, table) && table >= 1 && skip(key, "_Row ") &&
+           readNumber(key, row) && row >= 1 && skip(key, "_") && readNumber(key, cell) &&
+           key.empty();
+}
+
+const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
+    if (table < 1 || row < 1 || static_cast<std::size_t>(table) > tables_.size()) return nullptr;
+    const auto& rows = tables_[static_cast<std::size_t>(table - 1)];
+    if (static_cast<std::size_t>(row) > rows.size()) return nullptr;
+    return &rows[static_cast<std::size_t>(row - 1)];
+}
+
+bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
+    if (cells_.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+    if (static_cast<std::size_t>(table) > tables_.size()) tables_.resize(static_cast<std::size_t>(table));
+    auto& rows = tables_[static_cast<std::size_t>(table - 1)];
+    if (static_cast<std::size_t>(row) > rows.size()) rows.resize(static_cast<std::size_t>(row));
+    auto& r = rows[static_cast<std::size_t>(row - 1)];
+    const auto next = static_cast<std::uint32_t>(cells_.size());
+    if (r.count == 0 && cell == 0) {
+        r.first = next;
+    } else if (r.count == 0 || static_cast<std::uint32_t>(cell) != r.count ||
+               r.first + r.count != next) {
+        return false;  // not the next cell of the row most recently added to
+    }
+    cells_.push_back(pool_.store(text));
+    ++r.count;
+    return true;
+}
+
+bool CellMap::add(int table, int row, int cell, std::string_view text) {
+    if (table < 1 || row < 1 || cell < 0) return add(std::string_view(key(table, row, cell)), text);
+    if (const RowCells* r = rowCells(table, row); r && static_cast<std::uint32_t>(cell) < r->count) {
+        return false;
+    }
+    if (other_.empty() || !other_.contains(key(table, row, cell))) {
+        if (addIndexed(table, row, cell, text)) {
+            ++size_;
+            return true;
+        }
+    }
+    auto [it, inserted] = other_.try_emplace(key(table, row, cell));
+    if (!inserted) return false;
+    it->second = pool_.store(text);
+    ++size_;
+    return true;
+}
+
+bool CellMap::add(std::string_view k, std::string_view text) {
+    int table = 0, row = 0, cell = 0;
+    if (parseKey(k, table, row, cell)) return add(table, row, cell, text);
+    auto [it, inserted] = other_.try_emplace(std::string(k));
+    if (!inserted) return false;
+    it->second = pool_.store(text);
+    ++size_;
+    return true;
+}
+
+std::string_view CellMap::lookup(int table, int row, int cell) const {
+    if (const RowCells* r = rowCells(table, row); r && cell >= 0 &&
+                                                  static_cast<std::uint32_t>(cell) < r->count) {
+        return cells_[r->first + static_cast<std::uint32_t>(cell)];
+    }
+    if (other_.empty()) return {};
+    const auto it = other_.find(key(table, row, cell));
+    return it == other_.end() ? std::string_view{} : it->second;
+}
+
+std::string_view CellMap::lookup(std::string_view k) const {
+    int table = 0, row = 0, cell = 0;
+    if (parseKey(k, table, row, cell)) return lookup(table, row, cell);
+    const auto it = other_.find(std::string(k));
+    return it == other_.end() ? std::string_view{} : it->second;
+}
+
+bool CellMap::contains(std::string_view k) const {
+    int table = 0, row = 0, cell = 0;
+    if (parseKey(k, table, row, cell)) {
+        if (const RowCells* r = rowCells(table, row);
+            r && static_cast<std::uint32_t>(cell) < r->count) {
+            return true;
+        }
+    }
+    return other_.contains(std::string(k));
+}
+
+int CellMap::cellCount(int table, int row) const {
+    const RowCells* r = rowCells(table, row);
+    return r ? static_cast<int>(r->count) : 0;
+}
+
+void CellMap::clear() { *this = CellMap(); }
+
+}  // namespace korvelin

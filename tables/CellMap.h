@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/TextPool.h"
+
+namespace korvelin {
+
+// Map from cell key to cell text. Keys are exact texts ("Table 12_Row 3_10";
+// letter case counts). Keys of that form, added row by row in cell order as
+// the reader does, are held in a compact index instead of one hashed string
+// per cell; any other key still works through a plain map. Both interfaces
+// see the same entries.
+class CellMap {
+public:
+    CellMap() = default;
+    CellMap(CellMap&&) noexcept = default;
+    CellMap& operator=(CellMap&&) noexcept = default;
+
+    // Adds an entry; false (and nothing changes) when the key is present.
+    bool add(std::string_view key, std::string_view text);
+    bool add(int table, int row, int cell, std::string_view text);
+
+    // The text under the key, or "" when the key was never added.
+    std::string_view lookup(std::string_view key) const;
+    std::string_view lookup(int table, int row, int cell) const;
+    bool contains(std::string_view key) const;
+
+    // Number of cells 0, 1, … stored for a row in the compact index.
+    int cellCount(int table, int row) const;
+    std::size_t size() const { return size_; }
+    void clear();
+
+    static std::string key(int table, int row, int cell);
+    // Splits a key of the exact form "Table N_Row M_K" (N, M ≥ 1, K ≥ 0,
+    // plain decimal without leading zeros); false for any other text.
+    static bool parseKey(std::string_view key, int& table, int& row, int& cell);
+
+private:
+    struct RowCells {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    const RowCells* rowCells(int table, int row) const;
+    bool addIndexed(int table, int row, int cell, std::string_view text);
+
+    TextPool pool_;
+    std::vector<std::string_view> cells_;
+    std::vector<std::vector<RowCells>> tables_;  // [table - 1][row - 1]
+    std::unordered_map<std::string, std::string_view> other_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace korvelin

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Collection.h"
+#include "tables/CellMap.h"
+
+namespace korvelin {
+
+// Every stored table (a table with at least one row) of the two source files:
+// per side the row list texts, the column counts and the cell texts, under
+// the names the join-options page has always used for them.
+struct RowStore {
+    static constexpr std::string_view kSeparator = "||MySeparator123||";
+
+    Collection<std::string> mColRows1;
+    Collection<std::string> mColRows2;
+    Collection<std::int32_t> mColColumnsCount1;
+    Collection<std::int32_t> mColColumnsCount2;
+    CellMap mDicColumns1;
+    CellMap mDicColumns2;
+
+    // One side's three members; side is 1 or 2.
+    struct Side {
+        Collection<std::string>& rows;
+        Collection<std::int32_t>& columnCounts;
+        CellMap& cells;
+    };
+    struct ConstSide {
+        const Collection<std::string>& rows;
+        const Collection<std::int32_t>& columnCounts;
+        const CellMap& cells;
+    };
+    Side side(int s);
+    ConstSide side(int s) const;
+
+    // "Table N".
+    static std::string tableName(int number);
+    // "Row 1||MySeparator123||Row 2||MySeparator123||…" for rows 1 … count.
+    static std::string rowListText(int count);
+};
+
+}  // namespace korvelin
