@@ -1,7 +1,8 @@
 // korvelin-cli: the wizard's table reading and joining, from the command line.
 #include <cstdio>
 #include <cstring>
-#include <string>
+
+#include "cli/Commands.h"
 
 namespace {
 void usage(FILE* out) {
@@ -14,11 +15,18 @@ void usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        usage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        usage(stderr);
+        return 2;
     }
-    std::fprintf(stderr, "korvelin-cli: unknown command '%s'\n", argv[1]);
+    const char* command = argv[1];
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
+        usage(stdout);
+        return 0;
+    }
+    if (std::strcmp(command, "store") == 0) return korvelin::cli::runStore(argc - 2, argv + 2);
+    if (std::strcmp(command, "join") == 0) return korvelin::cli::runJoin(argc - 2, argv + 2);
+    std::fprintf(stderr, "korvelin-cli: unknown command '%s'\n", command);
     usage(stderr);
     return 2;
 }
