@@ -63,7 +63,8 @@ std::string Files::find(const std::string& pattern) noexcept {
     try {
         const auto slash = pattern.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-        const std::string wildcard = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+        const std::string wildcard =
+            slash == std::string::npos ? pattern : pattern.substr(slash + 1);
         if (wildcard.empty()) return {};
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) return {};
@@ -150,8 +151,8 @@ Result<std::string> Files::readAll(const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Error{(S_ISDIR(st.st_mode) ? describe(EISDIR, path)
-                                          : "Not an ordinary file: " + path)};
+        return Error{
+            (S_ISDIR(st.st_mode) ? describe(EISDIR, path) : "Not an ordinary file: " + path)};
     }
     std::string content;
     content.reserve(static_cast<std::size_t>(st.st_size));

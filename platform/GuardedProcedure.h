@@ -30,8 +30,8 @@ namespace korvelin {
 // answers false, so a loop that fails on every pass ends.
 class GuardedProcedure {
 public:
-    using Sink = std::function<void(const std::string& description,
-                                    const std::string& locationTag, int step)>;
+    using Sink = std::function<void(const std::string& description, const std::string& locationTag,
+                                    int step)>;
 
     GuardedProcedure(std::string locationTag, Sink sink, int repeatBound = 3)
         : tag_(std::move(locationTag)), sink_(std::move(sink)), bound_(repeatBound) {}

@@ -64,7 +64,9 @@ const ListViewData::Row& ListViewData::row(int position) const {
     return rows_[static_cast<std::size_t>(position - 1)];
 }
 
-std::string_view ListViewData::itemText(int position) const { return cells_[row(position).first]; }
+std::string_view ListViewData::itemText(int position) const {
+    return cells_[row(position).first];
+}
 
 std::string_view ListViewData::subItem(int position, int k) const {
     const Row& r = row(position);

@@ -42,7 +42,7 @@ public:
     void clearItems();
     int addItem(std::string_view text);  // returns the new item's position
     int itemCount() const { return static_cast<int>(rows_.size()); }
-    std::string_view itemText(int position) const;       // throws std::out_of_range
+    std::string_view itemText(int position) const;        // throws std::out_of_range
     std::string_view subItem(int position, int k) const;  // "" when never set; k ≥ 1
     void setSubItem(int position, int k, std::string_view text);
     // Column c of an item (c from 1): the text for c = 1, else sub-item c − 1.

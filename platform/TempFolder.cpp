@@ -29,8 +29,10 @@ Result<std::string> TempFolder::path() {
         return Error{Files::describe(errno, folder)};
     }
     if (::lstat(folder.c_str(), &st) != 0) return Error{Files::describe(errno, folder)};
-    if (S_ISLNK(st.st_mode)) return Error{"Refusing a temporary folder that is a symlink: " + folder};
-    if (!S_ISDIR(st.st_mode)) return Error{"Refusing a temporary folder that is not a folder: " + folder};
+    if (S_ISLNK(st.st_mode))
+        return Error{"Refusing a temporary folder that is a symlink: " + folder};
+    if (!S_ISDIR(st.st_mode))
+        return Error{"Refusing a temporary folder that is not a folder: " + folder};
     if (st.st_uid != ::getuid()) {
         return Error{"Refusing a temporary folder owned by another user: " + folder};
     }

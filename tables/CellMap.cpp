@@ -45,7 +45,8 @@ const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
 
 bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
     if (cells_.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
-    if (static_cast<std::size_t>(table) > tables_.size()) tables_.resize(static_cast<std::size_t>(table));
+    if (static_cast<std::size_t>(table) > tables_.size())
+        tables_.resize(static_cast<std::size_t>(table));
     auto& rows = tables_[static_cast<std::size_t>(table - 1)];
     if (static_cast<std::size_t>(row) > rows.size()) rows.resize(static_cast<std::size_t>(row));
     auto& r = rows[static_cast<std::size_t>(row - 1)];
@@ -63,7 +64,8 @@ bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
 
 bool CellMap::add(int table, int row, int cell, std::string_view text) {
     if (table < 1 || row < 1 || cell < 0) return add(std::string_view(key(table, row, cell)), text);
-    if (const RowCells* r = rowCells(table, row); r && static_cast<std::uint32_t>(cell) < r->count) {
+    if (const RowCells* r = rowCells(table, row);
+        r && static_cast<std::uint32_t>(cell) < r->count) {
         return false;
     }
     if (other_.empty() || !other_.contains(key(table, row, cell))) {
@@ -90,8 +92,8 @@ bool CellMap::add(std::string_view k, std::string_view text) {
 }
 
 std::string_view CellMap::lookup(int table, int row, int cell) const {
-    if (const RowCells* r = rowCells(table, row); r && cell >= 0 &&
-                                                  static_cast<std::uint32_t>(cell) < r->count) {
+    if (const RowCells* r = rowCells(table, row);
+        r && cell >= 0 && static_cast<std::uint32_t>(cell) < r->count) {
         return cells_[r->first + static_cast<std::uint32_t>(cell)];
     }
     if (other_.empty()) return {};
@@ -122,6 +124,8 @@ int CellMap::cellCount(int table, int row) const {
     return r ? static_cast<int>(r->count) : 0;
 }
 
-void CellMap::clear() { *this = CellMap(); }
+void CellMap::clear() {
+    *this = CellMap();
+}
 
 }  // namespace korvelin

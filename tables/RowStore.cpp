@@ -12,7 +12,9 @@ RowStore::ConstSide RowStore::side(int s) const {
     return {mColRows2, mColColumnsCount2, mDicColumns2};
 }
 
-std::string RowStore::tableName(int number) { return "Table " + std::to_string(number); }
+std::string RowStore::tableName(int number) {
+    return "Table " + std::to_string(number);
+}
 
 std::string RowStore::rowListText(int count) {
     std::string text;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "platform/ListViewData.h"
+
+using korvelin::ListViewData;
+
+namespace {
+struct CountingObserver : ListViewData::Observer {
+    int before = 0;
+    int after = 0;
+    void listAboutToChange() override { ++before; }
+    void listChanged() override { ++after; }
+};
+}  // namespace
+
+TEST(ListViewData, HeadersAndItemsCountFromOne) {
+    ListViewData list;
+    list.addColumnHeader("Column 1");
+    list.addColumnHeader("Column 2");
+    EXPECT_EQ(list.columnHeaderCount(), 2);
+    EXPECT_EQ(list.columnHeader(2), "Column 2");
+    EXPECT_THROW(list.columnHeader(0), std::out_of_range);
+    EXPECT_THROW(list.columnHeader(3), std::out_of_range);
+
+    EXPECT_EQ(list.addItem("a1"), 1);
+    list.setSubItem(1, 1, "b1");
+    EXPECT_EQ(list.addItem("a2"), 2);
+    EXPECT_EQ(list.itemText(1), "a1");
+    EXPECT_EQ(list.subItem(1, 1), "b1");
+    EXPECT_EQ(list.cell(1, 2), "b1");
+    EXPECT_EQ(list.subItem(2, 1), "");  // never set
+    EXPECT_EQ(list.subItem(2, 7), "");
+    EXPECT_THROW(list.itemText(3), std::out_of_range);
+    EXPECT_THROW(list.itemText(0), std::out_of_range);
+}
+
+TEST(ListViewData, SubItemsOfEarlierRowsCanBeSetOutOfOrder) {
+    ListViewData list;
+    list.addItem("r1");
+    list.addItem("r2");
+    list.setSubItem(2, 1, "r2c2");
+    list.setSubItem(1, 3, "r1c4");  // row 1 is not last in storage and skips sub-item 2
+    list.setSubItem(2, 1, "r2c2'");
+    EXPECT_EQ(list.itemText(1), "r1");
+    EXPECT_EQ(list.subItem(1, 1), "");
+    EXPECT_EQ(list.subItem(1, 2), "");
+    EXPECT_EQ(list.subItem(1, 3), "r1c4");
+    EXPECT_EQ(list.itemText(2), "r2");
+    EXPECT_EQ(list.subItem(2, 1), "r2c2'");
+}
+
+TEST(ListViewData, ClearingRemovesEverything) {
+    ListViewData list;
+    list.addColumnHeader("Column 1");
+    list.addItem("x");
+    list.clearItems();
+    list.clearColumnHeaders();
+    EXPECT_EQ(list.itemCount(), 0);
+    EXPECT_EQ(list.columnHeaderCount(), 0);
+    EXPECT_EQ(list.addItem("y"), 1);
+    EXPECT_EQ(list.itemText(1), "y");
+}
+
+TEST(ListViewData, ObserverHearsOneChangePerUpdate) {
+    ListViewData list;
+    CountingObserver observer;
+    list.setObserver(&observer);
+    list.addItem("single");
+    EXPECT_EQ(observer.before, 1);
+    EXPECT_EQ(observer.after, 1);
+
+    list.beginUpdate();
+    for (int i = 0; i < 1000; ++i) list.setSubItem(list.addItem("r"), 1, "s");
+    EXPECT_EQ(observer.after, 1);  // nothing announced while the update is open
+    list.endUpdate();
+    EXPECT_EQ(observer.before, 2);
+    EXPECT_EQ(observer.after, 2);
+    list.setObserver(nullptr);
+}
