@@ -1,0 +1,138 @@
+# Installs a build into scratch folders and checks what lands there: the
+# programs and the files beside them in one folder, relative symlinks in bin/
+# that resolve to them, the menu entry and the icons. It installs twice, once
+# with --prefix and once staged with DESTDIR, because packagers use the second.
+#
+# Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=<scratch folder>
+#   -DPKGDIR=lib/korvelin -DBINDIR=bin -DDATADIR=share -DGUI=ON|OFF
+#   -P CheckInstall.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(_failures 0)
+macro(fail)
+  message(SEND_ERROR "${ARGN}")
+  math(EXPR _failures "${_failures} + 1")
+endmacro()
+
+set(_programs korvelin-cli)
+if(GUI)
+  list(APPEND _programs korvelin)
+endif()
+
+# root: the folder that stands for the prefix in the installed tree.
+function(check_tree root label)
+  set(pkg ${root}/${PKGDIR})
+  file(RELATIVE_PATH to_pkg /${BINDIR} /${PKGDIR})
+  foreach(program IN LISTS _programs)
+    if(NOT EXISTS ${pkg}/${program} OR IS_SYMLINK ${pkg}/${program})
+      fail("${label}: ${PKGDIR}/${program} is not installed as a file")
+      continue()
+    endif()
+    file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${pkg}/${program}
+      RESOLVED_DEPENDENCIES_VAR deps UNRESOLVED_DEPENDENCIES_VAR missing)
+    if(missing)
+      fail("${label}: ${program} needs libraries that cannot be found: ${missing}")
+    endif()
+    set(link ${root}/${BINDIR}/${program})
+    if(NOT IS_SYMLINK ${link})
+      fail("${label}: ${BINDIR}/${program} is not a symlink")
+      continue()
+    endif()
+    file(READ_SYMLINK ${link} target)
+    if(NOT target STREQUAL "${to_pkg}/${program}")
+      fail("${label}: ${BINDIR}/${program} points to ${target}, want ${to_pkg}/${program}")
+    endif()
+    file(REAL_PATH ${link} through_link)
+    file(REAL_PATH ${pkg}/${program} direct)
+    if(NOT through_link STREQUAL direct)
+      fail("${label}: ${BINDIR}/${program} resolves to ${through_link}, not ${direct}")
+    endif()
+  endforeach()
+
+  foreach(name table1.htm table2.htm HAND-M.CUR)
+    if(NOT EXISTS ${pkg}/${name})
+      fail("${label}: ${name} is not beside the programs")
+      continue()
+    endif()
+    file(SHA256 ${pkg}/${name} installed)
+    file(SHA256 ${SOURCE_DIR}/assets/beside/${name} shipped)
+    if(NOT installed STREQUAL shipped)
+      fail("${label}: the installed ${name} differs from the shipped one")
+    endif()
+  endforeach()
+  # Optional looks stay optional: nothing installs a skin or a splash picture.
+  if(EXISTS ${pkg}/x OR EXISTS ${pkg}/Splash)
+    fail("${label}: a skin or splash folder was installed")
+  endif()
+
+  set(share ${root}/${DATADIR})
+  if(GUI)
+    if(NOT EXISTS ${share}/applications/korvelin.desktop)
+      fail("${label}: ${DATADIR}/applications/korvelin.desktop is missing")
+    endif()
+    foreach(n 32 48 128 256)
+      set(png ${share}/icons/hicolor/${n}x${n}/apps/korvelin.png)
+      if(NOT EXISTS ${png})
+        fail("${label}: the ${n}x${n} icon is missing")
+        continue()
+      endif()
+      file(READ ${png} hex HEX OFFSET 16 LIMIT 8)
+      math(EXPR want "${n}")
+      string(SUBSTRING "${hex}" 0 8 w)
+      math(EXPR w "0x${w}")
+      if(NOT w EQUAL want)
+        fail("${label}: ${n}x${n}/apps/korvelin.png is ${w} pixels wide")
+      endif()
+    endforeach()
+    if(NOT EXISTS ${share}/icons/hicolor/scalable/apps/korvelin.svg)
+      fail("${label}: the scalable icon is missing")
+    endif()
+  else()
+    if(EXISTS ${share}/applications/korvelin.desktop)
+      fail("${label}: a menu entry was installed without the GUI program")
+    endif()
+  endif()
+  set(_failures ${_failures} PARENT_SCOPE)
+endfunction()
+
+# 1. Straight into a prefix.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}/usr
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  fail("cmake --install --prefix failed (${rc}):\n${out}")
+else()
+  check_tree(${PREFIX}/usr "--prefix")
+  # Installing again over the same tree must work (the links exist by then).
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}/usr
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    fail("a second cmake --install over the same prefix failed (${rc}):\n${out}")
+  endif()
+  check_tree(${PREFIX}/usr "--prefix, installed twice")
+endif()
+
+# 2. Staged for a package: DESTDIR plus the prefix the package will have.
+set(ENV{DESTDIR} ${PREFIX}/stage)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+unset(ENV{DESTDIR})
+if(NOT rc EQUAL 0)
+  fail("cmake --install with DESTDIR failed (${rc}):\n${out}")
+else()
+  check_tree(${PREFIX}/stage/usr "DESTDIR")
+  file(READ ${BUILD_DIR}/install_manifest.txt manifest)
+  foreach(program IN LISTS _programs)
+    string(FIND "${manifest}" "${PREFIX}/stage/usr/${BINDIR}/${program}" at)
+    if(at EQUAL -1)
+      fail("DESTDIR: install_manifest.txt does not list ${BINDIR}/${program}")
+    endif()
+  endforeach()
+endif()
+
+file(REMOVE_RECURSE ${PREFIX})
+if(_failures GREATER 0)
+  message(FATAL_ERROR "${_failures} check(s) of the installation failed")
+endif()
+message(STATUS "installation: all checks passed")
