@@ -1,0 +1,88 @@
+#include "join/ColumnListing.h"
+
+#include <charconv>
+
+namespace korvelin {
+namespace {
+
+// The N of a table list entry "Table N" in plain decimal, or 0 when the
+// entry is not of that form; such keys are then looked up as texts.
+int tableNumber(std::string_view name) {
+    constexpr std::string_view kPrefix = "Table ";
+    if (!name.starts_with(kPrefix)) return 0;
+    name.remove_prefix(kPrefix.size());
+    if (name.empty() || name.front() == '0') return 0;
+    int number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (error != std::errc{} || end != name.data() + name.size() || number < 1) return 0;
+    return number;
+}
+
+// Holds the view in one update for the length of a listing.
+class UpdateScope {
+public:
+    explicit UpdateScope(ListViewData& view) : view_(view) { view_.beginUpdate(); }
+    ~UpdateScope() { view_.endUpdate(); }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    ListViewData& view_;
+};
+
+}  // namespace
+
+std::string ColumnListing::columnCaption(int column) {
+    return "Column " + std::to_string(column);
+}
+
+Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int sideNumber,
+                                                     int listIndex, std::string_view tableName,
+                                                     ListViewData& view) {
+    const RowStore::ConstSide side = store.side(sideNumber);
+    UpdateScope update(view);
+    view.clearItems();
+    view.clearColumnHeaders();
+
+    const int position = listIndex + 1;
+    if (position < 1 || position > side.columnCounts.count() || position > side.rows.count()) {
+        return Error{"There is no stored table at list index " + std::to_string(listIndex)};
+    }
+    const int columns = side.columnCounts.item(position);
+
+    std::vector<std::string> commonColumns;
+    commonColumns.reserve(static_cast<std::size_t>(columns > 0 ? columns : 0));
+    for (int c = 1; c <= columns; ++c) {
+        commonColumns.push_back(columnCaption(c));
+        view.addColumnHeader(commonColumns.back());
+    }
+    if (columns <= 0) return commonColumns;
+
+    const int table = tableNumber(tableName);
+    const std::string keyPrefix = std::string(tableName) + "_Row ";
+    auto lookup = [&](int row, int cell) -> std::string_view {
+        if (table > 0) return side.cells.lookup(table, row, cell);
+        return side.cells.lookup(keyPrefix + std::to_string(row) + "_" + std::to_string(cell));
+    };
+
+    // The row list text is "Row 1<sep>Row 2<sep>…<sep>"; a piece's position
+    // (from 1) is the row number its cells were stored under, and empty
+    // pieces (the one after the last separator) stand for no row.
+    const std::string_view labels = side.rows.item(position);
+    constexpr std::string_view kSeparator = RowStore::kSeparator;
+    int row = 0;
+    std::size_t start = 0;
+    while (start <= labels.size()) {
+        std::size_t stop = labels.find(kSeparator, start);
+        if (stop == std::string_view::npos) stop = labels.size();
+        ++row;
+        if (stop > start) {
+            const int item = view.addItem(lookup(row, 0));
+            for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, lookup(row, c - 1));
+        }
+        start = stop + kSeparator.size();
+    }
+    return commonColumns;
+}
+
+}  // namespace korvelin

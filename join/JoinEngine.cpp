@@ -1,0 +1,241 @@
+#include "join/JoinEngine.h"
+
+#include <algorithm>
+
+#include "join/ReadFileText.h"
+#include "join/ResultDocument.h"
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
+
+namespace korvelin {
+namespace {
+
+// Rows of one list view, one output row each (the append join). Side 2 runs
+// the same statements 18 step numbers further on.
+void appendListedRows(const ListViewData& view, int offset, RowSink& sink, GuardedProcedure& g) {
+    int rows = 0;
+    g.step(122 + offset, [&] { rows = view.itemCount(); });
+    for (int i = 1; i <= rows;) {
+        g.step(124 + offset, [&] { sink.rowStart(); });
+        int columns = 0;
+        g.step(126 + offset, [&] { columns = view.columnHeaderCount(); });
+        for (int c = 1; c <= columns;) {
+            if (g.when(128 + offset, [&] { return c == 1; })) {
+                g.step(130 + offset, [&] { sink.cell(view.itemText(i)); });
+            } else {
+                g.step(132 + offset, [&] { sink.cell(view.subItem(i, c - 1)); });
+            }
+            if (!g.advance(134 + offset, [&] { ++c; })) break;
+        }
+        g.step(136 + offset, [&] { sink.rowEnd(); });
+        if (!g.advance(138 + offset, [&] { ++i; })) break;
+    }
+}
+
+// Row i of file #1 beside row i of file #2, without file #2's common column
+// `k2`; a file without row i gives a filler for each of its columns.
+void appendPairedRows(const ListViewData& view1, const ListViewData& view2, int k2, RowSink& sink,
+                      GuardedProcedure& g) {
+    int rows1 = 0;
+    int rows2 = 0;
+    int rows = 0;
+    if (g.when(160, [&] {
+            rows1 = view1.itemCount();
+            rows2 = view2.itemCount();
+            return rows1 > rows2;
+        })) {
+        g.step(162, [&] { rows = rows1; });
+    } else {
+        g.step(164, [&] { rows = rows2; });
+    }
+    for (int i = 1; i <= rows;) {
+        g.step(168, [&] { sink.rowStart(); });
+
+        int columns = 0;
+        if (g.when(170, [&] { return i <= view1.itemCount(); })) {
+            g.step(172, [&] { columns = view1.columnHeaderCount(); });
+            for (int c = 1; c <= columns;) {
+                if (g.when(174, [&] { return c == 1; })) {
+                    g.step(176, [&] { sink.cell(view1.itemText(i)); });
+                } else {
+                    g.step(178, [&] { sink.cell(view1.subItem(i, c - 1)); });
+                }
+                if (!g.advance(180, [&] { ++c; })) break;
+            }
+        } else {
+            g.step(182, [&] { columns = view1.columnHeaderCount(); });
+            for (int c = 1; c <= columns;) {
+                g.step(184, [&] { sink.filler(); });
+                if (!g.advance(186, [&] { ++c; })) break;
+            }
+        }
+
+        columns = 0;
+        if (g.when(188, [&] { return i <= view2.itemCount(); })) {
+            g.step(190, [&] { columns = view2.columnHeaderCount(); });
+            for (int c = 1; c <= columns;) {
+                if (g.when(192, [&] { return c != k2; })) {
+                    if (g.when(194, [&] { return c == 1; })) {
+                        g.step(196, [&] { sink.cell(view2.itemText(i)); });
+                    } else {
+                        g.step(198, [&] { sink.cell(view2.subItem(i, c - 1)); });
+                    }
+                }
+                if (!g.advance(200, [&] { ++c; })) break;
+            }
+        } else {
+            // One filler for every column of file #2, its common column included.
+            g.step(202, [&] { columns = view2.columnHeaderCount(); });
+            for (int c = 1; c <= columns;) {
+                g.step(204, [&] { sink.filler(); });
+                if (!g.advance(206, [&] { ++c; })) break;
+            }
+        }
+
+        g.step(208, [&] { sink.rowEnd(); });
+        if (!g.advance(210, [&] { ++i; })) break;
+    }
+}
+
+std::size_t listedRowSize(const ListViewData& view, int i, int skip) {
+    std::size_t size = 0;
+    for (int c = 1; c <= view.columnHeaderCount(); ++c) {
+        if (c != skip) size += ResultDocument::cellSize(view.cell(i, c));
+    }
+    return size;
+}
+
+std::size_t fillerSize(const ListViewData& view) {
+    return static_cast<std::size_t>(view.columnHeaderCount()) * ResultDocument::kFiller.size();
+}
+
+}  // namespace
+
+JoinEngine::FileAccess JoinEngine::standardFileAccess() {
+    return {
+        [](const std::string& path, std::string_view text) { return Files::writeText(path, text); },
+        [](const std::string& path) { return ReadFileText(path); }};
+}
+
+std::string_view JoinEngine::missingChoice(const JoinChoices& choices) {
+    if (choices.option != JoinOption::SideBySide) return {};
+    if (choices.common1 < 0) return kMissingCommon1;
+    if (choices.common2 < 0) return kMissingCommon2;
+    return {};
+}
+
+void JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2,
+                            const JoinChoices& choices, RowSink& sink, GuardedProcedure& g) {
+    if (g.when(120, [&] { return choices.option == JoinOption::Append; })) {
+        appendListedRows(view1, 0, sink, g);
+        appendListedRows(view2, 18, sink, g);
+    } else if (g.when(158, [&] { return choices.option == JoinOption::SideBySide; })) {
+        appendPairedRows(view1, view2, choices.common2 + 1, sink, g);
+    }
+}
+
+std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewData& view2,
+                                     const JoinChoices& choices) {
+    constexpr std::size_t kRowFrame =
+        ResultDocument::kRowStart.size() + ResultDocument::kRowEnd.size();
+    std::size_t size = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
+    if (choices.option == JoinOption::Append) {
+        for (const ListViewData* view : {&view1, &view2}) {
+            for (int i = 1; i <= view->itemCount(); ++i)
+                size += kRowFrame + listedRowSize(*view, i, 0);
+        }
+        return size;
+    }
+    const int rows = std::max(view1.itemCount(), view2.itemCount());
+    for (int i = 1; i <= rows; ++i) {
+        size += kRowFrame;
+        size += i <= view1.itemCount() ? listedRowSize(view1, i, 0) : fillerSize(view1);
+        size += i <= view2.itemCount() ? listedRowSize(view2, i, choices.common2 + 1)
+                                       : fillerSize(view2);
+    }
+    return size;
+}
+
+std::string JoinEngine::document(const ListViewData& view1, const ListViewData& view2,
+                                 const JoinChoices& choices, GuardedProcedure& guard) {
+    ResultDocument document;
+    guard.step(118, [&] {
+        document.reserve(documentSize(view1, view2, choices));
+        document.begin();
+    });
+    appendRows(view1, view2, choices, document, guard);
+    guard.step(212, [&] { document.end(); });
+    return document.take();
+}
+
+JoinEngine::Outcome JoinEngine::start(const ListViewData& view1, const ListViewData& view2,
+                                      const JoinChoices& choices, Host& host) {
+    return start(view1, view2, choices, host, standardFileAccess());
+}
+
+JoinEngine::Outcome JoinEngine::start(const ListViewData& view1, const ListViewData& view2,
+                                      const JoinChoices& choices, Host& host,
+                                      const FileAccess& files) {
+    GuardedProcedure g(std::string(kLocationTag),
+                       [&host](const std::string& description, const std::string& tag, int step) {
+                           host.showErrorReport(description, tag, step);
+                       });
+    const std::string title(kMessageTitle);
+
+    if (g.when(100, [&] { return choices.option == JoinOption::SideBySide; })) {
+        if (g.when(102, [&] { return choices.common1 < 0; })) {
+            g.step(104,
+                   [&] { host.showMessage(std::string(kMissingCommon1), kWarningStyle, title); });
+            return Outcome::MissingCommon1;
+        } else if (g.when(106, [&] { return choices.common2 < 0; })) {
+            g.step(108,
+                   [&] { host.showMessage(std::string(kMissingCommon2), kWarningStyle, title); });
+            return Outcome::MissingCommon2;
+        }
+    }
+
+    // The private temporary folder, not a fixed name in a shared one, where
+    // another user could plant a link or keep the file from being written.
+    std::string path;
+    g.step(110, [&]() -> Status {
+        auto file = TempFolder::file(std::string(kTemporaryName));
+        if (!file) return Error{file.error()};
+        path = std::move(file.value());
+        return {};
+    });
+    g.step(116, [&] { Files::remove(path); });
+
+    std::string text = document(view1, view2, choices, g);
+    const bool written = g.step(214, [&] { return files.write(path, text); });
+    text = std::string();
+
+    // Only a complete write is handed on. After a failed write the file may
+    // hold part of the document (disk full) or, if it could not be removed
+    // first, an earlier run's document; showing either would present a wrong
+    // result as the join's.
+    if (!written) {
+        Files::remove(path);
+        return Outcome::NotHandedOver;
+    }
+    if (!g.when(216, [&] { return Files::exists(path); })) return Outcome::NotHandedOver;
+
+    // A failed read-back likewise leaves the page with the last join's text,
+    // so nothing is handed on then.
+    const bool read = g.step(218, [&]() -> Status {
+        auto readBack = files.read(path);
+        if (!readBack) return Error{readBack.error()};
+        host.setText3(std::move(readBack.value()));
+        return {};
+    });
+    if (!read) {
+        Files::remove(path);
+        return Outcome::NotHandedOver;
+    }
+    g.step(220, [&] { host.copyText3ToText2(); });
+    g.step(222, [&] { host.showPreviewPage(); });
+    g.step(224, [&] { host.hideOptionsPage(); });
+    g.step(226, [&] { Files::remove(path); });
+    return Outcome::HandedOver;
+}
+
+}  // namespace korvelin

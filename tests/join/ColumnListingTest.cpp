@@ -1,0 +1,193 @@
+#include "join/ColumnListing.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "ListedTables.h"
+
+namespace korvelin {
+namespace {
+
+using test::Rows;
+using test::storeTable;
+
+// The view's cells as rows of texts, c = 1 … header count.
+Rows viewRows(const ListViewData& view) {
+    Rows rows;
+    for (int i = 1; i <= view.itemCount(); ++i) {
+        std::vector<std::string> row;
+        for (int c = 1; c <= view.columnHeaderCount(); ++c) row.emplace_back(view.cell(i, c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> headers(const ListViewData& view) {
+    std::vector<std::string> result;
+    for (int c = 1; c <= view.columnHeaderCount(); ++c) result.push_back(view.columnHeader(c));
+    return result;
+}
+
+// The listing told literally: split the row list text, and for every
+// non-empty piece look up each key as a text.
+Rows listedByKeys(const RowStore::ConstSide& side, int listIndex, const std::string& tableName) {
+    const int n = side.columnCounts.item(listIndex + 1);
+    const std::string& labels = side.rows.item(listIndex + 1);
+    const std::string separator(RowStore::kSeparator);
+    Rows rows;
+    std::size_t start = 0;
+    for (int piece = 0;; ++piece) {
+        const std::size_t stop = labels.find(separator, start);
+        const std::string text =
+            labels.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+        if (!text.empty() && n > 0) {
+            std::vector<std::string> row;
+            for (int c = 1; c <= n; ++c) {
+                const std::string key =
+                    tableName + "_Row " + std::to_string(piece + 1) + "_" + std::to_string(c - 1);
+                row.emplace_back(side.cells.lookup(key));
+            }
+            rows.push_back(row);
+        }
+        if (stop == std::string::npos) break;
+        start = stop + separator.size();
+    }
+    return rows;
+}
+
+class CountingObserver : public ListViewData::Observer {
+public:
+    void listAboutToChange() override { ++aboutToChange; }
+    void listChanged() override { ++changed; }
+    int aboutToChange = 0;
+    int changed = 0;
+};
+
+TEST(ColumnListing, ListsRowsInOrderUnderGeneratedHeaders) {
+    RowStore store;
+    // The first row holds titles; it is listed like any other row.
+    storeTable(store, 1, 1, {{"Name", "Age"}, {"Ann", "31"}, {"Bob", ""}});
+    ListViewData view;
+    auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
+    ASSERT_TRUE(common.ok()) << common.error();
+    EXPECT_EQ(common.value(), (std::vector<std::string>{"Column 1", "Column 2"}));
+    EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1", "Column 2"}));
+    EXPECT_EQ(viewRows(view), (Rows{{"Name", "Age"}, {"Ann", "31"}, {"Bob", ""}}));
+}
+
+TEST(ColumnListing, TakesOnlyTheFirstNCellsAndFillsShortRows) {
+    RowStore store;
+    // Column count is the last row's: 2. The third cells stay unlisted.
+    storeTable(store, 1, 1, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h"}});
+    // Last row longer than the first: the first is filled with "".
+    storeTable(store, 1, 2, {{"x"}, {}, {"p", "q", "r"}});
+    ListViewData view;
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 1", view).ok());
+    EXPECT_EQ(viewRows(view), (Rows{{"a", "b"}, {"d", "e"}, {"g", "h"}}));
+
+    ASSERT_TRUE(ColumnListing::list(store, 1, 1, "Table 2", view).ok());
+    EXPECT_EQ(headers(view).size(), 3u);
+    EXPECT_EQ(viewRows(view), (Rows{{"x", "", ""}, {"", "", ""}, {"p", "q", "r"}}));
+}
+
+TEST(ColumnListing, ColumnCountZeroListsNothing) {
+    RowStore store;
+    // A table whose last row has no data cells (a header row) has rows but no columns.
+    storeTable(store, 1, 1, {{"a", "b"}, {}});
+    ListViewData view;
+    test::fillView(view, 2, {{"old", "rows"}});
+    auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
+    ASSERT_TRUE(common.ok());
+    EXPECT_TRUE(common.value().empty());
+    EXPECT_EQ(view.columnHeaderCount(), 0);
+    EXPECT_EQ(view.itemCount(), 0);
+}
+
+TEST(ColumnListing, RelistingReplacesTheEarlierTable) {
+    RowStore store;
+    storeTable(store, 1, 1, {{"t1", "t1", "t1"}, {"t1", "t1", "t1"}, {"t1", "t1", "t1"}});
+    storeTable(store, 1, 2, {{"only"}});
+    ListViewData view;
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 1", view).ok());
+    auto common = ColumnListing::list(store, 1, 1, "Table 2", view);
+    ASSERT_TRUE(common.ok());
+    EXPECT_EQ(common.value(), (std::vector<std::string>{"Column 1"}));
+    EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1"}));
+    EXPECT_EQ(viewRows(view), (Rows{{"only"}}));
+}
+
+TEST(ColumnListing, KeysComeFromTheTableNameNotThePosition) {
+    RowStore store;
+    // Table 1 had no rows, so the stored table at position 1 is "Table 2".
+    storeTable(store, 1, 2, {{"two-a", "two-b"}});
+    // Side 2 has its own members and its own "Table 2" at position 3.
+    storeTable(store, 2, 1, {{"s2t1"}});
+    storeTable(store, 2, 2, {{"s2t2"}});
+    storeTable(store, 2, 3, {{"s2t3", "x", "y", "z"}});
+    ListViewData view1, view2;
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 2", view1).ok());
+    ASSERT_TRUE(ColumnListing::list(store, 2, 2, "Table 3", view2).ok());
+    EXPECT_EQ(viewRows(view1), (Rows{{"two-a", "two-b"}}));
+    EXPECT_EQ(viewRows(view2), (Rows{{"s2t3", "x", "y", "z"}}));
+}
+
+TEST(ColumnListing, NumericLookupEqualsTheKeyDefinition) {
+    RowStore store;
+    auto side = store.side(1);
+    // Table 4: cells added out of order and with gaps, so they sit outside
+    // the compact index; row 3 has no cells at all.
+    side.cells.add("Table 4_Row 2_1", "r2c1");
+    side.cells.add("Table 4_Row 1_0", "r1c0");
+    side.cells.add("Table 4_Row 4_2", "r4c2");
+    side.cells.add("Table 4_Row 4_0", "r4c0");
+    side.rows.add(RowStore::rowListText(4));
+    side.columnCounts.add(3);
+    // Table 7: added in reader order, with more cells per row than the column count.
+    const Rows seven = test::namedCells('T', 50, 6);
+    for (std::size_t m = 0; m < seven.size(); ++m) {
+        for (std::size_t k = 0; k < seven[m].size(); ++k) {
+            side.cells.add(7, static_cast<int>(m + 1), static_cast<int>(k), seven[m][k]);
+        }
+    }
+    side.rows.add(RowStore::rowListText(50));
+    side.columnCounts.add(4);
+    // An entry text that is not of the form "Table N" still finds its keys as texts.
+    side.cells.add("Table 07_Row 1_0", "odd");
+    side.rows.add(RowStore::rowListText(1));
+    side.columnCounts.add(2);
+
+    const std::vector<std::string> names = {"Table 4", "Table 7", "Table 07"};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(names[static_cast<std::size_t>(index)]);
+        ListViewData view;
+        ASSERT_TRUE(
+            ColumnListing::list(store, 1, index, names[static_cast<std::size_t>(index)], view)
+                .ok());
+        const Rows expected = listedByKeys(std::as_const(store).side(1), index,
+                                           names[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(viewRows(view), expected);
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
+TEST(ColumnListing, AnnouncesOneChangeAndRefusesAMissingTable) {
+    RowStore store;
+    storeTable(store, 1, 1, test::namedCells('A', 20, 4));
+    ListViewData view;
+    CountingObserver observer;
+    view.setObserver(&observer);
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 1", view).ok());
+    EXPECT_EQ(observer.aboutToChange, 1);
+    EXPECT_EQ(observer.changed, 1);
+
+    auto missing = ColumnListing::list(store, 1, 1, "Table 2", view);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(view.itemCount(), 0);
+    EXPECT_EQ(view.columnHeaderCount(), 0);
+    EXPECT_FALSE(ColumnListing::list(store, 2, -1, "", view).ok());
+    view.setObserver(nullptr);
+}
+
+}  // namespace
+}  // namespace korvelin
