@@ -36,10 +36,15 @@ std::string ColumnListing::columnCaption(int column) {
     return "Column " + std::to_string(column);
 }
 
-Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int sideNumber,
-                                                     int listIndex, std::string_view tableName,
+Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int side, int listIndex,
+                                                     std::string_view tableName,
                                                      ListViewData& view) {
-    const RowStore::ConstSide side = store.side(sideNumber);
+    return list(store.side(side), listIndex, tableName, view);
+}
+
+Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& side, int listIndex,
+                                                     std::string_view tableName,
+                                                     ListViewData& view) {
     UpdateScope update(view);
     view.clearItems();
     view.clearColumnHeaders();

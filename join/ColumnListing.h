@@ -29,6 +29,8 @@ public:
     // leaves the view empty and comes back as an error.
     static Result<std::vector<std::string>> list(const RowStore& store, int side, int listIndex,
                                                  std::string_view tableName, ListViewData& view);
+    static Result<std::vector<std::string>> list(const RowStore::ConstSide& side, int listIndex,
+                                                 std::string_view tableName, ListViewData& view);
 
     // "Column c".
     static std::string columnCaption(int column);
