@@ -1,12 +1,174 @@
+// korvelin-cli store FILE: the row store of one HTML file as JSON.
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "cli/Commands.h"
+#include "platform/Files.h"
+#include "platform/HtmlDocument.h"
+#include "tables/RowStore.h"
+#include "tables/TableWalk.h"
 
 namespace korvelin::cli {
+namespace {
 
-int runStore(int, char**) {
-    std::fputs("korvelin-cli: 'store' is not built yet\n", stderr);
+void usage(FILE* out) {
+    std::fputs(
+        "usage: korvelin-cli store [--] FILE\n"
+        "\n"
+        "Reads every table of the HTML file FILE as the wizard does for HTML File #1\n"
+        "and prints the stored tables as JSON on standard output:\n"
+        "\n"
+        "  {\"tables\":[{\"name\":\"Table 2\",\"columns\":2,\"rows\":[[\"a\",\"b\",\"c\"],[]]}]}\n"
+        "\n"
+        "Tables are numbered in document order, nested tables included; a table\n"
+        "without rows is not stored. \"columns\" is the data-cell count of the\n"
+        "table's last row; each row lists all of its data cell texts.\n"
+        "\n"
+        "Exit status: 0 on success, 2 when the file is missing, a folder,\n"
+        "unreadable or refused (for example nested too deeply).\n",
+        out);
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "korvelin-cli: %s\n", message.c_str());
     return 2;
+}
+
+bool writeAll(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int runStore(int argc, char** argv) {
+    std::string path;
+    bool havePath = false;
+    bool optionsDone = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsDone && (arg == "--help" || arg == "-h")) {
+            usage(stdout);
+            return 0;
+        }
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+            continue;
+        }
+        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "korvelin-cli: store: unknown option '%s'\n", argv[i]);
+            usage(stderr);
+            return 2;
+        }
+        if (havePath) {
+            std::fputs("korvelin-cli: store takes one FILE\n", stderr);
+            usage(stderr);
+            return 2;
+        }
+        path = arg;
+        havePath = true;
+    }
+    if (!havePath) {
+        std::fputs("korvelin-cli: store needs a FILE\n", stderr);
+        usage(stderr);
+        return 2;
+    }
+    if (path.empty()) return fail(Files::describe(ENOENT, path));
+
+    const HtmlDocument factory;
+    const auto document = factory.createDocumentFromUrl(path, "");
+    while (!document->waitUntilComplete(std::chrono::milliseconds(200))) {
+    }
+    auto walk = TableWalk::collect(*document);
+    if (!walk) return fail(walk.error());
+
+    RowStore store;
+    walk.value().storeInto(store.side(1));
+    const auto& tables = walk.value().tables();
+
+    std::string out;
+    out.reserve(walk.value().cellCount() * 16 + 64);
+    out += "{\"tables\":[";
+    for (std::size_t p = 0; p < tables.size(); ++p) {
+        const int number = tables[p].number;
+        const auto position = static_cast<int>(p) + 1;
+        // Row labels and column count as the store holds them.
+        const std::string& rowList = store.mColRows1.item(position);
+        int rows = 0;
+        for (std::size_t at = rowList.find(RowStore::kSeparator); at != std::string::npos;
+             at = rowList.find(RowStore::kSeparator, at + RowStore::kSeparator.size())) {
+            ++rows;
+        }
+        if (p > 0) out += ',';
+        out += "{\"name\":";
+        appendJsonString(out, RowStore::tableName(number));
+        out += ",\"columns\":";
+        out += std::to_string(store.mColColumnsCount1.item(position));
+        out += ",\"rows\":[";
+        for (int m = 1; m <= rows; ++m) {
+            if (m > 1) out += ',';
+            out += '[';
+            const int cells = store.mDicColumns1.cellCount(number, m);
+            for (int k = 0; k < cells; ++k) {
+                if (k > 0) out += ',';
+                appendJsonString(out, store.mDicColumns1.lookup(number, m, k));
+            }
+            out += ']';
+        }
+        out += "]}";
+        if (out.size() > (std::size_t{1} << 24)) {
+            if (!writeAll(out))
+                return fail(std::string("cannot write the output: ") + std::strerror(errno));
+            out.clear();
+        }
+    }
+    out += "]}\n";
+    if (!writeAll(out))
+        return fail(std::string("cannot write the output: ") + std::strerror(errno));
+    return 0;
 }
 
 }  // namespace korvelin::cli

@@ -1,0 +1,311 @@
+#include "platform/HtmlDocument.h"
+
+#include <gumbo.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csetjmp>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "platform/Files.h"
+#include "platform/GumboArena.h"
+#include "platform/InnerText.h"
+#include "platform/NestingEstimate.h"
+#include "platform/TextDecoder.h"
+
+namespace korvelin {
+namespace {
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return out;
+}
+
+bool isElement(const GumboNode* node) {
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+std::string nameOf(const GumboNode* node) {
+    const GumboElement& e = node->v.element;
+    if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+    GumboStringPiece piece = e.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    return lowerCase(std::string_view(piece.data, piece.length));
+}
+
+// The elements below `root` (not `root` itself) whose tag name is `name`, in
+// document order; "*" matches every element.
+std::vector<const GumboNode*> elementsByTagName(const GumboNode* root, std::string_view name) {
+    std::vector<const GumboNode*> found;
+    if (root == nullptr || root->type == GUMBO_NODE_TEMPLATE) return found;
+    const std::string wanted = lowerCase(name);
+    const bool any = wanted == "*";
+    const GumboTag tag = gumbo_tagn_enum(wanted.data(), static_cast<unsigned>(wanted.size()));
+    std::vector<std::pair<const GumboNode*, unsigned>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                        : node->v.element.children;
+        if (next >= children.length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto* c = static_cast<const GumboNode*>(children.data[next++]);
+        if (!isElement(c)) continue;
+        const GumboElement& e = c->v.element;
+        if (any || (tag != GUMBO_TAG_UNKNOWN ? e.tag == tag
+                                             : e.tag == GUMBO_TAG_UNKNOWN && nameOf(c) == wanted)) {
+            found.push_back(c);
+        }
+        // A browser's document has no elements in template contents, and
+        // noscript holds plain text there because scripting is on.
+        if (c->type == GUMBO_NODE_TEMPLATE ||
+            (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML)) {
+            continue;
+        }
+        stack.push_back({c, 0});
+    }
+    return found;
+}
+
+// Runs the parser; a parse that the arena abandons (budget, cancel) lands
+// here with a null result. Only trivially destructible locals live in this
+// frame, and the parser's memory all belongs to the arena.
+GumboOutput* parseGuarded(GumboArena& arena, const GumboOptions& options, const char* data,
+                          std::size_t size) {
+    if (setjmp(arena.landing()) != 0) return nullptr;
+    arena.arm();
+    GumboOutput* output = gumbo_parse_with_options(&options, data, size);
+    arena.disarm();
+    return output;
+}
+
+std::string megabytes(std::size_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+}  // namespace
+
+struct HtmlDocument::State {
+    explicit State(const HtmlLimits& l)
+        : limits(l), arena(std::make_unique<GumboArena>(l.maxTreeBytes)) {}
+
+    HtmlLimits limits;
+    std::string path;
+    std::string text;  // the UTF-8 text; the tree points into it
+    std::unique_ptr<GumboArena> arena;
+    GumboOutput* output = nullptr;
+    std::string failure;
+    std::string encoding;
+    std::atomic<bool> complete{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::thread thread;
+
+    void finish() {
+        {
+            std::lock_guard lock(mutex);
+            complete.store(true, std::memory_order_release);
+        }
+        finished.notify_all();
+    }
+};
+
+HtmlElement::Kind HtmlElement::kind() const {
+    if (node_ == nullptr || !isElement(node_)) return Kind::Other;
+    switch (node_->v.element.tag) {
+        case GUMBO_TAG_TABLE:
+            return Kind::Table;
+        case GUMBO_TAG_TR:
+            return Kind::Row;
+        case GUMBO_TAG_TD:
+            return Kind::DataCell;
+        case GUMBO_TAG_TH:
+            return Kind::HeaderCell;
+        default:
+            return Kind::Other;
+    }
+}
+
+std::string HtmlElement::tagName() const {
+    return node_ ? nameOf(node_) : std::string();
+}
+
+HtmlCollection HtmlElement::getElementsByTagName(std::string_view name) const {
+    return HtmlCollection(elementsByTagName(node_, name));
+}
+
+std::string HtmlElement::innerText() const {
+    return InnerText::of(node_);
+}
+
+HtmlElement HtmlCollection::item(int index) const {
+    if (index < 0 || index >= length()) return HtmlElement();
+    return HtmlElement(nodes_[static_cast<std::size_t>(index)]);
+}
+
+HtmlDocument::HtmlDocument() = default;
+
+HtmlDocument::HtmlDocument(HtmlLimits limits) : limits_(limits) {}
+
+HtmlDocument::~HtmlDocument() {
+    if (state_ && state_->thread.joinable()) {
+        state_->arena->cancel();
+        state_->thread.join();
+    }
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url,
+                                                                  const std::string&) const {
+    auto document = std::make_unique<HtmlDocument>(limits_);
+    document->url_ = url;
+    document->state_ = std::make_unique<State>(limits_);
+    document->state_->path = url;
+    State& state = *document->state_;
+    try {
+        state.thread = std::thread([&state] { load(state); });
+    } catch (const std::exception& e) {
+        state.failure = std::string("Cannot start loading ") + url + ": " + e.what();
+        state.finish();
+    }
+    return document;
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string bytes, HtmlLimits limits) {
+    auto document = std::make_unique<HtmlDocument>(limits);
+    document->state_ = std::make_unique<State>(limits);
+    parse(*document->state_, std::move(bytes));
+    document->state_->finish();
+    return document;
+}
+
+void HtmlDocument::load(State& state) {
+    try {
+        struct stat info {};
+        if (::stat(state.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<std::size_t>(info.st_size) > state.limits.maxFileBytes) {
+            state.failure = state.path + " is too large to read (" +
+                            megabytes(static_cast<std::size_t>(info.st_size)) + "; at most " +
+                            megabytes(state.limits.maxFileBytes) + " are read)";
+        } else if (auto bytes = Files::readAll(state.path); !bytes) {
+            state.failure = bytes.error();
+        } else if (bytes.value().size() > state.limits.maxFileBytes) {
+            state.failure = state.path + " is too large to read (at most " +
+                            megabytes(state.limits.maxFileBytes) + " are read)";
+        } else if (!state.arena->cancelled()) {
+            parse(state, std::move(bytes).value());
+        } else {
+            state.failure = "Loading " + state.path + " was abandoned";
+        }
+    } catch (const std::bad_alloc&) {
+        state.failure = "Not enough memory to load " + state.path;
+    } catch (const std::exception& e) {
+        state.failure = "Cannot load " + state.path + ": " + e.what();
+    }
+    state.finish();
+}
+
+void HtmlDocument::parse(State& state, std::string bytes) {
+    const std::string& name = state.path.empty() ? std::string("The document") : state.path;
+    auto text = TextDecoder::decode(std::move(bytes), &state.encoding);
+    if (!text) {
+        state.failure = name + ": " + text.error();
+        return;
+    }
+    state.text = std::move(text).value();
+    if (NestingEstimate::of(state.text, state.limits.maxDepth) > state.limits.maxDepth) {
+        state.failure = name + " nests its elements more than " +
+                        std::to_string(state.limits.maxDepth) +
+                        " levels deep, which is more than is read";
+        state.text.clear();
+        return;
+    }
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &GumboArena::allocate;
+    options.deallocator = &GumboArena::deallocate;
+    options.userdata = state.arena.get();
+    // The parser's error list copies the stack of open elements for every
+    // error; on junk input that alone runs to gigabytes.
+    options.max_errors = 0;
+    state.output = parseGuarded(*state.arena, options, state.text.data(), state.text.size());
+    if (state.output == nullptr) {
+        if (state.arena->cancelled()) {
+            state.failure = "Loading " + name + " was abandoned";
+        } else {
+            state.failure = name + " needs more than " + megabytes(state.limits.maxTreeBytes) +
+                            " of memory to parse, which is more than is allowed";
+        }
+        state.arena->releaseAll();  // drops the half-built tree
+        state.text.clear();
+        state.text.shrink_to_fit();
+    }
+}
+
+std::string HtmlDocument::readyState() const {
+    return complete() ? "complete" : "loading";
+}
+
+bool HtmlDocument::complete() const {
+    return !state_ || state_->complete.load(std::memory_order_acquire);
+}
+
+bool HtmlDocument::waitUntilComplete(std::chrono::milliseconds timeout) const {
+    if (!state_) return true;
+    std::unique_lock lock(state_->mutex);
+    return state_->finished.wait_for(lock, timeout, [this] { return state_->complete.load(); });
+}
+
+std::string HtmlDocument::failure() const {
+    if (!state_ || !complete()) return {};
+    return state_->failure;
+}
+
+std::string HtmlDocument::encoding() const {
+    if (!state_ || !complete()) return {};
+    return state_->encoding;
+}
+
+std::size_t HtmlDocument::treeBytes() const {
+    if (!state_ || !complete()) return 0;
+    return state_->arena->reserved();
+}
+
+HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
+    if (!state_ || !complete() || state_->output == nullptr) return {};
+    return HtmlCollection(elementsByTagName(state_->output->document, name));
+}
+
+void HtmlDocument::walk(HtmlVisitor& visitor) const {
+    if (!state_ || !complete() || state_->output == nullptr) return;
+    std::vector<std::pair<const GumboNode*, unsigned>> stack{{state_->output->document, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                        : node->v.element.children;
+        if (next >= children.length) {
+            const GumboNode* done = node;
+            stack.pop_back();
+            if (!stack.empty()) visitor.leave(HtmlElement(done));
+            continue;
+        }
+        const auto* c = static_cast<const GumboNode*>(children.data[next++]);
+        if (!isElement(c)) continue;
+        if (!visitor.enter(HtmlElement(c))) return;
+        const GumboElement& e = c->v.element;
+        if (c->type == GUMBO_NODE_TEMPLATE ||
+            (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML)) {
+            visitor.leave(HtmlElement(c));
+            continue;
+        }
+        stack.push_back({c, 0});
+    }
+}
+
+}  // namespace korvelin

@@ -1,0 +1,129 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Result.h"
+
+struct GumboInternalNode;
+
+namespace korvelin {
+
+// Bounds that keep a hostile or broken file from hanging the program or
+// eating the machine's memory. The defaults pass any legitimate file of a few
+// hundred megabytes.
+struct HtmlLimits {
+    std::size_t maxFileBytes = std::size_t{512} << 20;
+    // Deeper nesting than this makes the parser crawl (its scope checks walk
+    // the whole stack of open elements); browsers flatten past 512 levels.
+    std::size_t maxDepth = 1000;
+    // Memory of the parse tree.
+    std::size_t maxTreeBytes = std::size_t{3} << 30;
+    // What the table walk may store for one file: rows of nested tables count
+    // again in every enclosing table, so a tiny file can ask for billions.
+    std::size_t maxCells = 20'000'000;
+    std::size_t maxCellTextBytes = std::size_t{1} << 30;
+};
+
+// One element of a parsed document, or a null element. Valid while its
+// document lives.
+class HtmlElement {
+public:
+    // What the table walk looks for; any namespace counts, as for
+    // getElementsByTagName.
+    enum class Kind { Other, Table, Row, DataCell, HeaderCell };
+
+    HtmlElement() = default;
+    explicit HtmlElement(const GumboInternalNode* node) : node_(node) {}
+
+    bool isNull() const { return node_ == nullptr; }
+    Kind kind() const;
+    // Lower-case tag name ("td", "my-widget").
+    std::string tagName() const;
+    class HtmlCollection getElementsByTagName(std::string_view name) const;
+    // The text a browser renders for the element.
+    std::string innerText() const;
+    const GumboInternalNode* node() const { return node_; }
+
+private:
+    const GumboInternalNode* node_ = nullptr;
+};
+
+// Elements in document order (the order of their start tags).
+class HtmlCollection {
+public:
+    HtmlCollection() = default;
+    explicit HtmlCollection(std::vector<const GumboInternalNode*> nodes)
+        : nodes_(std::move(nodes)) {}
+    int length() const { return static_cast<int>(nodes_.size()); }
+    // The element at `index` (from 0), or a null element outside the range.
+    HtmlElement item(int index) const;
+
+private:
+    std::vector<const GumboInternalNode*> nodes_;
+};
+
+// Visits elements in document order; the contents of template and noscript
+// elements are left out, as a browser's document has no elements there.
+class HtmlVisitor {
+public:
+    virtual ~HtmlVisitor() = default;
+    // False stops the walk.
+    virtual bool enter(HtmlElement element) = 0;
+    virtual void leave(HtmlElement element) = 0;
+};
+
+// An HTML document parsed from a file. A default-constructed document is the
+// empty factory document: it has no content and creates the real ones.
+//
+// Loading runs on a thread of its own; readyState() turns "complete" when the
+// parse has ended, whether it worked or not, and failure() then says why a
+// file could not be loaded. A failed document has no elements.
+class HtmlDocument {
+public:
+    HtmlDocument();
+    explicit HtmlDocument(HtmlLimits limits);
+    // Abandons a load that is still running and waits for its thread.
+    ~HtmlDocument();
+    HtmlDocument(const HtmlDocument&) = delete;
+    HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+    // Starts loading the file at `url` (a plain file path) and returns at once.
+    // `options` is accepted for the interface's sake and ignored.
+    std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url,
+                                                        const std::string& options) const;
+
+    // Parses `bytes` (in any encoding the detection knows) on this thread.
+    static std::unique_ptr<HtmlDocument> fromBytes(std::string bytes, HtmlLimits limits = {});
+
+    // "loading" while the file is read and parsed, then "complete".
+    std::string readyState() const;
+    bool complete() const;
+    // Blocks until complete or until `timeout` has passed; true when complete.
+    bool waitUntilComplete(std::chrono::milliseconds timeout) const;
+    // Why the document could not be loaded; "" when it was (or is loading).
+    std::string failure() const;
+    // The encoding the bytes were decoded from ("UTF-8", "windows-1252", …).
+    std::string encoding() const;
+    const std::string& url() const { return url_; }
+    const HtmlLimits& limits() const { return limits_; }
+    // Memory the parse tree holds.
+    std::size_t treeBytes() const;
+
+    HtmlCollection getElementsByTagName(std::string_view name) const;
+    void walk(HtmlVisitor& visitor) const;
+
+private:
+    struct State;
+    static void load(State& state);
+    static void parse(State& state, std::string bytes);
+
+    HtmlLimits limits_;
+    std::string url_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace korvelin

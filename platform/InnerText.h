@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+struct GumboInternalNode;
+
+namespace korvelin {
+
+// The text a browser renders for an element (its innerText), worked out from
+// the element's markup alone: there is no style sheet engine, so only the
+// default rendering of each element, the hidden attribute and an inline
+// style's display and visibility are taken into account.
+//
+// White space collapses as in normal flow (kept inside pre), block elements
+// start on a line of their own, a paragraph is set off by a blank line, br
+// gives a line break, and the cells and rows of a nested table are separated
+// by tabs and line breaks.
+class InnerText {
+public:
+    // innerText of `element`; an element that is not rendered (hidden, or
+    // inside something hidden) gives its textContent, as a browser does.
+    static std::string of(const GumboInternalNode* element);
+    // innerText of an element the caller knows to be rendered.
+    static std::string ofRendered(const GumboInternalNode* element);
+    // Every piece of text below the element, without any rendering.
+    static std::string textContent(const GumboInternalNode* element);
+    // True when neither the element nor any ancestor keeps it from rendering.
+    static bool isRendered(const GumboInternalNode* element);
+    // True when the element renders nothing of itself or its contents.
+    static bool hidesContent(const GumboInternalNode* element);
+};
+
+}  // namespace korvelin

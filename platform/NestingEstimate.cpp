@@ -1,0 +1,523 @@
+#include "platform/NestingEstimate.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace korvelin {
+namespace {
+
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+constexpr int kNone = -1;
+
+class Estimator {
+public:
+    Estimator(std::string_view html, std::size_t cap)
+        : s_(html), cap_(cap), positions_(GUMBO_TAG_LAST + 1) {
+        push(GUMBO_TAG_HTML);
+        push(GUMBO_TAG_BODY);
+    }
+
+    std::size_t run() {
+        std::size_t pos = 0;
+        while (pos < s_.size() && deepest_ <= cap_) {
+            const void* lt = std::memchr(s_.data() + pos, '<', s_.size() - pos);
+            if (lt == nullptr) break;
+            pos = static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data());
+            pos = markup(pos);
+        }
+        return deepest_;
+    }
+
+private:
+    // Handles the markup at s_[pos] == '<' and returns where scanning goes on.
+    std::size_t markup(std::size_t pos) {
+        const std::size_t n = s_.size();
+        if (pos + 1 >= n) return n;
+        const char next = s_[pos + 1];
+        if (next == '!') {
+            if (s_.compare(pos, 4, "<!--") == 0) {
+                if (pos + 4 < n && s_[pos + 4] == '>') return pos + 5;
+                if (s_.compare(pos + 4, 2, "->") == 0) return pos + 6;
+                const std::size_t end = s_.find("-->", pos + 4);
+                return end == std::string_view::npos ? n : end + 3;
+            }
+            return skipPast(pos + 2, '>');
+        }
+        if (next == '?') return skipPast(pos + 2, '>');
+        if (next == '/') {
+            if (pos + 2 < n && isAlpha(s_[pos + 2])) {
+                std::size_t at = pos + 2;
+                const int id = readName(at);
+                endTag(id);
+                return skipPast(at, '>');
+            }
+            return skipPast(pos + 2, '>');
+        }
+        if (!isAlpha(next)) return pos + 1;
+        std::size_t at = pos + 1;
+        const int id = readName(at);
+        bool selfClosing = false;
+        at = skipAttributes(at, selfClosing);
+        return startTag(id, selfClosing, at);
+    }
+
+    std::size_t skipPast(std::size_t pos, char c) const {
+        const std::size_t end = s_.find(c, pos);
+        return end == std::string_view::npos ? s_.size() : end + 1;
+    }
+
+    int readName(std::size_t& pos) {
+        const std::size_t begin = pos;
+        while (pos < s_.size() && !isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>') ++pos;
+        const GumboTag tag = gumbo_tagn_enum(s_.data() + begin, static_cast<unsigned>(pos - begin));
+        if (tag != GUMBO_TAG_UNKNOWN) return tag;
+        name_.assign(s_.data() + begin, pos - begin);
+        for (char& c : name_) c = lower(c);
+        const auto [it, inserted] =
+            unknown_.try_emplace(name_, static_cast<int>(positions_.size()));
+        if (inserted) positions_.emplace_back();
+        return it->second;
+    }
+
+    // Skips the attributes of a start tag; returns the position after '>'.
+    std::size_t skipAttributes(std::size_t pos, bool& selfClosing) const {
+        const std::size_t n = s_.size();
+        while (pos < n) {
+            const char c = s_[pos];
+            if (c == '>') return pos + 1;
+            if (c == '/') {
+                if (pos + 1 < n && s_[pos + 1] == '>') {
+                    selfClosing = true;
+                    return pos + 2;
+                }
+                ++pos;
+                continue;
+            }
+            if (isSpace(c)) {
+                ++pos;
+                continue;
+            }
+            // An attribute name, then perhaps a value.
+            ++pos;
+            while (pos < n && !isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>' &&
+                   s_[pos] != '=')
+                ++pos;
+            while (pos < n && isSpace(s_[pos])) ++pos;
+            if (pos >= n || s_[pos] != '=') continue;
+            ++pos;
+            while (pos < n && isSpace(s_[pos])) ++pos;
+            if (pos >= n) return n;
+            if (s_[pos] == '"' || s_[pos] == '\'') {
+                const std::size_t end = s_.find(s_[pos], pos + 1);
+                if (end == std::string_view::npos) return n;
+                pos = end + 1;
+            } else {
+                while (pos < n && !isSpace(s_[pos]) && s_[pos] != '>') ++pos;
+            }
+        }
+        return n;
+    }
+
+    // Text up to the end tag of a raw text element such as script.
+    std::size_t skipRawText(std::size_t pos, int id) const {
+        const char* name = gumbo_normalized_tagname(static_cast<GumboTag>(id));
+        const std::size_t length = std::strlen(name);
+        const std::size_t n = s_.size();
+        while (pos < n) {
+            const std::size_t lt = s_.find("</", pos);
+            if (lt == std::string_view::npos) return n;
+            std::size_t i = 0;
+            while (i < length && lt + 2 + i < n && lower(s_[lt + 2 + i]) == name[i]) ++i;
+            const std::size_t after = lt + 2 + length;
+            if (i == length &&
+                (after >= n || isSpace(s_[after]) || s_[after] == '/' || s_[after] == '>')) {
+                return skipPast(after, '>');
+            }
+            pos = lt + 2;
+        }
+        return n;
+    }
+
+    int last(int id) const {
+        const auto& p = positions_[static_cast<std::size_t>(id)];
+        return p.empty() ? kNone : static_cast<int>(p.back());
+    }
+
+    int lastOf(std::initializer_list<int> ids) const {
+        int result = kNone;
+        for (const int id : ids) result = std::max(result, last(id));
+        return result;
+    }
+
+    int scopeBoundary() const {
+        return lastOf({GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH,
+                       GUMBO_TAG_CAPTION, GUMBO_TAG_TEMPLATE, GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE,
+                       GUMBO_TAG_OBJECT});
+    }
+
+    int top() const { return stack_.empty() ? kNone : stack_.back(); }
+
+    void push(int id) {
+        positions_[static_cast<std::size_t>(id)].push_back(
+            static_cast<std::uint32_t>(stack_.size()));
+        stack_.push_back(id);
+        if (stack_.size() > deepest_) deepest_ = stack_.size();
+    }
+
+    // Pops every element from position `index` up.
+    void popTo(int index) {
+        if (index < 0) return;
+        while (stack_.size() > static_cast<std::size_t>(index)) {
+            positions_[static_cast<std::size_t>(stack_.back())].pop_back();
+            stack_.pop_back();
+        }
+        if (foreignRoot_ != kNone && static_cast<int>(stack_.size()) <= foreignRoot_)
+            foreignRoot_ = kNone;
+    }
+
+    void closeIfInScope(int id, int boundary) {
+        const int at = last(id);
+        if (at != kNone && at > boundary) popTo(at);
+    }
+
+    void closeParagraph() {
+        closeIfInScope(GUMBO_TAG_P, std::max(scopeBoundary(), last(GUMBO_TAG_BUTTON)));
+    }
+
+    static bool isVoid(int id) {
+        switch (id) {
+            case GUMBO_TAG_AREA:
+            case GUMBO_TAG_BASE:
+            case GUMBO_TAG_BASEFONT:
+            case GUMBO_TAG_BGSOUND:
+            case GUMBO_TAG_BR:
+            case GUMBO_TAG_COL:
+            case GUMBO_TAG_EMBED:
+            case GUMBO_TAG_HR:
+            case GUMBO_TAG_IMG:
+            case GUMBO_TAG_IMAGE:
+            case GUMBO_TAG_INPUT:
+            case GUMBO_TAG_KEYGEN:
+            case GUMBO_TAG_LINK:
+            case GUMBO_TAG_META:
+            case GUMBO_TAG_PARAM:
+            case GUMBO_TAG_SOURCE:
+            case GUMBO_TAG_TRACK:
+            case GUMBO_TAG_WBR:
+            case GUMBO_TAG_FRAME:
+            case GUMBO_TAG_MENUITEM:
+            case GUMBO_TAG_ISINDEX:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static bool closesParagraph(int id) {
+        switch (id) {
+            case GUMBO_TAG_ADDRESS:
+            case GUMBO_TAG_ARTICLE:
+            case GUMBO_TAG_ASIDE:
+            case GUMBO_TAG_BLOCKQUOTE:
+            case GUMBO_TAG_CENTER:
+            case GUMBO_TAG_DETAILS:
+            case GUMBO_TAG_DIR:
+            case GUMBO_TAG_DIV:
+            case GUMBO_TAG_DL:
+            case GUMBO_TAG_FIELDSET:
+            case GUMBO_TAG_FIGCAPTION:
+            case GUMBO_TAG_FIGURE:
+            case GUMBO_TAG_FOOTER:
+            case GUMBO_TAG_HEADER:
+            case GUMBO_TAG_HGROUP:
+            case GUMBO_TAG_MAIN:
+            case GUMBO_TAG_MENU:
+            case GUMBO_TAG_NAV:
+            case GUMBO_TAG_OL:
+            case GUMBO_TAG_P:
+            case GUMBO_TAG_SECTION:
+            case GUMBO_TAG_SUMMARY:
+            case GUMBO_TAG_UL:
+            case GUMBO_TAG_H1:
+            case GUMBO_TAG_H2:
+            case GUMBO_TAG_H3:
+            case GUMBO_TAG_H4:
+            case GUMBO_TAG_H5:
+            case GUMBO_TAG_H6:
+            case GUMBO_TAG_PRE:
+            case GUMBO_TAG_LISTING:
+            case GUMBO_TAG_FORM:
+            case GUMBO_TAG_PLAINTEXT:
+            case GUMBO_TAG_TABLE:
+            case GUMBO_TAG_HR:
+            case GUMBO_TAG_XMP:
+            case GUMBO_TAG_LI:
+            case GUMBO_TAG_DD:
+            case GUMBO_TAG_DT:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static bool isHeading(int id) { return id >= GUMBO_TAG_H1 && id <= GUMBO_TAG_H6; }
+
+    static bool breaksOutOfForeign(int id) {
+        switch (id) {
+            case GUMBO_TAG_B:
+            case GUMBO_TAG_BIG:
+            case GUMBO_TAG_BLOCKQUOTE:
+            case GUMBO_TAG_BODY:
+            case GUMBO_TAG_BR:
+            case GUMBO_TAG_CENTER:
+            case GUMBO_TAG_CODE:
+            case GUMBO_TAG_DD:
+            case GUMBO_TAG_DIV:
+            case GUMBO_TAG_DL:
+            case GUMBO_TAG_DT:
+            case GUMBO_TAG_EM:
+            case GUMBO_TAG_EMBED:
+            case GUMBO_TAG_H1:
+            case GUMBO_TAG_H2:
+            case GUMBO_TAG_H3:
+            case GUMBO_TAG_H4:
+            case GUMBO_TAG_H5:
+            case GUMBO_TAG_H6:
+            case GUMBO_TAG_HEAD:
+            case GUMBO_TAG_HR:
+            case GUMBO_TAG_I:
+            case GUMBO_TAG_IMG:
+            case GUMBO_TAG_LI:
+            case GUMBO_TAG_LISTING:
+            case GUMBO_TAG_MENU:
+            case GUMBO_TAG_META:
+            case GUMBO_TAG_NOBR:
+            case GUMBO_TAG_OL:
+            case GUMBO_TAG_P:
+            case GUMBO_TAG_PRE:
+            case GUMBO_TAG_RUBY:
+            case GUMBO_TAG_S:
+            case GUMBO_TAG_SMALL:
+            case GUMBO_TAG_SPAN:
+            case GUMBO_TAG_STRONG:
+            case GUMBO_TAG_STRIKE:
+            case GUMBO_TAG_SUB:
+            case GUMBO_TAG_SUP:
+            case GUMBO_TAG_TABLE:
+            case GUMBO_TAG_TT:
+            case GUMBO_TAG_U:
+            case GUMBO_TAG_UL:
+            case GUMBO_TAG_VAR:
+            case GUMBO_TAG_FONT:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    std::size_t startTag(int id, bool selfClosing, std::size_t after) {
+        if (foreignRoot_ != kNone) {
+            if (!breaksOutOfForeign(id)) {
+                if (!selfClosing) push(id);
+                return after;
+            }
+            popTo(foreignRoot_);
+        }
+        switch (id) {
+            case GUMBO_TAG_HTML:
+            case GUMBO_TAG_HEAD:
+            case GUMBO_TAG_BODY:
+            case GUMBO_TAG_FRAMESET:
+                return after;
+            case GUMBO_TAG_PLAINTEXT:
+                closeParagraph();
+                push(id);
+                return s_.size();
+            case GUMBO_TAG_SCRIPT:
+            case GUMBO_TAG_STYLE:
+            case GUMBO_TAG_XMP:
+            case GUMBO_TAG_IFRAME:
+            case GUMBO_TAG_NOEMBED:
+            case GUMBO_TAG_NOFRAMES:
+            case GUMBO_TAG_NOSCRIPT:
+            case GUMBO_TAG_TEXTAREA:
+            case GUMBO_TAG_TITLE:
+                if (id == GUMBO_TAG_XMP) closeParagraph();
+                if (stack_.size() + 1 > deepest_) deepest_ = stack_.size() + 1;
+                return skipRawText(after, id);
+            case GUMBO_TAG_SVG:
+            case GUMBO_TAG_MATH:
+                if (!selfClosing) {
+                    foreignRoot_ = static_cast<int>(stack_.size());
+                    push(id);
+                }
+                return after;
+            default:
+                break;
+        }
+        if (id < GUMBO_TAG_LAST && isVoid(id)) {
+            if (id == GUMBO_TAG_HR) closeParagraph();
+            return after;
+        }
+        const int tableTop = last(GUMBO_TAG_TABLE);
+        if (tableTop == kNone &&
+            (id == GUMBO_TAG_TD || id == GUMBO_TAG_TH || id == GUMBO_TAG_TR ||
+             id == GUMBO_TAG_TBODY || id == GUMBO_TAG_THEAD || id == GUMBO_TAG_TFOOT ||
+             id == GUMBO_TAG_CAPTION || id == GUMBO_TAG_COLGROUP)) {
+            return after;  // the parser drops table parts outside a table
+        }
+        if (closesParagraph(id)) closeParagraph();
+        switch (id) {
+            case GUMBO_TAG_H1:
+            case GUMBO_TAG_H2:
+            case GUMBO_TAG_H3:
+            case GUMBO_TAG_H4:
+            case GUMBO_TAG_H5:
+            case GUMBO_TAG_H6:
+                if (isHeading(top())) popTo(static_cast<int>(stack_.size()) - 1);
+                break;
+            case GUMBO_TAG_LI:
+                closeIfInScope(GUMBO_TAG_LI,
+                               std::max({scopeBoundary(), last(GUMBO_TAG_OL), last(GUMBO_TAG_UL)}));
+                break;
+            case GUMBO_TAG_DD:
+            case GUMBO_TAG_DT:
+                closeIfInScope(
+                    last(GUMBO_TAG_DD) > last(GUMBO_TAG_DT) ? GUMBO_TAG_DD : GUMBO_TAG_DT,
+                    std::max(scopeBoundary(), last(GUMBO_TAG_DL)));
+                break;
+            case GUMBO_TAG_OPTION:
+                if (top() == GUMBO_TAG_OPTION) popTo(static_cast<int>(stack_.size()) - 1);
+                break;
+            case GUMBO_TAG_OPTGROUP:
+                if (top() == GUMBO_TAG_OPTION) popTo(static_cast<int>(stack_.size()) - 1);
+                if (top() == GUMBO_TAG_OPTGROUP) popTo(static_cast<int>(stack_.size()) - 1);
+                break;
+            case GUMBO_TAG_SELECT:
+                if (last(GUMBO_TAG_SELECT) != kNone) {
+                    popTo(last(GUMBO_TAG_SELECT));
+                    return after;
+                }
+                break;
+            case GUMBO_TAG_FORM:
+                if (last(GUMBO_TAG_FORM) != kNone) return after;
+                break;
+            case GUMBO_TAG_A:
+            case GUMBO_TAG_NOBR:
+            case GUMBO_TAG_BUTTON:
+                closeIfInScope(id, scopeBoundary());
+                break;
+            case GUMBO_TAG_TABLE:
+                if (top() == GUMBO_TAG_TABLE || top() == GUMBO_TAG_TBODY ||
+                    top() == GUMBO_TAG_THEAD || top() == GUMBO_TAG_TFOOT || top() == GUMBO_TAG_TR) {
+                    popTo(tableTop);
+                }
+                break;
+            case GUMBO_TAG_TBODY:
+            case GUMBO_TAG_THEAD:
+            case GUMBO_TAG_TFOOT:
+                closeIfInScope(lastGroup(), tableTop == kNone ? kNone : tableTop);
+                break;
+            case GUMBO_TAG_TR:
+                if (tableTop != kNone) {
+                    closeIfInScope(GUMBO_TAG_TR, tableTop);
+                    closeIfInScope(lastCell(), tableTop);
+                    if (top() == GUMBO_TAG_TABLE) push(GUMBO_TAG_TBODY);
+                }
+                break;
+            case GUMBO_TAG_TD:
+            case GUMBO_TAG_TH:
+                if (tableTop != kNone) {
+                    closeIfInScope(lastCell(), std::max(tableTop, last(GUMBO_TAG_TR)));
+                    if (top() == GUMBO_TAG_TABLE) push(GUMBO_TAG_TBODY);
+                    if (top() == GUMBO_TAG_TBODY || top() == GUMBO_TAG_THEAD ||
+                        top() == GUMBO_TAG_TFOOT) {
+                        push(GUMBO_TAG_TR);
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        push(id);
+        return after;
+    }
+
+    int lastGroup() const {
+        int at = kNone;
+        int id = GUMBO_TAG_TBODY;
+        for (const int g : {GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT}) {
+            if (last(g) > at) {
+                at = last(g);
+                id = g;
+            }
+        }
+        return id;
+    }
+
+    int lastCell() const {
+        return last(GUMBO_TAG_TD) > last(GUMBO_TAG_TH) ? GUMBO_TAG_TD : GUMBO_TAG_TH;
+    }
+
+    void endTag(int id) {
+        switch (id) {
+            case GUMBO_TAG_HTML:
+            case GUMBO_TAG_BODY:
+            case GUMBO_TAG_HEAD:
+            case GUMBO_TAG_BR:
+                return;
+            case GUMBO_TAG_TABLE:
+                popTo(last(GUMBO_TAG_TABLE));
+                return;
+            case GUMBO_TAG_TD:
+            case GUMBO_TAG_TH:
+            case GUMBO_TAG_TR:
+            case GUMBO_TAG_TBODY:
+            case GUMBO_TAG_THEAD:
+            case GUMBO_TAG_TFOOT:
+            case GUMBO_TAG_CAPTION:
+                closeIfInScope(id, last(GUMBO_TAG_TABLE) - 1);
+                return;
+            default:
+                break;
+        }
+        if (foreignRoot_ != kNone) {
+            closeIfInScope(id, foreignRoot_ - 1);
+            return;
+        }
+        closeIfInScope(id, scopeBoundary());
+    }
+
+    std::string_view s_;
+    std::size_t cap_;
+    std::vector<std::vector<std::uint32_t>> positions_;
+    std::unordered_map<std::string, int> unknown_;
+    std::string name_;
+    std::vector<int> stack_;
+    std::size_t deepest_ = 0;
+    int foreignRoot_ = kNone;
+};
+
+}  // namespace
+
+std::size_t NestingEstimate::of(std::string_view html, std::size_t cap) {
+    Estimator estimator(html, cap);
+    const std::size_t deepest = estimator.run();
+    return deepest > cap ? cap + 1 : deepest;
+}
+
+}  // namespace korvelin

@@ -1,0 +1,652 @@
+#include "platform/TextDecoder.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace korvelin {
+namespace {
+
+struct Label {
+    std::string_view label;
+    std::string_view encoding;
+};
+
+// Labels as browsers map them. "latin1", "iso-8859-1" and "us-ascii" all mean
+// windows-1252 there, which differs from ISO-8859-1 in 0x80–0x9F.
+constexpr Label kLabels[] = {
+    {"unicode-1-1-utf-8", "UTF-8"},
+    {"unicode11utf8", "UTF-8"},
+    {"unicode20utf8", "UTF-8"},
+    {"utf-8", "UTF-8"},
+    {"utf8", "UTF-8"},
+    {"x-unicode20utf8", "UTF-8"},
+    {"866", "IBM866"},
+    {"cp866", "IBM866"},
+    {"csibm866", "IBM866"},
+    {"ibm866", "IBM866"},
+    {"csisolatin2", "ISO-8859-2"},
+    {"iso-8859-2", "ISO-8859-2"},
+    {"iso-ir-101", "ISO-8859-2"},
+    {"iso8859-2", "ISO-8859-2"},
+    {"iso88592", "ISO-8859-2"},
+    {"iso_8859-2", "ISO-8859-2"},
+    {"iso_8859-2:1987", "ISO-8859-2"},
+    {"l2", "ISO-8859-2"},
+    {"latin2", "ISO-8859-2"},
+    {"csisolatin3", "ISO-8859-3"},
+    {"iso-8859-3", "ISO-8859-3"},
+    {"iso-ir-109", "ISO-8859-3"},
+    {"iso8859-3", "ISO-8859-3"},
+    {"iso88593", "ISO-8859-3"},
+    {"iso_8859-3", "ISO-8859-3"},
+    {"l3", "ISO-8859-3"},
+    {"latin3", "ISO-8859-3"},
+    {"csisolatin4", "ISO-8859-4"},
+    {"iso-8859-4", "ISO-8859-4"},
+    {"iso-ir-110", "ISO-8859-4"},
+    {"iso8859-4", "ISO-8859-4"},
+    {"iso88594", "ISO-8859-4"},
+    {"iso_8859-4", "ISO-8859-4"},
+    {"l4", "ISO-8859-4"},
+    {"latin4", "ISO-8859-4"},
+    {"csisolatincyrillic", "ISO-8859-5"},
+    {"cyrillic", "ISO-8859-5"},
+    {"iso-8859-5", "ISO-8859-5"},
+    {"iso-ir-144", "ISO-8859-5"},
+    {"iso8859-5", "ISO-8859-5"},
+    {"iso88595", "ISO-8859-5"},
+    {"iso_8859-5", "ISO-8859-5"},
+    {"arabic", "ISO-8859-6"},
+    {"asmo-708", "ISO-8859-6"},
+    {"csiso88596e", "ISO-8859-6"},
+    {"csiso88596i", "ISO-8859-6"},
+    {"csisolatinarabic", "ISO-8859-6"},
+    {"ecma-114", "ISO-8859-6"},
+    {"iso-8859-6", "ISO-8859-6"},
+    {"iso-8859-6-e", "ISO-8859-6"},
+    {"iso-8859-6-i", "ISO-8859-6"},
+    {"iso-ir-127", "ISO-8859-6"},
+    {"iso8859-6", "ISO-8859-6"},
+    {"iso88596", "ISO-8859-6"},
+    {"iso_8859-6", "ISO-8859-6"},
+    {"csisolatingreek", "ISO-8859-7"},
+    {"ecma-118", "ISO-8859-7"},
+    {"elot_928", "ISO-8859-7"},
+    {"greek", "ISO-8859-7"},
+    {"greek8", "ISO-8859-7"},
+    {"iso-8859-7", "ISO-8859-7"},
+    {"iso-ir-126", "ISO-8859-7"},
+    {"iso8859-7", "ISO-8859-7"},
+    {"iso88597", "ISO-8859-7"},
+    {"iso_8859-7", "ISO-8859-7"},
+    {"sun_eu_greek", "ISO-8859-7"},
+    {"csiso88598e", "ISO-8859-8"},
+    {"csisolatinhebrew", "ISO-8859-8"},
+    {"hebrew", "ISO-8859-8"},
+    {"iso-8859-8", "ISO-8859-8"},
+    {"iso-8859-8-e", "ISO-8859-8"},
+    {"iso-ir-138", "ISO-8859-8"},
+    {"iso8859-8", "ISO-8859-8"},
+    {"iso88598", "ISO-8859-8"},
+    {"iso_8859-8", "ISO-8859-8"},
+    {"visual", "ISO-8859-8"},
+    {"csiso88598i", "ISO-8859-8-I"},
+    {"iso-8859-8-i", "ISO-8859-8-I"},
+    {"logical", "ISO-8859-8-I"},
+    {"csisolatin6", "ISO-8859-10"},
+    {"iso-8859-10", "ISO-8859-10"},
+    {"iso-ir-157", "ISO-8859-10"},
+    {"iso8859-10", "ISO-8859-10"},
+    {"iso885910", "ISO-8859-10"},
+    {"l6", "ISO-8859-10"},
+    {"latin6", "ISO-8859-10"},
+    {"iso-8859-13", "ISO-8859-13"},
+    {"iso8859-13", "ISO-8859-13"},
+    {"iso885913", "ISO-8859-13"},
+    {"iso-8859-14", "ISO-8859-14"},
+    {"iso8859-14", "ISO-8859-14"},
+    {"iso885914", "ISO-8859-14"},
+    {"csisolatin9", "ISO-8859-15"},
+    {"iso-8859-15", "ISO-8859-15"},
+    {"iso8859-15", "ISO-8859-15"},
+    {"iso885915", "ISO-8859-15"},
+    {"iso_8859-15", "ISO-8859-15"},
+    {"l9", "ISO-8859-15"},
+    {"iso-8859-16", "ISO-8859-16"},
+    {"cskoi8r", "KOI8-R"},
+    {"koi", "KOI8-R"},
+    {"koi8", "KOI8-R"},
+    {"koi8-r", "KOI8-R"},
+    {"koi8_r", "KOI8-R"},
+    {"koi8-ru", "KOI8-U"},
+    {"koi8-u", "KOI8-U"},
+    {"csmacintosh", "macintosh"},
+    {"mac", "macintosh"},
+    {"macintosh", "macintosh"},
+    {"x-mac-roman", "macintosh"},
+    {"dos-874", "windows-874"},
+    {"iso-8859-11", "windows-874"},
+    {"iso8859-11", "windows-874"},
+    {"iso885911", "windows-874"},
+    {"tis-620", "windows-874"},
+    {"windows-874", "windows-874"},
+    {"cp1250", "windows-1250"},
+    {"windows-1250", "windows-1250"},
+    {"x-cp1250", "windows-1250"},
+    {"cp1251", "windows-1251"},
+    {"windows-1251", "windows-1251"},
+    {"x-cp1251", "windows-1251"},
+    {"ansi_x3.4-1968", "windows-1252"},
+    {"ascii", "windows-1252"},
+    {"cp1252", "windows-1252"},
+    {"cp819", "windows-1252"},
+    {"csisolatin1", "windows-1252"},
+    {"ibm819", "windows-1252"},
+    {"iso-8859-1", "windows-1252"},
+    {"iso-ir-100", "windows-1252"},
+    {"iso8859-1", "windows-1252"},
+    {"iso88591", "windows-1252"},
+    {"iso_8859-1", "windows-1252"},
+    {"iso_8859-1:1987", "windows-1252"},
+    {"l1", "windows-1252"},
+    {"latin1", "windows-1252"},
+    {"us-ascii", "windows-1252"},
+    {"windows-1252", "windows-1252"},
+    {"x-cp1252", "windows-1252"},
+    {"cp1253", "windows-1253"},
+    {"windows-1253", "windows-1253"},
+    {"x-cp1253", "windows-1253"},
+    {"cp1254", "windows-1254"},
+    {"csisolatin5", "windows-1254"},
+    {"iso-8859-9", "windows-1254"},
+    {"iso-ir-148", "windows-1254"},
+    {"iso8859-9", "windows-1254"},
+    {"iso88599", "windows-1254"},
+    {"iso_8859-9", "windows-1254"},
+    {"l5", "windows-1254"},
+    {"latin5", "windows-1254"},
+    {"windows-1254", "windows-1254"},
+    {"x-cp1254", "windows-1254"},
+    {"cp1255", "windows-1255"},
+    {"windows-1255", "windows-1255"},
+    {"x-cp1255", "windows-1255"},
+    {"cp1256", "windows-1256"},
+    {"windows-1256", "windows-1256"},
+    {"x-cp1256", "windows-1256"},
+    {"cp1257", "windows-1257"},
+    {"windows-1257", "windows-1257"},
+    {"x-cp1257", "windows-1257"},
+    {"cp1258", "windows-1258"},
+    {"windows-1258", "windows-1258"},
+    {"x-cp1258", "windows-1258"},
+    {"x-mac-cyrillic", "x-mac-cyrillic"},
+    {"x-mac-ukrainian", "x-mac-cyrillic"},
+    {"chinese", "GBK"},
+    {"csgb2312", "GBK"},
+    {"csiso58gb231280", "GBK"},
+    {"gb2312", "GBK"},
+    {"gb_2312", "GBK"},
+    {"gb_2312-80", "GBK"},
+    {"gbk", "GBK"},
+    {"iso-ir-58", "GBK"},
+    {"x-gbk", "GBK"},
+    {"gb18030", "gb18030"},
+    {"big5", "Big5"},
+    {"big5-hkscs", "Big5"},
+    {"cn-big5", "Big5"},
+    {"csbig5", "Big5"},
+    {"x-x-big5", "Big5"},
+    {"cseucpkdfmtjapanese", "EUC-JP"},
+    {"euc-jp", "EUC-JP"},
+    {"x-euc-jp", "EUC-JP"},
+    {"csiso2022jp", "ISO-2022-JP"},
+    {"iso-2022-jp", "ISO-2022-JP"},
+    {"csshiftjis", "Shift_JIS"},
+    {"ms932", "Shift_JIS"},
+    {"ms_kanji", "Shift_JIS"},
+    {"shift-jis", "Shift_JIS"},
+    {"shift_jis", "Shift_JIS"},
+    {"sjis", "Shift_JIS"},
+    {"windows-31j", "Shift_JIS"},
+    {"x-sjis", "Shift_JIS"},
+    {"cseuckr", "EUC-KR"},
+    {"csksc56011987", "EUC-KR"},
+    {"euc-kr", "EUC-KR"},
+    {"iso-ir-149", "EUC-KR"},
+    {"korean", "EUC-KR"},
+    {"ks_c_5601-1987", "EUC-KR"},
+    {"ks_c_5601-1989", "EUC-KR"},
+    {"ksc5601", "EUC-KR"},
+    {"ksc_5601", "EUC-KR"},
+    {"windows-949", "EUC-KR"},
+    {"unicodefffe", "UTF-16BE"},
+    {"utf-16be", "UTF-16BE"},
+    {"csunicode", "UTF-16LE"},
+    {"iso-10646-ucs-2", "UTF-16LE"},
+    {"ucs-2", "UTF-16LE"},
+    {"unicode", "UTF-16LE"},
+    {"unicodefeff", "UTF-16LE"},
+    {"utf-16", "UTF-16LE"},
+    {"utf-16le", "UTF-16LE"},
+    {"x-user-defined", "x-user-defined"},
+};
+
+// glibc's names for the encodings above. Browsers decode the Japanese, Korean
+// and Chinese legacy encodings with Microsoft's supersets, so those are used.
+std::string_view iconvName(std::string_view encoding) {
+    if (encoding == "IBM866") return "CP866";
+    if (encoding == "ISO-8859-8-I") return "ISO-8859-8";
+    if (encoding == "macintosh") return "MACINTOSH";
+    if (encoding == "x-mac-cyrillic") return "MAC-CYRILLIC";
+    if (encoding == "windows-874") return "CP874";
+    if (encoding == "Big5") return "BIG5-HKSCS";
+    if (encoding == "Shift_JIS") return "WINDOWS-31J";
+    if (encoding == "EUC-KR") return "CP949";
+    if (encoding == "gb18030") return "GB18030";
+    if (encoding.starts_with("windows-125")) {
+        static thread_local std::string name;
+        name = "CP" + std::string(encoding.substr(8));
+        return name;
+    }
+    return encoding;
+}
+
+bool isSpace(unsigned char c) {
+    return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+}
+bool isAlpha(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char lower(unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
+    if (text.size() - std::min(at, text.size()) < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (lower(static_cast<unsigned char>(text[at + i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// The charset named in a meta element's content attribute
+// ("text/html; charset=utf-8"), or "" when there is none.
+std::string charsetFromContent(std::string_view content) {
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t found = std::string_view::npos;
+        for (std::size_t i = pos; i + 7 <= content.size(); ++i) {
+            if (startsWithNoCase(content, i, "charset")) {
+                found = i;
+                break;
+            }
+        }
+        if (found == std::string_view::npos) return {};
+        pos = found + 7;
+        while (pos < content.size() && isSpace(static_cast<unsigned char>(content[pos]))) ++pos;
+        if (pos >= content.size() || content[pos] != '=') continue;
+        ++pos;
+        while (pos < content.size() && isSpace(static_cast<unsigned char>(content[pos]))) ++pos;
+        if (pos >= content.size()) return {};
+        const char quote = content[pos];
+        if (quote == '"' || quote == '\'') {
+            const std::size_t end = content.find(quote, pos + 1);
+            if (end == std::string_view::npos) return {};
+            return std::string(content.substr(pos + 1, end - pos - 1));
+        }
+        std::size_t end = pos;
+        while (end < content.size() && !isSpace(static_cast<unsigned char>(content[end])) &&
+               content[end] != ';') {
+            ++end;
+        }
+        return std::string(content.substr(pos, end - pos));
+    }
+}
+
+// Reads the attributes of a tag the way the encoding prescan does; works on a
+// window of at most 1024 bytes, so every loop is bounded by it.
+class AttributeReader {
+public:
+    AttributeReader(std::string_view bytes, std::size_t& pos) : b_(bytes), pos_(pos) {}
+
+    // False when the tag ends (or the window does) before another attribute.
+    bool next(std::string& name, std::string& value) {
+        name.clear();
+        value.clear();
+        while (pos_ < b_.size() && (isSpace(at()) || at() == '/')) ++pos_;
+        if (pos_ >= b_.size() || at() == '>') return false;
+        for (;;) {
+            if (pos_ >= b_.size()) return false;
+            const unsigned char c = at();
+            if (c == '=' && !name.empty()) break;
+            if (isSpace(c)) {
+                while (pos_ < b_.size() && isSpace(at())) ++pos_;
+                if (pos_ >= b_.size()) return false;
+                if (at() != '=') return true;
+                break;
+            }
+            if (c == '/' || c == '>') return true;
+            name += lower(c);
+            ++pos_;
+        }
+        ++pos_;  // '='
+        while (pos_ < b_.size() && isSpace(at())) ++pos_;
+        if (pos_ >= b_.size()) return false;
+        const unsigned char first = at();
+        if (first == '"' || first == '\'') {
+            ++pos_;
+            for (;;) {
+                if (pos_ >= b_.size()) return false;
+                if (at() == first) {
+                    ++pos_;
+                    return true;
+                }
+                value += lower(at());
+                ++pos_;
+            }
+        }
+        if (first == '>') return true;
+        for (;;) {
+            if (pos_ >= b_.size()) return false;
+            const unsigned char c = at();
+            if (isSpace(c) || c == '>') return true;
+            value += lower(c);
+            ++pos_;
+        }
+    }
+
+private:
+    unsigned char at() const { return static_cast<unsigned char>(b_[pos_]); }
+    std::string_view b_;
+    std::size_t& pos_;
+};
+
+void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
+std::string TextDecoder::canonicalName(std::string_view label) {
+    while (!label.empty() && isSpace(static_cast<unsigned char>(label.front())))
+        label.remove_prefix(1);
+    while (!label.empty() && isSpace(static_cast<unsigned char>(label.back())))
+        label.remove_suffix(1);
+    std::string key;
+    key.reserve(label.size());
+    for (const char c : label) key += lower(static_cast<unsigned char>(c));
+    for (const auto& entry : kLabels) {
+        if (entry.label == key) return std::string(entry.encoding);
+    }
+    return {};
+}
+
+std::string TextDecoder::prescan(std::string_view bytes) {
+    const std::string_view b = bytes.substr(0, 1024);
+    std::size_t pos = 0;
+    std::string name, value;
+    while (pos < b.size()) {
+        if (b.compare(pos, 4, "<!--") == 0) {
+            // Ends at the first "-->" whose dashes may overlap the opening ones.
+            std::size_t end = pos + 2;
+            bool closed = false;
+            for (; end + 2 < b.size(); ++end) {
+                if (b[end] == '-' && b[end + 1] == '-' && b[end + 2] == '>') {
+                    closed = true;
+                    break;
+                }
+            }
+            if (!closed) return {};
+            pos = end + 3;
+            continue;
+        }
+        if (startsWithNoCase(b, pos, "<meta") && pos + 5 < b.size() &&
+            (isSpace(static_cast<unsigned char>(b[pos + 5])) || b[pos + 5] == '/')) {
+            pos += 6;
+            std::vector<std::string> seen;
+            bool gotPragma = false;
+            int needPragma = -1;  // -1 unknown, 0 no, 1 yes
+            std::string charset;
+            bool charsetSet = false;
+            AttributeReader reader(b, pos);
+            while (reader.next(name, value)) {
+                if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+                seen.push_back(name);
+                if (name == "http-equiv") {
+                    if (value == "content-type") gotPragma = true;
+                } else if (name == "content") {
+                    if (!charsetSet) {
+                        const std::string label = charsetFromContent(value);
+                        if (!label.empty()) {
+                            charset = canonicalName(label);
+                            charsetSet = true;
+                            needPragma = 1;
+                        }
+                    }
+                } else if (name == "charset") {
+                    charset = canonicalName(value);
+                    charsetSet = true;
+                    needPragma = 0;
+                }
+            }
+            if (pos >= b.size()) return {};
+            if (needPragma == -1 || (needPragma == 1 && !gotPragma) || charset.empty()) {
+                ++pos;
+                continue;
+            }
+            if (charset == "UTF-16LE" || charset == "UTF-16BE") return "UTF-8";
+            if (charset == "x-user-defined") return "windows-1252";
+            return charset;
+        }
+        if (b[pos] == '<' && pos + 1 < b.size() &&
+            (isAlpha(static_cast<unsigned char>(b[pos + 1])) ||
+             (b[pos + 1] == '/' && pos + 2 < b.size() &&
+              isAlpha(static_cast<unsigned char>(b[pos + 2]))))) {
+            while (pos < b.size() && !isSpace(static_cast<unsigned char>(b[pos])) &&
+                   b[pos] != '>') {
+                ++pos;
+            }
+            AttributeReader reader(b, pos);
+            while (reader.next(name, value)) {
+            }
+            if (pos >= b.size()) return {};
+            ++pos;
+            continue;
+        }
+        if (b[pos] == '<' && pos + 1 < b.size() &&
+            (b[pos + 1] == '!' || b[pos + 1] == '/' || b[pos + 1] == '?')) {
+            const std::size_t end = b.find('>', pos + 2);
+            if (end == std::string_view::npos) return {};
+            pos = end + 1;
+            continue;
+        }
+        ++pos;
+    }
+    return {};
+}
+
+bool TextDecoder::isValidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // Plain ASCII is most of any HTML file: skip it eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) < length) return false;
+        unsigned code = c & (0x7Fu >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i] & 0x3Fu);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        p += length;
+    }
+    return true;
+}
+
+TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {"UTF-8", 3};
+    if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
+    if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
+    if (std::string declared = prescan(bytes); !declared.empty()) return {std::move(declared), 0};
+    if (isValidUtf8(bytes)) return {"UTF-8", 0};
+    return {"windows-1252", 0};
+}
+
+Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::string& encoding) {
+    std::string out;
+    if (encoding == "UTF-8") {
+        if (isValidUtf8(bytes)) return std::string(bytes);
+        // Each maximal invalid sequence becomes one U+FFFD, as a browser shows it.
+        out.reserve(bytes.size() + bytes.size() / 8);
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            std::size_t length = c < 0x80                 ? 1
+                                 : c >= 0xC2 && c <= 0xDF ? 2
+                                 : c >= 0xE0 && c <= 0xEF ? 3
+                                 : c >= 0xF0 && c <= 0xF4 ? 4
+                                                          : 0;
+            if (length == 0) {
+                out += kReplacement;
+                ++i;
+                continue;
+            }
+            std::size_t good = 1;
+            while (good < length && i + good < bytes.size()) {
+                const auto next = static_cast<unsigned char>(bytes[i + good]);
+                unsigned lo = 0x80, hi = 0xBF;
+                if (good == 1) {
+                    if (c == 0xE0) lo = 0xA0;
+                    if (c == 0xED) hi = 0x9F;
+                    if (c == 0xF0) lo = 0x90;
+                    if (c == 0xF4) hi = 0x8F;
+                }
+                if (next < lo || next > hi) break;
+                ++good;
+            }
+            if (good == length) {
+                out.append(bytes.substr(i, length));
+            } else {
+                out += kReplacement;
+            }
+            i += good;
+        }
+        return out;
+    }
+    if (encoding == "x-user-defined") {
+        // Bytes 0x80–0xFF map to U+F780–U+F7FF.
+        out.reserve(bytes.size() * 2);
+        for (const char ch : bytes) {
+            const auto c = static_cast<unsigned char>(ch);
+            appendUtf8(out, c < 0x80 ? c : 0xF700u + c);
+        }
+        return out;
+    }
+
+    const std::string_view name = iconvName(encoding);
+    iconv_t cd = iconv_open("UTF-8", std::string(name).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return Error{"The text encoding " + encoding + " is not supported here"};
+    }
+    const bool singleByte1252 = encoding == "windows-1252";
+    const std::size_t unit = encoding.starts_with("UTF-16") ? 2 : 1;
+    out.resize(bytes.size() * 3 + 16);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::size_t used = 0;
+    while (inLeft > 0) {
+        if (out.size() - used < 16) out.resize(out.size() * 2);
+        char* dst = out.data() + used;
+        std::size_t dstLeft = out.size() - used;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        used = out.size() - dstLeft;
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (errno == EILSEQ || errno == EINVAL) {
+            // windows-1252 leaves five bytes undefined; browsers give them the
+            // C1 control of the same number. Anything else undecodable is U+FFFD.
+            std::string piece;
+            if (singleByte1252) {
+                appendUtf8(piece, static_cast<unsigned char>(*in));
+            } else {
+                piece = kReplacement;
+            }
+            if (out.size() - used < piece.size() + 16) out.resize(out.size() * 2);
+            std::memcpy(out.data() + used, piece.data(), piece.size());
+            used += piece.size();
+            const std::size_t skip = std::min(inLeft, errno == EINVAL ? inLeft : unit);
+            in += skip;
+            inLeft -= skip;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
+        const int error = errno;
+        iconv_close(cd);
+        return Error{"Cannot convert the text from " + encoding + ": " + std::strerror(error)};
+    }
+    // Flush any shift state (ISO-2022-JP).
+    if (out.size() - used < 16) out.resize(out.size() + 16);
+    char* dst = out.data() + used;
+    std::size_t dstLeft = out.size() - used;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    used = out.size() - dstLeft;
+    iconv_close(cd);
+    out.resize(used);
+    return out;
+}
+
+Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodingUsed) {
+    const Decision decision = detect(bytes);
+    if (encodingUsed) *encodingUsed = decision.encoding;
+    if (decision.encoding == "UTF-8" &&
+        isValidUtf8(std::string_view(bytes).substr(decision.bomLength))) {
+        bytes.erase(0, decision.bomLength);
+        return std::move(bytes);
+    }
+    return toUtf8(std::string_view(bytes).substr(decision.bomLength), decision.encoding);
+}
+
+}  // namespace korvelin
