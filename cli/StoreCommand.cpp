@@ -119,10 +119,11 @@ int runStore(int argc, char** argv) {
     if (path.empty()) return fail(Files::describe(ENOENT, path));
 
     const HtmlDocument factory;
-    const auto document = factory.createDocumentFromUrl(path, "");
+    auto document = factory.createDocumentFromUrl(path, "");
     while (!document->waitUntilComplete(std::chrono::milliseconds(200))) {
     }
     auto walk = TableWalk::collect(*document);
+    document.reset();  // the parse tree is the bulk of the memory; the walk holds the texts
     if (!walk) return fail(walk.error());
 
     RowStore store;

@@ -39,6 +39,7 @@ void GumboArena::releaseAll() {
         limit_[i] = nullptr;
     }
     reserved_ = 0;
+    live_ = 0;
 }
 
 void GumboArena::abandon() {
@@ -100,7 +101,12 @@ void* GumboArena::allocate(void* self, std::size_t size) {
     auto* arena = static_cast<GumboArena*>(self);
     if ((++arena->calls_ & 0x3FF) == 0 && arena->cancelled()) arena->abandon();
     if (size == 0) size = 1;
-    if (size <= kMaxSmall) return arena->allocateSmall((size - 1) / kGrain);
+    if (size <= kMaxSmall) {
+        const std::size_t sizeClass = (size - 1) / kGrain;
+        arena->live_ += (sizeClass + 1) * kGrain;
+        return arena->allocateSmall(sizeClass);
+    }
+    arena->live_ += size + kHeader;
     return arena->allocateLarge(size);
 }
 
@@ -110,6 +116,7 @@ void GumboArena::deallocate(void* self, void* block) {
     char* base = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(kPage - 1));
     const std::uint32_t sizeClass = reinterpret_cast<PageHeader*>(base)->sizeClass;
     if (sizeClass < kClasses) {
+        arena->live_ -= (sizeClass + 1) * kGrain;
         *static_cast<void**>(block) = arena->freeLists_[sizeClass];
         arena->freeLists_[sizeClass] = block;
         return;
@@ -123,6 +130,7 @@ void GumboArena::deallocate(void* self, void* block) {
     std::size_t size = 0;
     std::memcpy(&size, base + kSizeOffset, sizeof size);
     arena->reserved_ -= size + kHeader;
+    arena->live_ -= size + kHeader;
     std::free(base);
 }
 

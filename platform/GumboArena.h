@@ -40,6 +40,8 @@ public:
 
     // Bytes taken from the system (pages and large blocks).
     std::size_t reserved() const { return reserved_; }
+    // Bytes in blocks the parser holds now.
+    std::size_t live() const { return live_; }
 
 private:
     static constexpr std::size_t kPage = 64 * 1024;
@@ -65,6 +67,7 @@ private:
     Large* large_ = nullptr;
     std::size_t budget_;
     std::size_t reserved_ = 0;
+    std::size_t live_ = 0;
     std::uint32_t calls_ = 0;
     bool armed_ = false;
     bool overBudget_ = false;

@@ -277,6 +277,11 @@ std::size_t HtmlDocument::treeBytes() const {
     return state_->arena->reserved();
 }
 
+std::size_t HtmlDocument::treeLiveBytes() const {
+    if (!state_ || !complete()) return 0;
+    return state_->arena->live();
+}
+
 HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
     if (!state_ || !complete() || state_->output == nullptr) return {};
     return HtmlCollection(elementsByTagName(state_->output->document, name));

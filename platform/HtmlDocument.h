@@ -112,6 +112,7 @@ public:
     const HtmlLimits& limits() const { return limits_; }
     // Memory the parse tree holds.
     std::size_t treeBytes() const;
+    std::size_t treeLiveBytes() const;
 
     HtmlCollection getElementsByTagName(std::string_view name) const;
     void walk(HtmlVisitor& visitor) const;
