@@ -1,12 +1,326 @@
+// korvelin-cli join: the join of the join-options page without a window.
+// Both files are read as "Next >" reads them, the chosen tables are listed as
+// choosing them on the page lists them, and the rows are joined by the same
+// engine, so the HTML output is byte for byte what the wizard saves.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "join/ColumnListing.h"
+#include "join/CsvWriter.h"
+#include "join/JoinEngine.h"
+#include "platform/Files.h"
+#include "platform/ListViewData.h"
+#include "tables/RowStore.h"
+#include "tables/TableReader.h"
+#include "tables/TableReaderHost.h"
 
 namespace korvelin::cli {
+namespace {
 
-int runJoin(int, char**) {
-    std::fputs("korvelin-cli: 'join' is not built yet\n", stderr);
-    return 2;
+constexpr const char* kUsage =
+    "usage: korvelin-cli join FILE1 FILE2 [--table1 N] [--table2 N] [--append | --side-by-side]\n"
+    "                         [--common1 C] [--common2 C] [--format html|csv] [-o OUT]\n"
+    "\n"
+    "Joins one table of FILE1 with one table of FILE2 and writes the result.\n"
+    "\n"
+    "  --table1 N, --table2 N  the table \"Table N\" of that file (N counts every table\n"
+    "                          of the file from 1; \"Table N\" is accepted too); the\n"
+    "                          default is the file's first table that has rows\n"
+    "  --append                all rows of table 1, then all rows of table 2 (default)\n"
+    "  --side-by-side          row 1 beside row 1, row 2 beside row 2, and so on; the\n"
+    "                          common column of table 2 is left out\n"
+    "  --common1 C, --common2 C  the common column of each table, from 1 (\"Column C\"\n"
+    "                          is accepted too); both are needed with --side-by-side\n"
+    "  --format html|csv       an HTML document (default) or RFC 4180 CSV\n"
+    "  -o OUT                  write to OUT, replacing it only once the output is\n"
+    "                          complete; the default is standard output\n";
+
+// Exit statuses: 1 when reading or writing fails, 2 for a wrong request.
+constexpr int kFailed = 1;
+constexpr int kWrongRequest = 2;
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "korvelin-cli: %s\n", message.c_str());
+    return status;
+}
+
+enum class Format { Html, Csv };
+
+struct Request {
+    std::string files[2];
+    std::optional<int> table[2];
+    std::optional<int> common[2];
+    bool sideBySide = false;
+    Format format = Format::Html;
+    std::optional<std::string> output;
+    bool help = false;
+};
+
+// A positive decimal, optionally after `prefix` ("Table ", "Column ").
+std::optional<int> parseNumber(std::string_view text, std::string_view prefix) {
+    if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+Result<Request> parse(int argc, char** argv) {
+    Request request;
+    std::vector<std::string> files;
+    bool append = false;
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value" as well as "--name value".
+        std::optional<std::string> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        auto value = [&]() -> Result<std::string> {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= argc) return Error{"option " + arg + " needs a value"};
+            return std::string(argv[++i]);
+        };
+        auto flag = [&]() -> Status {
+            if (inlineValue) return Error{"option " + arg + " takes no value"};
+            return {};
+        };
+
+        if (arg == "-h" || arg == "--help") {
+            request.help = true;
+        } else if (arg == "--append" || arg == "--side-by-side") {
+            if (auto s = flag(); !s) return Error{s.error()};
+            (arg == "--append" ? append : request.sideBySide) = true;
+        } else if (arg == "--table1" || arg == "--table2") {
+            auto v = value();
+            if (!v) return Error{v.error()};
+            const auto n = parseNumber(v.value(), "Table ");
+            if (!n)
+                return Error{arg + " wants a table number N or \"Table N\", not '" + v.value() +
+                             "'"};
+            request.table[arg == "--table1" ? 0 : 1] = n;
+        } else if (arg == "--common1" || arg == "--common2") {
+            auto v = value();
+            if (!v) return Error{v.error()};
+            const auto n = parseNumber(v.value(), "Column ");
+            if (!n) return Error{arg + " wants a column number from 1, not '" + v.value() + "'"};
+            request.common[arg == "--common1" ? 0 : 1] = n;
+        } else if (arg == "--format") {
+            auto v = value();
+            if (!v) return Error{v.error()};
+            if (v.value() == "html") {
+                request.format = Format::Html;
+            } else if (v.value() == "csv") {
+                request.format = Format::Csv;
+            } else {
+                return Error{"--format is html or csv, not '" + v.value() + "'"};
+            }
+        } else if (arg == "-o" || arg == "--output") {
+            auto v = value();
+            if (!v) return Error{v.error()};
+            if (v.value().empty()) return Error{arg + " needs a file name"};
+            request.output = v.value();
+        } else {
+            return Error{"unknown option '" + arg + "' (see korvelin-cli join --help)"};
+        }
+    }
+    if (request.help) return request;
+    if (append && request.sideBySide)
+        return Error{"--append and --side-by-side exclude each other"};
+    if (files.size() != 2) {
+        return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
+                     " (see korvelin-cli join --help)"};
+    }
+    request.files[0] = files[0];
+    request.files[1] = files[1];
+    return request;
+}
+
+// The two table lists and the row store that "Next >" fills, without a page.
+class ReadTables final : public TableReaderHost {
+public:
+    void clearTableList(int side) override {
+        lists_[index(side)].clear();
+        selected_[index(side)] = -1;
+    }
+    void addTableListEntry(int side, const std::string& entry) override {
+        lists_[index(side)].push_back(entry);
+    }
+    int tableListCount(int side) const override {
+        return static_cast<int>(lists_[index(side)].size());
+    }
+    void selectTableListEntry(int side, int entry) override { selected_[index(side)] = entry; }
+    RowStore& rowStore() override { return store_; }
+    void showJoinOptionsPage() override { finished_ = true; }
+    void hideSourceFilesPage() override {}
+    void processPendingEvents() override {}
+    void reportFailure(const std::string& description, const std::string&, int) override {
+        if (failure_.empty())
+            failure_ = description.empty() ? "reading the files failed" : description;
+    }
+
+    const std::vector<std::string>& tableList(int side) const { return lists_[index(side)]; }
+    int selected(int side) const { return selected_[index(side)]; }
+    const RowStore& store() const { return store_; }
+    bool finished() const { return finished_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    static std::size_t index(int side) { return side == 1 ? 0 : 1; }
+
+    std::vector<std::string> lists_[2];
+    int selected_[2] = {-1, -1};
+    RowStore store_;
+    bool finished_ = false;
+    std::string failure_;
+};
+
+// Why the reader would pass over `path` without a word, or "" when it reads it.
+std::string unreadable(const std::string& path) {
+    if (path.empty()) return "an empty file name names no file";
+    if (Files::exists(path)) return {};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Files::describe(errno, path);
+    if (S_ISDIR(st.st_mode)) return Files::describe(EISDIR, path);
+    if (!S_ISREG(st.st_mode)) return "not an ordinary file: " + path;
+    return "a hidden file is not read: " + path;
+}
+
+Status readBoth(const Request& request, ReadTables& tables) {
+    for (const std::string& file : request.files) {
+        if (const std::string why = unreadable(file); !why.empty()) return Error{why};
+    }
+    // The reader parses file #2 on a thread of its own while it walks file #1.
+    TableReader reader(tables);
+    reader.run(request.files[0], request.files[1]);
+    if (!tables.failure().empty()) return Error{tables.failure()};
+    if (!tables.finished()) return Error{"the files could not be read"};
+    return {};
+}
+
+std::string storedTables(const std::vector<std::string>& list) {
+    if (list.empty()) return "it has no stored tables";
+    std::string text = "its stored tables are ";
+    for (std::size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + list[i];
+    return text;
+}
+
+// Lists the table chosen for a side as choosing it on the page would: the
+// requested "Table N", or else the entry the reader selected. A file without
+// stored tables gives an empty listed table.
+Status listChosenTable(const ReadTables& tables, const Request& request, int side,
+                       ListViewData& view) {
+    const std::vector<std::string>& list = tables.tableList(side);
+    int entry = tables.selected(side);
+    if (const auto& number = request.table[side - 1]) {
+        const std::string name = RowStore::tableName(*number);
+        const auto found = std::find(list.begin(), list.end(), name);
+        if (found == list.end()) {
+            return Error{request.files[side - 1] + " has no stored table '" + name + "' (" +
+                         storedTables(list) + "; a table without rows is not stored)"};
+        }
+        entry = static_cast<int>(found - list.begin());
+    }
+    if (entry < 0 || entry >= static_cast<int>(list.size())) return {};
+    auto listed = ColumnListing::list(tables.store(), side, entry,
+                                      list[static_cast<std::size_t>(entry)], view);
+    if (!listed) return Error{listed.error()};
+    return {};
+}
+
+Status writeOut(const std::string& text, const std::optional<std::string>& output) {
+    if (output) return Files::replaceAtomically(*output, text);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        return Error{Files::describe(errno, "standard output")};
+    }
+    return {};
+}
+
+}  // namespace
+
+int runJoin(int argc, char** argv) {
+    auto parsed = parse(argc, argv);
+    if (!parsed) return fail(kWrongRequest, parsed.error());
+    const Request& request = parsed.value();
+    if (request.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    ReadTables tables;
+    if (Status read = readBoth(request, tables); !read) return fail(kFailed, read.error());
+
+    ListViewData views[2];
+    for (int side = 1; side <= 2; ++side) {
+        if (Status listed = listChosenTable(tables, request, side, views[side - 1]); !listed) {
+            return fail(kWrongRequest, listed.error());
+        }
+    }
+
+    JoinChoices choices;
+    choices.option = request.sideBySide ? JoinOption::SideBySide : JoinOption::Append;
+    choices.common1 = request.common[0] ? *request.common[0] - 1 : -1;
+    choices.common2 = request.common[1] ? *request.common[1] - 1 : -1;
+    if (const std::string_view missing = JoinEngine::missingChoice(choices); !missing.empty()) {
+        return fail(kWrongRequest, std::string(missing));
+    }
+    if (request.sideBySide) {
+        for (int s = 0; s < 2; ++s) {
+            const int columns = views[s].columnHeaderCount();
+            if (*request.common[s] > columns) {
+                return fail(kWrongRequest, "--common" + std::to_string(s + 1) + " " +
+                                               std::to_string(*request.common[s]) +
+                                               " is outside the table of " + request.files[s] +
+                                               ", which has " + std::to_string(columns) +
+                                               (columns == 1 ? " column" : " columns"));
+            }
+        }
+    }
+
+    std::string failure;
+    GuardedProcedure guard(
+        std::string(JoinEngine::kLocationTag),
+        [&failure](const std::string& description, const std::string&, int step) {
+            if (failure.empty()) {
+                failure = "joining failed at step " + std::to_string(step) + ": " + description;
+            }
+        });
+    std::string text;
+    if (request.format == Format::Html) {
+        text = JoinEngine::document(views[0], views[1], choices, guard);
+    } else {
+        CsvWriter csv;
+        JoinEngine::appendRows(views[0], views[1], choices, csv, guard);
+        text = csv.take();
+    }
+    if (!failure.empty()) return fail(kFailed, failure);
+    if (Status written = writeOut(text, request.output); !written) {
+        return fail(kFailed, written.error());
+    }
+    return 0;
 }
 
 }  // namespace korvelin::cli

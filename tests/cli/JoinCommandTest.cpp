@@ -1,0 +1,210 @@
+// korvelin-cli join, run as the built program: its bytes, its exit statuses
+// and its messages.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+
+namespace {
+
+using korvelin::test::readFile;
+using korvelin::test::TempDir;
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class JoinCommand : public ::testing::Test {
+protected:
+    CliRun run(const std::vector<std::string>& args) {
+        const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(KORVELIN_CLI), const_cast<char*>("join")};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(KORVELIN_CLI, argv.data());
+            ::_exit(127);
+        }
+        CliRun result;
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        result.out = readFile(outPath);
+        result.err = readFile(errPath);
+        return result;
+    }
+
+    // A file holding the given tables, each a list of rows of cell texts.
+    std::string html(const std::string& name, const std::string& body) {
+        return dir.write(name, "<html><body>" + body + "</body></html>");
+    }
+
+    TempDir dir;
+};
+
+const std::string kHead =
+    "<html><meta charset=\"utf-8\"><title>Join Results</title><body><table border=1>\r\n";
+const std::string kEnd = "</table></body></html>";
+
+std::string row(const std::vector<std::string>& cells) {
+    std::string text = "<tr>\r\n";
+    for (const auto& c : cells) text += (c == "~" ? "<td>&nbsp;" : "<td>" + c) + "</td>\r\n";
+    return text + "</tr>\r\n";
+}
+
+// One error line on stderr, nothing on stdout.
+void expectError(const CliRun& r, int status, const std::string& contains) {
+    EXPECT_EQ(r.status, status);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(r.err.starts_with("korvelin-cli: ")) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(contains), std::string::npos) << r.err;
+}
+
+class JoinFiles : public JoinCommand {
+protected:
+    void SetUp() override {
+        // File #1: an empty table (no rows) first, so its stored table is "Table 2".
+        file1 = html("one.htm",
+                     "<table></table><table><tr><td>a1</td><td>R&amp;D</td></tr>"
+                     "<tr><td>a2</td><td>x&lt;y</td></tr></table>");
+        // File #2: two tables; the first has three rows of three cells.
+        file2 = html("two.htm",
+                     "<table><tr><td>b1</td><td>k1</td><td>c1</td></tr>"
+                     "<tr><td>b2</td><td>k2</td><td>c2</td></tr>"
+                     "<tr><td>b3</td><td>k3</td><td>c,3 \"q\"</td></tr></table>"
+                     "<table><tr><td>second</td></tr></table>");
+        empty = html("empty.htm", "<p>no tables here</p>");
+    }
+    std::string file1, file2, empty;
+};
+
+TEST_F(JoinFiles, AppendIsTheDefaultAndEscapesCellTexts) {
+    const CliRun r = run({file1, file2});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kHead + row({"a1", "R&amp;D"}) + row({"a2", "x&lt;y"}) +
+                         row({"b1", "k1", "c1"}) + row({"b2", "k2", "c2"}) +
+                         row({"b3", "k3", "c,3 \"q\""}) + kEnd);
+    EXPECT_EQ(run({"--append", file1, file2, "--format", "html"}).out, r.out);
+}
+
+TEST_F(JoinFiles, SideBySidePairsRowsAndDropsFile2sCommonColumn) {
+    const CliRun r = run({file1, file2, "--side-by-side", "--common1", "1", "--common2", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kHead + row({"a1", "R&amp;D", "b1", "c1"}) +
+                         row({"a2", "x&lt;y", "b2", "c2"}) + row({"~", "~", "b3", "c,3 \"q\""}) +
+                         kEnd);
+    // File #2 shorter: a filler for each of its columns, the common one included.
+    const CliRun swapped =
+        run({file2, file1, "--side-by-side", "--common1=Column 3", "--common2=1"});
+    EXPECT_EQ(swapped.status, 0) << swapped.err;
+    EXPECT_EQ(swapped.out, kHead + row({"b1", "k1", "c1", "R&amp;D"}) +
+                               row({"b2", "k2", "c2", "x&lt;y"}) +
+                               row({"b3", "k3", "c,3 \"q\"", "~", "~"}) + kEnd);
+}
+
+TEST_F(JoinFiles, TablesAreChosenByTheirNumberInTheFile) {
+    const CliRun second = run({file1, file2, "--table2", "2"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out,
+              kHead + row({"a1", "R&amp;D"}) + row({"a2", "x&lt;y"}) + row({"second"}) + kEnd);
+    EXPECT_EQ(run({file1, file2, "--table2", "Table 2", "--table1", "Table 2"}).out, second.out);
+
+    // Table 1 of file #1 has no rows, so it is not stored.
+    expectError(run({file1, file2, "--table1", "1"}), 2, "Table 2");
+    expectError(run({empty, file2, "--table1", "1"}), 2, "no stored tables");
+    expectError(run({file1, file2, "--table2", "0"}), 2, "--table2");
+}
+
+TEST_F(JoinFiles, AFileWithoutTablesGivesAnEmptyListedTable) {
+    const CliRun r = run({empty, file2});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kHead + row({"b1", "k1", "c1"}) + row({"b2", "k2", "c2"}) +
+                         row({"b3", "k3", "c,3 \"q\""}) + kEnd);
+    const CliRun both = run({empty, empty});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, kHead + kEnd);
+}
+
+TEST_F(JoinFiles, SideBySideNeedsBothCommonColumnsInRange) {
+    const std::string message1 =
+        "korvelin-cli: You must select first common columns for file #1.\n";
+    const std::string message2 =
+        "korvelin-cli: You must select first common columns for file #2.\n";
+    CliRun r = run({file1, file2, "--side-by-side"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, message1);
+    EXPECT_EQ(r.out, "");
+    r = run({file1, file2, "--side-by-side", "--common2", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, message1);
+    r = run({file1, file2, "--side-by-side", "--common1", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, message2);
+
+    expectError(run({file1, file2, "--side-by-side", "--common1", "3", "--common2", "1"}), 2,
+                "outside");
+    expectError(run({file1, file2, "--side-by-side", "--common1", "1", "--common2", "4"}), 2,
+                "outside");
+    expectError(run({file1, empty, "--side-by-side", "--common1", "1", "--common2", "1"}), 2,
+                "outside");
+    expectError(run({file1, file2, "--side-by-side", "--common1", "0", "--common2", "1"}), 2,
+                "--common1");
+}
+
+TEST_F(JoinFiles, CsvHoldsTheSameRows) {
+    const CliRun r = run(
+        {file1, file2, "--side-by-side", "--common1", "2", "--common2", "2", "--format", "csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a1,R&D,b1,c1\r\na2,x<y,b2,c2\r\n,,b3,\"c,3 \"\"q\"\"\"\r\n");
+    const CliRun append = run({file1, file2, "--format=csv"});
+    EXPECT_EQ(append.out,
+              "a1,R&D\r\na2,x<y\r\nb1,k1,c1\r\nb2,k2,c2\r\nb3,k3,\"c,3 \"\"q\"\"\"\r\n");
+}
+
+TEST_F(JoinFiles, OutputFileIsReplacedWholeOrNotAtAll) {
+    const std::string out = dir.write("result.htm", "earlier result");
+    CliRun r = run({file1, file2, "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(out), run({file1, file2}).out);
+
+    // A failed run leaves the earlier output as it was.
+    dir.write("result.htm", "earlier result");
+    r = run({file1, file2, "--side-by-side", "-o", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readFile(out), "earlier result");
+    expectError(run({file1, file2, "-o", dir.file("no/such/folder/out.htm")}), 1, "out.htm");
+}
+
+TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
+    const std::string file = html("t.htm", "<table><tr><td>x</td></tr></table>");
+    expectError(run({file}), 2, "two files");
+    expectError(run({file, file, file}), 2, "two files");
+    expectError(run({file, file, "--frobnicate"}), 2, "--frobnicate");
+    expectError(run({file, file, "--format", "xml"}), 2, "xml");
+    expectError(run({file, file, "--append", "--side-by-side"}), 2, "exclude");
+    expectError(run({file, file, "--table1"}), 2, "--table1");
+    const CliRun missing = run({file, dir.file("missing.htm")});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_TRUE(missing.err.starts_with("korvelin-cli: ")) << missing.err;
+    EXPECT_NE(missing.err.find("missing.htm"), std::string::npos) << missing.err;
+
+    const CliRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--side-by-side"), std::string::npos);
+}
+
+}  // namespace
