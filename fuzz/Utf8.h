@@ -1,0 +1,18 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvelin::fuzz {
+
+// A strict UTF-8 reader of our own, written apart from the decoders under
+// test so that their output is judged by code that does not share their
+// mistakes.
+struct Utf8 {
+    // The code points of `bytes`, or nothing when the bytes are not
+    // well-formed UTF-8: a stray or missing continuation byte, an overlong
+    // form, a surrogate or a value past U+10FFFF.
+    static std::optional<std::u32string> decode(std::string_view bytes);
+};
+
+}  // namespace korvelin::fuzz
