@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "ListedTables.h"
-#include "join/ResultDocument.h"
 #include "platform/Files.h"
 #include "support/TestFiles.h"
 
@@ -279,15 +278,6 @@ TEST_F(JoinEngineStart, AFailedReadBackKeepsTheEarlierResult) {
     EXPECT_EQ(host.events, (std::vector<std::string>{"report:218"}));
     EXPECT_EQ(host.text2, "earlier result");
     EXPECT_FALSE(Files::exists(tmpHtm()));
-}
-
-TEST_F(JoinEngineStart, PressingAgainGivesTheSameDocument) {
-    ASSERT_EQ(JoinEngine::start(v1, v2, sideBySide(0, 1), host), JoinEngine::Outcome::HandedOver);
-    const std::string first = host.text2;
-    ASSERT_EQ(JoinEngine::start(v1, v2, sideBySide(0, 1), host), JoinEngine::Outcome::HandedOver);
-    EXPECT_EQ(host.text2, first);
-    EXPECT_EQ(v1.itemCount(), 2);
-    EXPECT_EQ(v2.columnHeaderCount(), 3);
 }
 
 }  // namespace

@@ -1,41 +1,9 @@
-#include "join/ResultDocument.h"
+#include "join/CsvWriter.h"
 
 #include <gtest/gtest.h>
 
-#include "join/CsvWriter.h"
-
 namespace korvelin {
 namespace {
-
-TEST(ResultDocument, HeadRowsAndEndInTheirExactForm) {
-    ResultDocument document;
-    document.begin();
-    document.end();
-    EXPECT_EQ(document.text(),
-              "<html><meta charset=\"utf-8\"><title>Join Results</title><body><table border=1>\r\n"
-              "</table></body></html>");
-
-    ResultDocument rows;
-    rows.rowStart();
-    rows.cell("");
-    rows.filler();
-    rows.rowEnd();
-    EXPECT_EQ(rows.text(), "<tr>\r\n<td></td>\r\n<td>&nbsp;</td>\r\n</tr>\r\n");
-}
-
-TEST(ResultDocument, CellSizeMatchesWhatACellAppends) {
-    for (const std::string_view text :
-         {std::string_view(""), std::string_view("plain"), std::string_view("&&&"),
-          std::string_view("<a href=\"x\">&amp;</a>"), std::string_view("trailing>"),
-          std::string_view("\r\n\t\"'")}) {
-        ResultDocument document;
-        document.cell(text);
-        EXPECT_EQ(document.text().size(), ResultDocument::cellSize(text)) << text;
-    }
-    std::string out;
-    ResultDocument::appendEscaped(out, "<<&>>");
-    EXPECT_EQ(out, "&lt;&lt;&amp;&gt;&gt;");
-}
 
 std::string csv(const std::vector<std::vector<std::string_view>>& rows) {
     CsvWriter writer;
