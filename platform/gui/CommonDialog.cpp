@@ -1,0 +1,90 @@
+#include "platform/gui/CommonDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace korvelin {
+
+namespace {
+struct Seam {
+    bool on = false;
+    std::deque<QString> answers;
+    std::vector<CommonDialog::Shown> shown;
+};
+Seam& seam() {
+    static Seam s;
+    return s;
+}
+}  // namespace
+
+void CommonDialog::setTestMode(bool on) {
+    seam().on = on;
+}
+bool CommonDialog::testMode() {
+    return seam().on;
+}
+void CommonDialog::queueAnswer(const QString& fileName) {
+    seam().answers.push_back(fileName);
+}
+std::vector<CommonDialog::Shown>& CommonDialog::shown() {
+    return seam().shown;
+}
+void CommonDialog::resetTestRecords() {
+    seam().answers.clear();
+    seam().shown.clear();
+}
+
+QString CommonDialog::qtFilter(const QString& filter) {
+    const QStringList items = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QString description = items[i].trimmed();
+        QStringList patterns = items[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed();
+        patterns.removeAll(QString());
+        if (patterns.isEmpty()) continue;
+        // Qt takes the patterns from the last parenthesised group, so the
+        // description may keep a bracket of its own.
+        const QString shownName =
+            description.isEmpty() ? patterns.join(QLatin1Char(' ')) : description;
+        filters << shownName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+Status CommonDialog::ShowOpen() {
+    return show(false);
+}
+Status CommonDialog::ShowSave() {
+    return show(true);
+}
+
+Status CommonDialog::show(bool save) {
+    QString chosen;
+    if (seam().on) {
+        seam().shown.push_back({save, DialogTitle, Filter, Flags});
+        if (!seam().answers.empty()) {
+            chosen = seam().answers.front();
+            seam().answers.pop_front();
+        }
+    } else {
+        const QString filter = qtFilter(Filter);
+        // The read-only box of the flags has no counterpart here; the other
+        // flags only ask for the long-name, explorer-style dialog we always have.
+        if (save) {
+            chosen = QFileDialog::getSaveFileName(parent_, DialogTitle, FileName, filter, nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
+        } else {
+            chosen = QFileDialog::getOpenFileName(parent_, DialogTitle, FileName, filter);
+        }
+    }
+    if (chosen.isEmpty()) {
+        if (CancelError) return Error{kCancelDescription.toStdString()};
+        return {};
+    }
+    FileName = chosen;
+    return {};
+}
+
+}  // namespace korvelin

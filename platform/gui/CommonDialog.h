@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/Result.h"
+
+class QWidget;
+
+namespace korvelin {
+
+// The open and save file dialog, used the same way by every caller: set
+// FileName to "", set Flags (open only), DialogTitle and Filter, call
+// ShowOpen or ShowSave, read FileName. A cancel leaves FileName as it was,
+// or fails with "Cancel was selected." when CancelError is set. The dialog
+// asks nothing about overwriting; callers ask their own question.
+class CommonDialog {
+public:
+    QString FileName;
+    QString DialogTitle;
+    // "description|pattern|description|pattern|…", every item followed by "|".
+    QString Filter;
+    int Flags = 0;
+    bool CancelError = false;
+
+    explicit CommonDialog(QWidget* parent = nullptr) : parent_(parent) {}
+
+    Status ShowOpen();
+    Status ShowSave();
+
+    // "All HTML Files (*.htm)|*.htm*|" → "All HTML Files (*.htm) (*.htm*)", one
+    // Qt filter per pair; patterns separated by ";" become Qt's blanks.
+    static QString qtFilter(const QString& filter);
+
+    static inline const QString kCancelDescription = QStringLiteral("Cancel was selected.");
+
+    // Test seam. While it is on, no dialog is ever shown: each show takes the
+    // next queued answer (an empty name is a cancel), or cancels when none is
+    // queued, and is recorded.
+    struct Shown {
+        bool save;
+        QString title;
+        QString filter;
+        int flags;
+    };
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void queueAnswer(const QString& fileName);
+    static std::vector<Shown>& shown();
+    static void resetTestRecords();
+
+private:
+    Status show(bool save);
+
+    QWidget* parent_;
+};
+
+}  // namespace korvelin

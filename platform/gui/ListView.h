@@ -1,0 +1,32 @@
+#pragma once
+#include <QTableView>
+
+#include "platform/gui/ListViewModel.h"
+
+namespace korvelin {
+
+// A report-style list view: rows under column headers, read-only, whole-row
+// selection, no grid. It shows the ListViewData it is given and raises
+// mouseMove for the pointer rule of the page that holds it.
+class ListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListView(ListViewData& listData, QWidget* parent = nullptr);
+
+    ListViewData& listData() { return model_.listData(); }
+    ListViewModel& listModel() { return model_; }
+
+signals:
+    // Button state, shift state and position in pixels, as the platform gives them.
+    void mouseMove(int button, int shift, int x, int y);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void raiseMouseMove(const QMouseEvent& event, const QPoint& position);
+
+    ListViewModel model_;
+};
+
+}  // namespace korvelin

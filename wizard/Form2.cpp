@@ -1,0 +1,209 @@
+#include "wizard/Form2.h"
+
+#include "join/ColumnListing.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Twips.h"
+#include "wizard/ErrorReport.h"
+#include "wizard/Form1.h"
+#include "wizard/Form3.h"
+#include "wizard/LookAndFeel.h"
+#include "wizard/SharedRoutines.h"
+#include "wizard/Wizard.h"
+
+namespace korvelin {
+
+namespace {
+template <typename W, typename... Args>
+W* control(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
+    auto* widget = new W(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+PushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* b = control<PushButton>(parent, name, geometry, caption);
+    LookAndFeel::stylePushButton(*b);
+    return b;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* f = control<QGroupBox>(parent, name, geometry, caption);
+    LookAndFeel::paintBackground(*f, LookAndFeel::kDesignedWhite);
+    return f;
+}
+}  // namespace
+
+Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
+    setWindowTitle(QStringLiteral("Korvelin"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips::size(8040, 9900));
+
+    Frame2 = frame(this, "Frame2", QStringLiteral("File #1"), Twips::rect(120, 120, 7800, 1335));
+    Label3 = control<QLabel>(Frame2, "Label3", Twips::rect(240, 360, 1050, 225),
+                             QStringLiteral("Table Name:"));
+    Combo1 = control<QComboBox>(Frame2, "Combo1", Twips::rect(1800, 360, 5775, 345));
+    Label1 = control<QLabel>(Frame2, "Label1", Twips::rect(240, 900, 1500, 225),
+                             QStringLiteral("Common Column:"));
+    Combo3 = control<QComboBox>(Frame2, "Combo3", Twips::rect(1800, 840, 5775, 345));
+    ListView1 =
+        control<ListView>(this, "ListView1", Twips::rect(120, 1560, 7800, 2535), listData1_);
+
+    Frame1 = frame(this, "Frame1", QStringLiteral("File #2"), Twips::rect(120, 4200, 7800, 1335));
+    Label2 = control<QLabel>(Frame1, "Label2", Twips::rect(240, 420, 1050, 225),
+                             QStringLiteral("Table Name:"));
+    Combo2 = control<QComboBox>(Frame1, "Combo2", Twips::rect(1800, 360, 5775, 345));
+    Label4 = control<QLabel>(Frame1, "Label4", Twips::rect(240, 900, 1500, 225),
+                             QStringLiteral("Common Column:"));
+    Combo4 = control<QComboBox>(Frame1, "Combo4", Twips::rect(1800, 840, 5775, 345));
+    ListView2 =
+        control<ListView>(this, "ListView2", Twips::rect(120, 5640, 7800, 2535), listData2_);
+
+    Frame3 =
+        frame(this, "Frame3", QStringLiteral("Join Option"), Twips::rect(120, 8280, 7815, 975));
+    Option1 = control<QRadioButton>(Frame3, "Option1", Twips::rect(240, 300, 2895, 225),
+                                    QStringLiteral("Append Tables Up and Down"));
+    Option2 = control<QRadioButton>(
+        Frame3, "Option2", Twips::rect(240, 650, 5415, 225),
+        QStringLiteral("Join Tables Left and Right By Common Column Of Data"));
+    Option1->setChecked(true);
+
+    PushButton8 =
+        button(this, "PushButton8", QStringLiteral("< Back"), Twips::rect(120, 9375, 3855, 405));
+    PushButton6 = button(this, "PushButton6", QStringLiteral("Start Joining"),
+                         Twips::rect(4080, 9375, 3840, 405));
+    CommonDialog1 = CommonDialog(this);
+
+    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4}) list->setEditable(false);
+    for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
+
+    // Tab order by tab index; frames and labels take no focus.
+    setTabOrder(PushButton6, PushButton8);
+    setTabOrder(PushButton8, ListView1);
+    setTabOrder(ListView1, ListView2);
+    setTabOrder(ListView2, Combo1);
+    setTabOrder(Combo1, Combo2);
+    setTabOrder(Combo2, Option1);
+    setTabOrder(Option1, Option2);
+    setTabOrder(Option2, Combo3);
+    setTabOrder(Combo3, Combo4);
+
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
+    connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
+    connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
+    connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
+
+    // Pointer: the hand over the buttons, the ordinary one over the rest.
+    for (PushButton* b : {PushButton6, PushButton8}) {
+        connect(b, &PushButton::mouseMove, this, [this] { hover(kCustomPointer); });
+    }
+    for (ListView* view : {ListView1, ListView2}) {
+        connect(view, &ListView::mouseMove, this, [this] { hover(kDefaultPointer); });
+    }
+    for (QGroupBox* f : {Frame1, Frame2, Frame3}) hoverSurface(f, kDefaultPointer);
+}
+
+void Form2::Form_Load() {
+    SetFaceColours(*this);
+    setWindowIcon(LookAndFeel::applicationIcon());
+    CenterForm(*this);
+    setWindowTitle(QStringLiteral("Korvelin"));
+    LookAndFeel::loadPointerImage(*this);
+}
+
+void Form2::selectTable(int side, int index) {
+    QComboBox* list = side == 1 ? Combo1 : Combo2;
+    list->setCurrentIndex(index);
+    if (side == 1) {
+        Combo1_Click();
+    } else {
+        Combo2_Click();
+    }
+}
+
+void Form2::clearListing(int side) {
+    ListViewData& view = listData(side);
+    view.beginUpdate();
+    view.clearItems();
+    view.clearColumnHeaders();
+    view.endUpdate();
+    (side == 1 ? Combo3 : Combo4)->clear();
+}
+
+void Form2::Combo1_Click() {
+    listTable(1);
+}
+void Form2::Combo2_Click() {
+    listTable(2);
+}
+
+void Form2::listTable(int side) {
+    QComboBox* tables = side == 1 ? Combo1 : Combo2;
+    QComboBox* common = side == 1 ? Combo3 : Combo4;
+    ListViewData& view = listData(side);
+    const int index = tables->currentIndex();
+    if (index < 0) return;
+    auto columns = ColumnListing::list(static_cast<const RowStore&>(store_).side(side), index,
+                                       tables->currentText().toStdString(), view);
+    common->clear();
+    if (columns) {
+        QStringList entries;
+        entries.reserve(static_cast<qsizetype>(columns.value().size()));
+        for (const std::string& caption : columns.value()) {
+            entries << QString::fromStdString(caption);
+        }
+        common->addItems(entries);
+    }
+    common->setCurrentIndex(-1);
+}
+
+void Form2::Option1_Click() {
+    Combo3->setEnabled(false);
+    Combo4->setEnabled(false);
+}
+
+void Form2::Option2_Click() {
+    Combo3->setEnabled(true);
+    Combo4->setEnabled(true);
+}
+
+void Form2::PushButton6_Click() {
+    JoinChoices choices;
+    choices.option = Option1->isChecked() ? JoinOption::Append : JoinOption::SideBySide;
+    choices.common1 = Combo3->currentIndex();
+    choices.common2 = Combo4->currentIndex();
+    lastOutcome_ = JoinEngine::start(listData1_, listData2_, choices, *this);
+}
+
+void Form2::PushButton8_Click() {
+    auto guard = ErrorReport::guard(windowName(), "PushButton8_Click");
+    guard.step(100, [this] { wizard().form1().show(); });
+    guard.step(102, [this] { hide(); });
+}
+
+void Form2::showMessage(const std::string& text, int style, const std::string& title) {
+    MessageBox::show(QString::fromStdString(text), style, QString::fromStdString(title), this);
+}
+
+void Form2::showErrorReport(const std::string& description, const std::string& locationTag,
+                            int step) {
+    ErrorReport::show(description, locationTag, step);
+}
+
+void Form2::setText3(std::string text) {
+    wizard().form3().setText3(std::move(text));
+}
+void Form2::copyText3ToText2() {
+    wizard().form3().copyText3ToText2();
+}
+void Form2::showPreviewPage() {
+    wizard().form3().show();
+}
+void Form2::hideOptionsPage() {
+    hide();
+}
+
+}  // namespace korvelin

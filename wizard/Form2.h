@@ -1,0 +1,87 @@
+#pragma once
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+#include "join/JoinEngine.h"
+#include "platform/ListViewData.h"
+#include "platform/gui/CommonDialog.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/PushButton.h"
+#include "tables/RowStore.h"
+#include "wizard/WizardPage.h"
+
+namespace korvelin {
+
+// The join-options page: for each file its tables, the chosen table and its
+// common column; the join option; "Start Joining" and "< Back". The page owns
+// the row store that the reader fills and the listing reads, and the two
+// lists that the list views show and the join reads.
+class Form2 : public WizardPage, private JoinEngine::Host {
+    Q_OBJECT
+public:
+    explicit Form2(Wizard& wizard);
+
+    // Runs once, when the page is first used.
+    void Form_Load();
+
+    RowStore& rowStore() { return store_; }
+    ListViewData& listData(int side) { return side == 1 ? listData1_ : listData2_; }
+
+    // Selects entry `index` of a side's table list, which lists that table as
+    // a user's choice would.
+    void selectTable(int side, int index);
+
+    // Empties a side's list view and common-column list.
+    void clearListing(int side);
+
+    void Combo1_Click();
+    void Combo2_Click();
+    void Option1_Click();
+    void Option2_Click();
+    void PushButton6_Click();
+    void PushButton8_Click();
+
+    // The outcome of the last "Start Joining".
+    JoinEngine::Outcome lastJoinOutcome() const { return lastOutcome_; }
+
+    // Controls, named as the page has always named them.
+    QGroupBox* Frame2;  // "File #1"
+    QLabel* Label3;
+    QComboBox* Combo1;
+    QLabel* Label1;
+    QComboBox* Combo3;
+    ListView* ListView1;
+    QGroupBox* Frame1;  // "File #2"
+    QLabel* Label2;
+    QComboBox* Combo2;
+    QLabel* Label4;
+    QComboBox* Combo4;
+    ListView* ListView2;
+    QGroupBox* Frame3;  // "Join Option"
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    PushButton* PushButton8;  // "< Back"
+    PushButton* PushButton6;  // "Start Joining"
+    CommonDialog CommonDialog1;
+
+private:
+    void listTable(int side);
+
+    // The join's view of the pages around it.
+    void showMessage(const std::string& text, int style, const std::string& title) override;
+    void showErrorReport(const std::string& description, const std::string& locationTag,
+                         int step) override;
+    void setText3(std::string text) override;
+    void copyText3ToText2() override;
+    void showPreviewPage() override;
+    void hideOptionsPage() override;
+
+    RowStore store_;
+    ListViewData listData1_;
+    ListViewData listData2_;
+    JoinEngine::Outcome lastOutcome_ = JoinEngine::Outcome::NotHandedOver;
+};
+
+}  // namespace korvelin

@@ -1,0 +1,267 @@
+#include "wizard/Form3.h"
+
+#include <QShowEvent>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+#include "platform/TempFolder.h"
+#include "platform/gui/Desktop.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Twips.h"
+#include "wizard/ErrorReport.h"
+#include "wizard/Form2.h"
+#include "wizard/LookAndFeel.h"
+#include "wizard/SharedRoutines.h"
+#include "wizard/Wizard.h"
+
+namespace korvelin {
+
+namespace {
+// A text box holds at most this much of the document for display; the page
+// keeps the whole text itself, so a huge result never makes the page crawl.
+constexpr std::size_t kShownTextLimit = 4u << 20;
+
+QString shownText(const std::string& text) {
+    const std::size_t n = std::min(text.size(), kShownTextLimit);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(n));
+}
+
+// A redrawn name can only collide with an existing preview file; after this
+// many collisions in a row something else is wrong and the last name is used.
+constexpr int kMaxNameDraws = 1000;
+}  // namespace
+
+Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
+    setWindowTitle(QStringLiteral("Preview"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips::size(7920, 7245));
+
+    // Created before the browser view so that they lie behind it.
+    Text3_0 = new QPlainTextEdit(this);
+    Text3_0->setObjectName(QStringLiteral("Text3"));
+    Text3_0->setGeometry(Twips::rect(8400, 120, 2295, 1815));
+    Text2 = new QPlainTextEdit(QStringLiteral("Text2"), this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    // Its designed left edge reaches into the page; it ends at the browser
+    // view's right edge so that no strip of raw HTML shows beside the preview.
+    Text2->setGeometry(Twips::rect(7200, 2040, 600, 4215));
+    for (QPlainTextEdit* box : {Text3_0, Text2}) {
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+
+    WebBrowser1 = new WebBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(Twips::rect(120, 120, 7680, 6495));
+
+    PushButton6 = new PushButton(QStringLiteral("Save Results"), this);
+    PushButton6->setObjectName(QStringLiteral("PushButton6"));
+    PushButton6->setGeometry(Twips::rect(3840, 6720, 3960, 405));
+    PushButton8 = new PushButton(QStringLiteral("< Back"), this);
+    PushButton8->setObjectName(QStringLiteral("PushButton8"));
+    PushButton8->setGeometry(Twips::rect(120, 6720, 3600, 405));
+    for (PushButton* b : {PushButton6, PushButton8}) LookAndFeel::stylePushButton(*b);
+    CommonDialog1 = CommonDialog(this);
+
+    setTabOrder(PushButton6, PushButton8);
+    setTabOrder(PushButton8, WebBrowser1);
+    PushButton6->setFocus();
+
+    connect(WebBrowser1, &WebBrowser::DownloadComplete, this,
+            [this] { WebBrowser1_DownloadComplete(); });
+    connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
+    connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
+    for (PushButton* b : {PushButton6, PushButton8}) {
+        connect(b, &PushButton::mouseMove, this, [this] { hover(kCustomPointer); });
+    }
+}
+
+void Form3::Form_Load() {
+    SetFaceColours(*this);
+    setWindowIcon(LookAndFeel::applicationIcon());
+    CenterForm(*this);
+    setWindowTitle(QStringLiteral("Korvelin"));
+    LookAndFeel::loadPointerImage(*this);
+}
+
+void Form3::setText3(std::string text) {
+    text3_ = std::move(text);
+    Text3_0->setPlainText(shownText(text3_));
+}
+
+void Form3::copyText3ToText2() {
+    text2_ = text3_;
+    Text2->setPlainText(shownText(text2_));
+}
+
+void Form3::setWaitBounds(double fileSeconds, double loadSeconds) {
+    fileWait_ = fileSeconds;
+    loadWait_ = loadSeconds;
+}
+
+void Form3::setNavigator(std::function<void(const QString&)> navigate) {
+    navigate_ = std::move(navigate);
+}
+
+void Form3::showEvent(QShowEvent* event) {
+    WizardPage::showEvent(event);
+    if (!event->spontaneous()) {
+        PushButton6->setFocus();
+        // The page becomes the active one: render once the action that
+        // showed it (the join's hand-over) has finished.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) Form_Activate();
+        });
+    }
+}
+
+void Form3::Form_Activate() {
+    PreviewHTML();
+}
+
+void Form3::PreviewHTML() {
+    // The waits below let other handlers run; a new activation meanwhile
+    // renders again after this one instead of inside it.
+    if (previewRunning_) {
+        previewAgain_ = true;
+        return;
+    }
+    previewRunning_ = true;
+    do {
+        previewAgain_ = false;
+        runPreview();
+    } while (previewAgain_ && !Desktop::ending());
+    previewRunning_ = false;
+    ++previewsFinished_;
+    emit previewFinished();
+}
+
+void Form3::runPreview() {
+    auto guard = ErrorReport::guard(windowName(), "PreviewHTML");
+    std::string name;
+    std::string path;
+    bool timedOut = false;
+
+    guard.step(100, [this] { setMousePointer(kHourglass); });
+    for (int draws = 0;; ++draws) {
+        guard.step(102, [&] { name = "ps"; });
+        int counter = 1;
+        while (guard.loopTest(104, [&] { return counter <= 8; })) {
+            double r = 0.0;
+            guard.step(106, [] { Random::reseed(Clock::secondsSinceMidnight()); });
+            guard.step(108, [&] { r = Random::next(); });
+            guard.step(110, [&] {
+                const int digit = static_cast<int>(std::floor(r * 9.0)) + 1;
+                name += std::to_string(std::clamp(digit, 1, 9));
+            });
+            if (!guard.advance(112, [&] { ++counter; })) break;
+        }
+        // The preview lives in the program's private temporary folder.
+        guard.step(114, [&]() -> Status {
+            auto file = TempFolder::file(name + ".htm");
+            if (!file) return Error{file.error()};
+            path = file.value();
+            return {};
+        });
+        if (draws >= kMaxNameDraws || !guard.jumpIf(116, [&] { return FileExists(path); })) break;
+    }
+    lastPreviewFile_ = path;
+    guard.step(118, [this] { mDownloadDone = false; });
+    guard.step(120, [&] { return WriteTextFile(path, text2_); });
+
+    const double fileStart = Clock::monotonicSeconds();
+    while (guard.loopTest(122, [&] { return Files::find(path).empty(); })) {
+        if (Desktop::ending() || Clock::monotonicSeconds() - fileStart >= fileWait_) {
+            timedOut = true;
+            break;
+        }
+        guard.step(124, [] { Desktop::waitForEvents(20); });
+    }
+
+    if (!timedOut) {
+        guard.step(126, [&] {
+            const QString file = QString::fromStdString(path);
+            if (navigate_) {
+                navigate_(file);
+            } else {
+                WebBrowser1->Navigate2(file);
+            }
+        });
+        const double loadStart = Clock::monotonicSeconds();
+        while (guard.loopTest(128, [this] { return !mDownloadDone; })) {
+            if (Desktop::ending() || Clock::monotonicSeconds() - loadStart >= loadWait_) {
+                timedOut = true;
+                break;
+            }
+            guard.step(130, [] { Desktop::waitForEvents(20); });
+        }
+    }
+    if (timedOut && !Desktop::ending()) {
+        WebBrowser1->stop();
+        WebBrowser1->setHtml(QStringLiteral("<html><body style=\"font-family: Arial, sans-serif\">"
+                                            "<p>%1</p></body></html>")
+                                 .arg(kPreviewFailed));
+    }
+    lastPreviewTimedOut_ = timedOut;
+
+    if (guard.when(132, [&] { return FileExists(path); })) DeleteFile(path);
+    guard.step(134, [this] { setMousePointer(kDefaultPointer); });
+}
+
+void Form3::PushButton6_Click() {
+    auto guard = ErrorReport::guard(windowName(), "PushButton6_Click");
+    int answer = 0;
+    std::string path;
+    bool written = false;
+
+    guard.step(106, [this] { CommonDialog1.FileName.clear(); });
+    guard.step(108, [this] { CommonDialog1.DialogTitle = QStringLiteral("Output File"); });
+    guard.step(110, [this] { CommonDialog1.Filter = QStringLiteral("HTML Files (*.htm)|*.htm|"); });
+    // A cancel is the user's choice, never an application error.
+    guard.step(112, [this]() -> Status {
+        const Status shown = CommonDialog1.ShowSave();
+        if (!shown && QString::fromStdString(shown.error()) == CommonDialog::kCancelDescription) {
+            return {};
+        }
+        return shown;
+    });
+    guard.step(114, [this] { CommonDialog1.CancelError = true; });
+    guard.step(116, [&] { path = CommonDialog1.FileName.toStdString(); });
+    if (guard.when(118, [&] { return !path.empty(); })) {
+        if (guard.when(120, [&] { return FileExists(path); })) {
+            guard.step(122, [&] {
+                answer = MessageBox::show(QStringLiteral("Are you sure you wish to overwrite ") +
+                                              QString::fromStdString(path) + QStringLiteral(" ?"),
+                                          MessageBox::kYesNo, {}, this);
+            });
+            // The old file is not deleted first: the write below replaces it
+            // in one step, so a failed write leaves it as it was.
+        } else {
+            guard.step(128, [&] { answer = MessageBox::kYes; });
+        }
+    }
+    if (guard.when(130, [&] { return answer == MessageBox::kYes; })) {
+        guard.step(132, [&]() -> Status {
+            const Status saved = Files::replaceAtomically(path, text2_);
+            written = saved.ok();
+            return saved;
+        });
+    }
+    // "Done." only when a file was written.
+    if (written)
+        guard.step(134, [this] { MessageBox::show(QStringLiteral("Done."), 0, {}, this); });
+}
+
+void Form3::PushButton8_Click() {
+    auto guard = ErrorReport::guard(windowName(), "PushButton8_Click");
+    guard.step(100, [this] { wizard().form2().show(); });
+    guard.step(102, [this] { hide(); });
+}
+
+}  // namespace korvelin

@@ -1,0 +1,83 @@
+#pragma once
+#include <QPlainTextEdit>
+#include <functional>
+#include <string>
+
+#include "platform/gui/CommonDialog.h"
+#include "platform/gui/PushButton.h"
+#include "platform/gui/WebBrowser.h"
+#include "wizard/WizardPage.h"
+
+namespace korvelin {
+
+// The preview-and-save page: shows the join's result document in a browser
+// view and saves it where the user says.
+class Form3 : public WizardPage {
+    Q_OBJECT
+public:
+    // How long the preview waits for its file to appear and for the view to
+    // finish loading it, before it gives up and says so.
+    static constexpr double kFileWaitSeconds = 2.0;
+    static constexpr double kLoadWaitSeconds = 30.0;
+
+    static inline const QString kPreviewFailed = QStringLiteral("The preview could not be shown.");
+
+    explicit Form3(Wizard& wizard);
+
+    void Form_Load();
+
+    // The document, exactly as the join handed it over: Text3(0), and Text2,
+    // which is previewed and saved. The text boxes show the same text.
+    void setText3(std::string text);
+    void copyText3ToText2();
+    const std::string& text2() const { return text2_; }
+    const std::string& text3() const { return text3_; }
+
+    void PreviewHTML();
+    void PushButton6_Click();
+    void PushButton8_Click();
+
+    bool previewRunning() const { return previewRunning_; }
+    // Path of the last preview file; it is gone again once the view loaded it.
+    const std::string& lastPreviewFile() const { return lastPreviewFile_; }
+    // Whether the last preview gave up waiting.
+    bool lastPreviewTimedOut() const { return lastPreviewTimedOut_; }
+    int previewsFinished() const { return previewsFinished_; }
+
+    // Test seams: the bounds of the waits, and what opening the preview file
+    // does (by default the browser view's Navigate2).
+    void setWaitBounds(double fileSeconds, double loadSeconds);
+    void setNavigator(std::function<void(const QString& path)> navigate);
+
+    WebBrowser* WebBrowser1;
+    QPlainTextEdit* Text3_0;  // element 0 of the Text3 array
+    QPlainTextEdit* Text2;
+    PushButton* PushButton6;  // "Save Results"
+    PushButton* PushButton8;  // "< Back"
+    CommonDialog CommonDialog1;
+    bool mDownloadDone = false;
+
+signals:
+    void previewFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Form_Activate();
+    void WebBrowser1_DownloadComplete() { mDownloadDone = true; }
+    void runPreview();
+
+    std::string text3_;
+    std::string text2_;
+    std::string lastPreviewFile_;
+    bool previewRunning_ = false;
+    bool previewAgain_ = false;
+    bool lastPreviewTimedOut_ = false;
+    int previewsFinished_ = 0;
+    double fileWait_ = kFileWaitSeconds;
+    double loadWait_ = kLoadWaitSeconds;
+    std::function<void(const QString&)> navigate_;
+};
+
+}  // namespace korvelin

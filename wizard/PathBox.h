@@ -1,0 +1,23 @@
+#pragma once
+#include <QLineEdit>
+#include <QMimeData>
+
+namespace korvelin {
+
+// A path text box: the user may type or paste a path, or drop a file on it
+// from a file manager, which replaces the whole text with that file's path.
+class PathBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit PathBox(QWidget* parent = nullptr);
+
+    // The local file path a drop with this data would put in the box, or "".
+    static QString droppedPath(const QMimeData& data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+}  // namespace korvelin

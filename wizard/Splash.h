@@ -1,0 +1,43 @@
+#pragma once
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+#include <optional>
+
+namespace korvelin {
+
+// The start-up picture: the first file of the "Splash" folder beside the
+// program, with "Hide this at next startup" under it, shown for a pause
+// unless the user switched it off.
+class Splash : public QWidget {
+    Q_OBJECT
+public:
+    Splash();
+
+    // Shows the window, pauses and hides it again; or returns at once when
+    // it is switched off or there is no readable picture. Returns whether it
+    // was shown.
+    bool SplashShow();
+    // Lets events run for `seconds`, measured on a clock that never restarts.
+    void Pause(double seconds);
+    void Check1_Click();
+
+    // The pause SplashShow makes: 4 s in a program built for users.
+    static double pauseSeconds();
+    // Test seam: a shorter pause.
+    static void setPauseOverride(std::optional<double> seconds);
+
+    QCheckBox* Check1;
+    QFrame* Line1;
+    QFrame* Line2;
+    QFrame* Line3;
+    QFrame* Line4;
+    QLabel* Image1;
+
+signals:
+    // While the picture is up, before the pause.
+    void shownForPause();
+};
+
+}  // namespace korvelin

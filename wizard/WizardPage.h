@@ -1,0 +1,55 @@
+#pragma once
+#include <QCursor>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+namespace korvelin {
+
+class Wizard;
+
+// What the three pages share: the pointer setting with its custom pointer
+// image and the hover rule, the window font, and the end of the program
+// when any page is closed.
+class WizardPage : public QWidget {
+    Q_OBJECT
+public:
+    // Pointer settings.
+    static constexpr int kDefaultPointer = 0;
+    static constexpr int kHourglass = 11;
+    static constexpr int kCustomPointer = 99;
+
+    WizardPage(Wizard& wizard, const QString& objectName);
+
+    Wizard& wizard() { return wizard_; }
+
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int setting);
+    void setMouseIcon(const QCursor& cursor);
+    bool hasMouseIcon() const { return mouseIcon_.has_value(); }
+    // The pointer the page shows for its current setting.
+    Qt::CursorShape pointerShape() const;
+
+    // The hover rule: the hourglass stays; otherwise the pointer becomes
+    // `setting` (99 over a push button, 0 over background, frames, list views).
+    void hover(int setting);
+
+    // The window's own name, as the error report's location tags use it.
+    std::string windowName() const { return objectName().toStdString(); }
+
+protected:
+    // Moves over `surface`'s own area (not over a child of it) apply the hover
+    // rule with `setting`.
+    void hoverSurface(QWidget* surface, int setting);
+
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Wizard& wizard_;
+    int mousePointer_ = kDefaultPointer;
+    std::optional<QCursor> mouseIcon_;
+};
+
+}  // namespace korvelin
