@@ -2,8 +2,11 @@
 
 namespace korvelin::fuzz {
 
-std::optional<std::u32string> Utf8::decode(std::string_view bytes) {
-    std::u32string out;
+namespace {
+
+// Calls `emit` with each code point; false at the first ill-formed sequence.
+template <typename Emit>
+bool scan(std::string_view bytes, Emit&& emit) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -26,20 +29,32 @@ std::optional<std::u32string> Utf8::decode(std::string_view bytes) {
             value = lead & 0x07u;
             smallest = 0x10000;
         } else {
-            return std::nullopt;
+            return false;
         }
-        if (bytes.size() - i < length) return std::nullopt;
+        if (bytes.size() - i < length) return false;
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
+            if ((next & 0xC0) != 0x80) return false;
             value = (value << 6) | (next & 0x3Fu);
         }
-        if (value < smallest || value > 0x10FFFF) return std::nullopt;
-        if (value >= 0xD800 && value <= 0xDFFF) return std::nullopt;
-        out.push_back(value);
+        if (value < smallest || value > 0x10FFFF) return false;
+        if (value >= 0xD800 && value <= 0xDFFF) return false;
+        emit(value);
         i += length;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::u32string> Utf8::decode(std::string_view bytes) {
+    std::u32string out;
+    if (!scan(bytes, [&](char32_t c) { out.push_back(c); })) return std::nullopt;
     return out;
+}
+
+bool Utf8::isValid(std::string_view bytes) {
+    return scan(bytes, [](char32_t) {});
 }
 
 }  // namespace korvelin::fuzz

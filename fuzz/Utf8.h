@@ -13,6 +13,8 @@ struct Utf8 {
     // well-formed UTF-8: a stray or missing continuation byte, an overlong
     // form, a surrogate or a value past U+10FFFF.
     static std::optional<std::u32string> decode(std::string_view bytes);
+    // Whether `bytes` are well-formed UTF-8, without building anything.
+    static bool isValid(std::string_view bytes);
 };
 
 }  // namespace korvelin::fuzz

@@ -11,6 +11,7 @@ TEST(Utf8, DecodesEveryLength) {
     EXPECT_EQ(*points, (std::u32string{U'a', 0xE9, 0x20AC, 0x1D11E, 0xFFFF, 0x10FFFF}));
     EXPECT_EQ(Utf8::decode(""), std::u32string());
     EXPECT_EQ(Utf8::decode(std::string_view("\0", 1)), std::u32string(1, 0));
+    EXPECT_TRUE(Utf8::isValid("a\xC3\xA9\xF4\x8F\xBF\xBF"));
 }
 
 TEST(Utf8, RefusesIllFormedBytes) {

@@ -1,0 +1,173 @@
+// Bytes of an HTML file → encoding detection → parse → table walk → row store.
+//
+// Whatever the bytes, nothing may crash, hang or run away with memory (the
+// runs use -timeout and -rss_limit_mb for those). Beyond that:
+//   - the decoded text and every stored cell text are well-formed UTF-8;
+//   - the document reports the encoding that detection picks;
+//   - each stored table has a number above the last one's, a row list text
+//     "Row 1||MySeparator123||…" for its rows, and a column count equal to the
+//     data cells of its last row;
+//   - each row's cell keys run 0 … n − 1 without a gap, and the keys of all
+//     rows make up the whole cell map;
+//   - on documents small enough, the one-pass walk gives exactly what the
+//     step-by-step walk through getElementsByTagName gives (tables, rows,
+//     cells and cell texts), which is how the reader has always defined it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Check.h"
+#include "Utf8.h"
+#include "platform/HtmlDocument.h"
+#include "platform/TextDecoder.h"
+#include "tables/RowStore.h"
+#include "tables/TableWalk.h"
+
+using korvelin::fuzz::check;
+
+namespace {
+
+// Small enough that a nested-table blow-up is refused quickly rather than
+// spending the run on it; the refusal path is then exercised too.
+korvelin::HtmlLimits fuzzLimits() {
+    korvelin::HtmlLimits limits;
+    limits.maxCells = 200'000;
+    limits.maxCellTextBytes = std::size_t{64} << 20;
+    limits.maxTreeBytes = std::size_t{512} << 20;
+    return limits;
+}
+
+// The step-by-step walk is quadratic in the nesting; it runs below this.
+constexpr std::size_t kCompareCells = 1500;
+constexpr int kCompareTables = 200;
+
+std::string key(int table, int row, int cell) {
+    return "Table " + std::to_string(table) + "_Row " + std::to_string(row) + "_" +
+           std::to_string(cell);
+}
+
+// Each row list text is "Row 1||MySeparator123||" … "Row R||MySeparator123||".
+void checkRowLists(const korvelin::RowStore& store) {
+    const auto side = store.side(1);
+    check(side.rows.count() == side.columnCounts.count(),
+          "row lists and column counts differ in length");
+    for (const std::string& labels : side.rows) {
+        int rows = 0;
+        std::string expected;
+        while (expected.size() < labels.size()) {
+            ++rows;
+            expected += "Row " + std::to_string(rows) + "||MySeparator123||";
+        }
+        check(rows > 0 && expected == labels, "row list text is not Row 1…Row R with separators");
+    }
+}
+
+void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store) {
+    const auto side = store.side(1);
+    const auto& tables = walk.tables();
+    check(side.rows.count() == static_cast<int>(tables.size()), "store holds another table count");
+    std::size_t keys = 0;
+    int lastNumber = 0;
+    for (std::size_t p = 0; p < tables.size(); ++p) {
+        const auto& table = tables[p];
+        check(table.number > lastNumber, "table numbers not increasing");
+        lastNumber = table.number;
+        check(table.rows >= 1, "a table without rows was stored");
+        check(side.columnCounts.item(static_cast<int>(p) + 1) == table.columns,
+              "stored column count differs from the walk's");
+        for (int m = 1; m <= table.rows; ++m) {
+            const int cells = side.cells.cellCount(table.number, m);
+            for (int k = 0; k < cells; ++k) {
+                check(korvelin::fuzz::Utf8::isValid(side.cells.lookup(table.number, m, k)),
+                      "a cell text is not well-formed UTF-8");
+            }
+            // The text keys, as the listing may look them up: the first and
+            // last are there, the one past the end is not.
+            if (cells > 0) {
+                check(side.cells.contains(key(table.number, m, 0)) &&
+                          side.cells.contains(key(table.number, m, cells - 1)),
+                      "a cell key is missing");
+            }
+            check(!side.cells.contains(key(table.number, m, cells)),
+                  "a row's cell keys have a gap");
+            keys += static_cast<std::size_t>(cells);
+            if (m == table.rows) {
+                check(cells == table.columns, "column count is not the last row's cell count");
+            }
+        }
+        check(!side.cells.contains(key(table.number, table.rows + 1, 0)),
+              "cells stored past the last row");
+    }
+    check(keys == side.cells.size(), "the cell map holds keys of no stored row");
+    check(keys == walk.cellCount(), "the walk and the store hold different cell counts");
+}
+
+// The reader's walk as first written: every table, row and cell fetched
+// through the collections, and each table without rows skipped.
+void compareWithCollections(const korvelin::HtmlDocument& document,
+                            const korvelin::RowStore& store) {
+    const auto side = store.side(1);
+    const auto tables = document.getElementsByTagName("table");
+    int stored = 0;
+    for (int i = 0; i < tables.length(); ++i) {
+        const auto rows = tables.item(i).getElementsByTagName("tr");
+        if (rows.length() == 0) continue;
+        ++stored;
+        check(stored <= side.rows.count(), "the walk stored fewer tables than there are");
+        check(side.rows.item(stored) == korvelin::RowStore::rowListText(rows.length()),
+              "the walk stored another row count");
+        int count = 0;
+        for (int j = 0; j < rows.length(); ++j) {
+            const auto cells = rows.item(j).getElementsByTagName("td");
+            count = cells.length();
+            check(side.cells.cellCount(i + 1, j + 1) == count,
+                  "the walk stored another cell count");
+            for (int k = 0; k < count; ++k) {
+                check(side.cells.lookup(i + 1, j + 1, k) == cells.item(k).innerText(),
+                      "the walk stored another cell text");
+            }
+        }
+        check(side.columnCounts.item(stored) == count, "the walk stored another column count");
+    }
+    check(stored == side.rows.count(), "the walk stored more tables than there are");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    std::string encoding;
+    auto decoded = korvelin::TextDecoder::decode(std::string(bytes), &encoding);
+    check(!encoding.empty(), "no encoding picked");
+    check(encoding == korvelin::TextDecoder::detect(bytes).encoding,
+          "decode and detect pick different encodings");
+    if (decoded.ok()) {
+        check(korvelin::fuzz::Utf8::isValid(decoded.value()),
+              "decoded text is not well-formed UTF-8");
+    }
+
+    const auto document = korvelin::HtmlDocument::fromBytes(bytes, fuzzLimits());
+    check(document->complete() && document->readyState() == "complete",
+          "a parsed document is not complete");
+    if (!decoded.ok()) check(!document->failure().empty(), "an undecodable file loaded");
+    if (document->failure().empty()) {
+        check(document->encoding() == encoding, "the document reports another encoding");
+    }
+
+    auto walk = korvelin::TableWalk::collect(*document);
+    if (!walk.ok()) {
+        check(!walk.error().empty(), "a refused walk gives no reason");
+        return 0;
+    }
+    korvelin::RowStore store;
+    walk.value().storeInto(store.side(1));
+    checkRowLists(store);
+    checkWalk(walk.value(), store);
+    if (walk.value().cellCount() <= kCompareCells &&
+        document->getElementsByTagName("table").length() <= kCompareTables) {
+        compareWithCollections(*document, store);
+    }
+    return 0;
+}
