@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/GumboArena.h"
 #include "platform/InnerText.h"
@@ -220,6 +221,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         return;
     }
     state.text = std::move(text).value();
+    ControlCharacters::protect(state.text);
     if (NestingEstimate::of(state.text, state.limits.maxDepth) > state.limits.maxDepth) {
         state.failure = name + " nests its elements more than " +
                         std::to_string(state.limits.maxDepth) +

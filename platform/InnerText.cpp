@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ControlCharacters.h"
+
 namespace korvelin {
 namespace {
 
@@ -275,7 +277,10 @@ bool isSpace(char c) {
 
 class Renderer {
 public:
-    std::string take() { return std::move(out_); }
+    std::string take() {
+        ControlCharacters::restore(out_);
+        return std::move(out_);
+    }
 
     void text(std::string_view text, bool preserve) {
         if (preserve) {
@@ -342,7 +347,21 @@ struct Frame {
     bool preserve;
     bool insideSelect;
     bool closedDetails;
+    bool textRenders;  // false inside svg, except within its text elements
 };
+
+bool isSvgText(const GumboNode* node) {
+    if (node->v.element.tag_namespace != GUMBO_NAMESPACE_SVG) return false;
+    GumboStringPiece name = node->v.element.original_tag;
+    gumbo_tag_from_original_text(&name);
+    const std::string_view tag(name.data, name.length);
+    return equalsNoCase(tag, "text");
+}
+
+bool textRendersIn(const GumboNode* node, bool parentRenders) {
+    if (hasTag(node, GUMBO_TAG_SVG)) return false;
+    return parentRenders || isSvgText(node);
+}
 
 }  // namespace
 
@@ -384,11 +403,13 @@ std::string InnerText::textContent(const GumboInternalNode* element) {
             stack.push_back({c, 0});
         }
     }
+    ControlCharacters::restore(out);
     return out;
 }
 
 std::string InnerText::of(const GumboInternalNode* element) {
     if (element == nullptr || !isElement(element)) return {};
+    if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return {};
     if (!isRendered(element)) return textContent(element);
     return ofRendered(element);
 }
@@ -396,16 +417,21 @@ std::string InnerText::of(const GumboInternalNode* element) {
 std::string InnerText::ofRendered(const GumboInternalNode* element) {
     if (element == nullptr || !isElement(element) || element->type == GUMBO_NODE_TEMPLATE)
         return {};
+    // Only HTML elements have an innerText; a browser gives nothing for, say,
+    // a td element inside svg.
+    if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return {};
     Renderer r;
     bool insideSelect = false;
     bool preserve = false;
     for (const GumboNode* a = element; a != nullptr && isElement(a); a = a->parent) {
+        if (a->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) return {};
         if (hasTag(a, GUMBO_TAG_SELECT)) insideSelect = true;
         if (preservesSpace(a)) preserve = true;
     }
     const bool closedDetails =
         hasTag(element, GUMBO_TAG_DETAILS) && attribute(element, "open") == nullptr;
-    std::vector<Frame> stack{{element, 0, Display::Inline, preserve, insideSelect, closedDetails}};
+    std::vector<Frame> stack{
+        {element, 0, Display::Inline, preserve, insideSelect, closedDetails, true}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         const auto& children = frame.node->v.element.children;
@@ -422,9 +448,10 @@ std::string InnerText::ofRendered(const GumboInternalNode* element) {
         const GumboNode* c = child(frame.node, frame.next++);
         const bool preserveHere = frame.preserve;
         const bool selectHere = frame.insideSelect;
+        const bool textHere = frame.textRenders;
         if (c->type == GUMBO_NODE_TEXT || c->type == GUMBO_NODE_WHITESPACE ||
             c->type == GUMBO_NODE_CDATA) {
-            if (!frame.closedDetails) r.text(c->v.text.text, preserveHere);
+            if (!frame.closedDetails && frame.textRenders) r.text(c->v.text.text, preserveHere);
             continue;
         }
         if (!isElement(c)) continue;
@@ -450,7 +477,8 @@ std::string InnerText::ofRendered(const GumboInternalNode* element) {
         }
         stack.push_back({c, 0, d, preserveHere || preservesSpace(c),
                          selectHere || hasTag(c, GUMBO_TAG_SELECT),
-                         hasTag(c, GUMBO_TAG_DETAILS) && attribute(c, "open") == nullptr});
+                         hasTag(c, GUMBO_TAG_DETAILS) && attribute(c, "open") == nullptr,
+                         textRendersIn(c, textHere)});
     }
     return r.take();
 }

@@ -45,15 +45,17 @@ TableReader::TableReader(TableReaderHost& host, HtmlLimits limits) : host_(host)
 TableReader::~TableReader() = default;
 
 void TableReader::setProgress(bool loading, int file, const std::string& path) {
-    progress_ = TableLoadProgress{loading, loading ? file : 0, loading ? path : std::string()};
+    progress_ = TableLoadProgress{loading, file, path};
     host_.loadingChanged(progress_);
 }
 
 void TableReader::run(const std::string& text1, const std::string& text2) {
     if (running_) return;
     const RunFlag flag(running_);
-    GuardedProcedure guard(kLocationTag, [this](const std::string& description, const std::string& tag,
-                                                int step) { host_.reportFailure(description, tag, step); });
+    GuardedProcedure guard(
+        kLocationTag, [this](const std::string& description, const std::string& tag, int step) {
+            host_.reportFailure(description, tag, step);
+        });
 
     if (guard.jumpIf(100, [&] { return text1.empty(); })) return;
     if (guard.jumpIf(102, [&] { return text2.empty(); })) return;
@@ -152,7 +154,8 @@ void TableReader::walkSide(GuardedProcedure& guard, HtmlDocument* document, int 
         guard.step(kAddCells + offset, [&] { walk->addCells(table, target.cells); });
         guard.step(kAddListEntry + offset,
                    [&] { host_.addTableListEntry(side, RowStore::tableName(table.number)); });
-        guard.step(kAddRowList + offset, [&] { target.rows.add(RowStore::rowListText(table.rows)); });
+        guard.step(kAddRowList + offset,
+                   [&] { target.rows.add(RowStore::rowListText(table.rows)); });
         guard.step(kAddColumnCount + offset, [&] { target.columnCounts.add(table.columns); });
     }
 }

@@ -9,8 +9,8 @@ namespace korvelin {
 // progress dialog that names the file.
 struct TableLoadProgress {
     bool loading = false;
-    int file = 0;      // 1 or 2 while loading
-    std::string path;  // the file being loaded
+    int file = 0;      // 1 or 2: the file loading, or the one that last finished
+    std::string path;  // that file's path
 };
 
 // What the table reader needs of the windows around it: the join-options

@@ -1,0 +1,115 @@
+// korvelin-cli store, run as the built program: its JSON, its exit statuses
+// and its messages.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+
+namespace {
+
+using korvelin::test::readFile;
+using korvelin::test::TempDir;
+
+struct StoreRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class StoreCommand : public ::testing::Test {
+protected:
+    StoreRun run(const std::vector<std::string>& args) {
+        const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(KORVELIN_CLI), const_cast<char*>("store")};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(KORVELIN_CLI, argv.data());
+            ::_exit(127);
+        }
+        StoreRun result;
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        result.out = readFile(outPath);
+        result.err = readFile(errPath);
+        return result;
+    }
+
+    // The refusal contract: one line on stderr, status 2, nothing on stdout.
+    void expectRefusal(const StoreRun& r, const std::string& fragment) {
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("korvelin-cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(fragment), std::string::npos) << r.err;
+    }
+
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(StoreCommand, PrintsTheStoredTablesAsJson) {
+    const auto path = dir.write("t.htm",
+                                "<table></table>"
+                                "<table><tr><td>a</td><td>b</td><td>c</td></tr><tr><th>h</th></tr>"
+                                "<tr><td>x</td><td>y</td></tr></table>");
+    const auto r = run({path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "{\"tables\":[{\"name\":\"Table 2\",\"columns\":2,\"rows\":[[\"a\",\"b\",\"c\"],[],"
+              "[\"x\",\"y\"]]}]}\n");
+}
+
+TEST_F(StoreCommand, EscapesTextsAsJson) {
+    // A quote, a backslash, a tab and a line break from the rendering, a raw
+    // control character, and UTF-8 passed through.
+    const auto path =
+        dir.write("t.htm",
+                  "<meta charset=utf-8><table><tr><td>\"q\" a\\b</td>"
+                  "<td><pre>1\t2</pre>x<br>y</td><td>\x1b[0m</td><td>é ☃</td></tr></table>");
+    const auto r = run({path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"tables\":[{\"name\":\"Table 1\",\"columns\":4,\"rows\":[[\"\\\"q\\\" a\\\\b\","
+              "\"1\\t2\\nx\\ny\",\"\\u001b[0m\",\"é ☃\"]]}]}\n");
+}
+
+TEST_F(StoreCommand, FileWithoutTablesPrintsAnEmptyList) {
+    const auto r = run({dir.write("t.htm", "<p>nothing</p>")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{\"tables\":[]}\n");
+}
+
+TEST_F(StoreCommand, RefusesMissingFoldersAndRefusedFiles) {
+    expectRefusal(run({dir.file("missing.htm")}), "missing.htm");
+    expectRefusal(run({dir.path()}), "directory");
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "<span>";
+    expectRefusal(run({dir.write("deep.htm", deep)}), "levels deep");
+}
+
+TEST_F(StoreCommand, UsageAndArguments) {
+    const auto help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: korvelin-cli store"), std::string::npos);
+    EXPECT_EQ(run({}).status, 2);
+    EXPECT_EQ(run({"a.htm", "b.htm"}).status, 2);
+    EXPECT_EQ(run({"--bogus"}).status, 2);
+    // "--" lets a file name start with a dash.
+    const auto dashed = dir.write("-t.htm", "<table><tr><td>1</td></tr></table>");
+    const auto r = run({"--", dashed});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"1\""), std::string::npos);
+}

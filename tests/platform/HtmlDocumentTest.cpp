@@ -1,0 +1,150 @@
+#include "platform/HtmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/NestingEstimate.h"
+#include "support/TestFiles.h"
+
+using korvelin::HtmlDocument;
+using korvelin::HtmlLimits;
+using korvelin::NestingEstimate;
+using korvelin::test::TempDir;
+
+namespace {
+
+std::unique_ptr<HtmlDocument> load(const std::string& path, HtmlLimits limits = {}) {
+    const HtmlDocument factory(limits);
+    auto document = factory.createDocumentFromUrl(path, "");
+    EXPECT_TRUE(document->waitUntilComplete(std::chrono::seconds(60)));
+    return document;
+}
+
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+TEST(HtmlDocument, LoadsAFileAndFindsElementsByTagNameInAnyCase) {
+    TempDir dir;
+    const auto path =
+        dir.write("a.htm", "<TABLE><tr><TD>1</td><td>2</TD></tr></table><my-tag>x</my-tag>");
+    const auto document = load(path);
+    EXPECT_EQ(document->readyState(), "complete");
+    EXPECT_EQ(document->failure(), "");
+    const auto tables = document->getElementsByTagName("table");
+    ASSERT_EQ(tables.length(), 1);
+    const auto cells = tables.item(0).getElementsByTagName("TD");
+    ASSERT_EQ(cells.length(), 2);
+    EXPECT_EQ(cells.item(1).innerText(), "2");
+    EXPECT_TRUE(cells.item(2).isNull());
+    EXPECT_EQ(document->getElementsByTagName("MY-TAG").length(), 1);
+    EXPECT_EQ(document->getElementsByTagName("my-tag").item(0).tagName(), "my-tag");
+}
+
+TEST(HtmlDocument, AFileThatCannotBeReadCompletesWithItsCause) {
+    TempDir dir;
+    const auto missing = load(dir.file("nope.htm"));
+    EXPECT_EQ(missing->readyState(), "complete");
+    EXPECT_NE(missing->failure().find("nope.htm"), std::string::npos) << missing->failure();
+    EXPECT_EQ(missing->getElementsByTagName("*").length(), 0);
+
+    const auto folder = load(dir.path());
+    EXPECT_EQ(folder->readyState(), "complete");
+    EXPECT_NE(folder->failure(), "");
+}
+
+TEST(HtmlDocument, FactoryHasNothingToLoad) {
+    const HtmlDocument factory;
+    EXPECT_EQ(factory.readyState(), "complete");
+    EXPECT_EQ(factory.getElementsByTagName("*").length(), 0);
+}
+
+TEST(HtmlDocument, TemplateAndNoscriptContentsAreNotElements) {
+    const auto document = HtmlDocument::fromBytes(
+        "<table><template><tr><td>t</td></tr></template><tr><td>r</td></tr></table>"
+        "<noscript><table><tr><td>n</td></tr></table></noscript>");
+    EXPECT_EQ(document->getElementsByTagName("table").length(), 1);
+    EXPECT_EQ(document->getElementsByTagName("td").length(), 1);
+    EXPECT_EQ(document->getElementsByTagName("template").length(), 1);
+}
+
+TEST(HtmlDocument, Utf8ByteOrderMarkKeepsTheDoctype) {
+    // In no-quirks mode a table closes an open p; in quirks mode it nests in it.
+    const std::string page = "<!DOCTYPE html><p>x<table><tr><td>1</td></tr></table>";
+    const auto withBom = HtmlDocument::fromBytes("\xEF\xBB\xBF" + page);
+    EXPECT_EQ(withBom->getElementsByTagName("p").item(0).getElementsByTagName("table").length(), 0);
+    const auto quirks = HtmlDocument::fromBytes("<p>x<table><tr><td>1</td></tr></table>");
+    EXPECT_EQ(quirks->getElementsByTagName("p").item(0).getElementsByTagName("table").length(), 1);
+}
+
+TEST(HtmlDocumentLimits, DeepNestingIsRefusedWithAClearMessage) {
+    const auto deep = HtmlDocument::fromBytes(repeat("<div>", 100000));
+    EXPECT_NE(deep->failure().find("levels deep"), std::string::npos) << deep->failure();
+    EXPECT_EQ(deep->getElementsByTagName("div").length(), 0);
+
+    const auto fine = HtmlDocument::fromBytes(repeat("<div>", 900));
+    EXPECT_EQ(fine->failure(), "");
+    EXPECT_EQ(fine->getElementsByTagName("div").length(), 900);
+}
+
+TEST(HtmlDocumentLimits, SloppyButFlatMarkupIsNotTakenForDeepNesting) {
+    // Each of these closes its predecessor implicitly, as the parser does.
+    for (const std::string piece : {"<p>para", "<li>item", "<tr><td>cell", "<option>o",
+                                    "<dt>t<dd>d", "<a href=x>link", "<td>cell", "<h1>a<h2>b"}) {
+        const std::string text = "<table>" + repeat(piece, 20000);
+        EXPECT_LT(NestingEstimate::of(text, 1000), 50u) << piece;
+    }
+    // Script text is not markup.
+    EXPECT_LT(NestingEstimate::of("<script>" + repeat("<div>", 5000) + "</script>", 1000), 10u);
+    // Unclosed inline elements really nest.
+    EXPECT_GT(NestingEstimate::of(repeat("<b>", 2000), 1000), 1000u);
+    EXPECT_GT(NestingEstimate::of(repeat("<table><tr><td>", 400), 1000), 1000u);
+}
+
+TEST(HtmlDocumentLimits, TreeMemoryHasABudget) {
+    HtmlLimits small;
+    small.maxTreeBytes = 1 << 20;
+    const auto refused =
+        HtmlDocument::fromBytes(repeat("<table><tr><td>cell</td></tr></table>", 20000), small);
+    EXPECT_NE(refused->failure().find("memory"), std::string::npos) << refused->failure();
+    EXPECT_EQ(refused->getElementsByTagName("td").length(), 0);
+    EXPECT_EQ(refused->treeBytes(), 0u);
+}
+
+TEST(HtmlDocumentLimits, ParseErrorsAreNotCollected) {
+    // Every stray end tag is a parse error; a recorded error copies the stack
+    // of 800 open elements, which would break the budget many times over.
+    HtmlLimits limits;
+    limits.maxTreeBytes = 8 << 20;
+    const auto junk =
+        HtmlDocument::fromBytes(repeat("<div>", 800) + repeat("</span>", 20000), limits);
+    EXPECT_EQ(junk->failure(), "");
+    EXPECT_EQ(junk->getElementsByTagName("div").length(), 800);
+}
+
+TEST(HtmlDocumentLimits, OversizedFileIsRefusedBeforeReading) {
+    TempDir dir;
+    const auto path = dir.write("big.htm", repeat("<p>x</p>", 2000));
+    HtmlLimits limits;
+    limits.maxFileBytes = 1000;
+    const auto document = load(path, limits);
+    EXPECT_NE(document->failure().find("too large"), std::string::npos) << document->failure();
+}
+
+TEST(HtmlDocument, DroppingADocumentWhileItLoadsDoesNotWaitForTheParse) {
+    TempDir dir;
+    const auto path =
+        dir.write("big.htm", repeat("<table><tr><td>cell</td><td>x</td></tr></table>", 200000));
+    const HtmlDocument factory;
+    auto document = factory.createDocumentFromUrl(path, "");
+    document.reset();  // cancels; must neither hang nor leak
+    // An abandoned parse leaves nothing behind that spoils the next one.
+    const auto again = load(path);
+    EXPECT_EQ(again->failure(), "");
+    EXPECT_EQ(again->getElementsByTagName("table").length(), 200000);
+}

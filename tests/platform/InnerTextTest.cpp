@@ -1,0 +1,122 @@
+#include "platform/InnerText.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/HtmlDocument.h"
+
+using korvelin::HtmlDocument;
+
+namespace {
+
+struct Case {
+    const char* cellHtml;
+    const char* browserText;
+};
+
+// Each expected text is the innerText Chromium gives for a td holding the markup.
+const Case kBrowserCases[] = {
+    {"<select><option>A</option><option>B</option></select>", "A\nB"},
+    {"<textarea>T</textarea>x", "x"},
+    {"<button>Btn</button>x", "Btnx"},
+    {"<iframe>if</iframe>x", "x"},
+    {"<canvas>cv</canvas>x", "x"},
+    {"<video>vd</video>x", "x"},
+    {"<audio>au</audio>x", "x"},
+    {"<object>ob</object>x", "obx"},
+    {"<svg><text>sv</text></svg>x", "sv\nx"},
+    {"<ruby>R<rt>rt</rt></ruby>x", "Rrtx"},
+    {"<details><summary>S</summary>D</details>x", "S\nx"},
+    {"<dialog>dl</dialog>x", "x"},
+    {"<span hidden>h</span>v", "v"},
+    {"<span style=\"display:none\">n</span>v", "v"},
+    {"<span style=\"DISPLAY : NONE !important\">n</span>v", "v"},
+    {"a<br><p>b</p>", "a\n\n\nb"},
+    {"<p>a</p><p>b</p>", "a\n\nb"},
+    {"<ul><li>1</li><li>2</li></ul>", "1\n2"},
+    {"x <img src=a.png> y", "x  y"},
+    {"<input value=v>x", "x"},
+    {"a&nbsp;&nbsp;b", "a  b"},
+    {"<pre>  a\n  b  </pre>", "  a\n  b  "},
+    {"  lead  trail  ", "lead trail"},
+    {"<noscript>ns</noscript>v", "v"},
+    {"<center>c</center>d", "c\nd"},
+    {"a<hr>b", "a\nb"},
+    {"<table><caption>cap</caption><tr><td>1</td></tr></table>", "cap\n1"},
+    {"<table><tr><th>h</th><td>1</td></tr></table>", "h\t1"},
+    {"<table><tr><td><div>a</div></td><td>b</td></tr></table>", "a\n\tb"},
+    {"<div style=\"visibility:hidden\">vh</div>x", "x"},
+    {"a<br>", "a\n"},
+    {"<br>a", "\na"},
+    {"a<br><br>", "a\n\n"},
+    {"<p>a</p>", "a"},
+    {"a <span> b </span> c", "a b c"},
+    {"a<div> </div>b", "a\nb"},
+    {"<h1>H</h1>t", "H\nt"},
+    {"<dl><dt>t</dt><dd>d</dd></dl>", "t\nd"},
+    {"<span style=\"display:block\">b</span>x", "b\nx"},
+    {"<span style=\"display:inline-block\">ib</span>x", "ibx"},
+    {"<label>l</label><fieldset><legend>lg</legend>f</fieldset>", "l\nlg\nf"},
+    {"<table><tr><td>a</td></tr><tr><td>b</td><td>c</td></tr></table>", "a\nb\tc"},
+    {"x<script>s</script><style>t</style>y", "xy"},
+    {"a\tb\r\nc", "a b c"},
+    {"<map><area></map>m", "m"},
+    {"<datalist><option>o</option></datalist>d", "d"},
+    {"<optgroup label=g><option>o</option></optgroup>", "o"},
+    {"<marquee>mq</marquee>", "mq"},
+    {"<listing>  l  l</listing>", "  l  l"},
+    {"<xmp> <b> </xmp>", " <b> "},
+    {"<embed>e", "e"},
+    {"<template>tp</template>t", "t"},
+    {"<b hidden=until-found>u</b>x", "ux"},
+    {"<span style=\"display:contents\">dc</span>x", "dcx"},
+    {"<a href=x>link</a>", "link"},
+    {"<q>q</q>", "q"},
+    {"<abbr title=t>ab</abbr>", "ab"},
+    {"<br/>", "\n"},
+    {"<p></p>", ""},
+    {"<div></div>x", "x"},
+    {"<table><tr><td>1</td><td></td></tr></table>", "1\t"},
+    {"x<table></table>y", "x\ny"},
+    {"<input type=hidden value=h>x", "x"},
+};
+
+std::string cellText(const std::string& cellHtml) {
+    const auto document =
+        HtmlDocument::fromBytes("<!DOCTYPE html><table><tr><td>" + cellHtml + "</td></tr></table>");
+    return document->getElementsByTagName("td").item(0).innerText();
+}
+
+}  // namespace
+
+TEST(InnerText, MatchesTheBrowserOnEveryRenderingForm) {
+    for (const Case& c : kBrowserCases) {
+        EXPECT_EQ(cellText(c.cellHtml), c.browserText) << "cell: " << c.cellHtml;
+    }
+}
+
+TEST(InnerText, HiddenCellGivesItsTextContent) {
+    // A browser does not render the cell, so innerText falls back to all its text.
+    const auto document = HtmlDocument::fromBytes(
+        "<table><tr><td hidden> a  <script>s</script><b>b</b></td></tr></table>"
+        "<div style='display:none'><table><tr><td>x <i> y</i></td></tr></table></div>");
+    const auto cells = document->getElementsByTagName("td");
+    EXPECT_EQ(cells.item(0).innerText(), " a  sb");
+    EXPECT_EQ(cells.item(1).innerText(), "x  y");
+}
+
+TEST(InnerText, NestedTableSeparatesCellsAndRows) {
+    EXPECT_EQ(cellText("x<table><tr><td>1</td><th>2</th></tr><tr><td>3</td></tr></table>y"),
+              "x\n1\t2\n3\ny");
+    // Rows in separate row groups are rows of one table.
+    EXPECT_EQ(
+        cellText(
+            "<table><thead><tr><td>h</td></tr></thead><tbody><tr><td>b</td></tr></tbody></table>"),
+        "h\nb");
+}
+
+TEST(InnerText, DeepMarkupNeedsNoRecursion) {
+    std::string html;
+    for (int i = 0; i < 900; ++i) html += "<span>";
+    html += "deep";
+    EXPECT_EQ(cellText(html), "deep");
+}

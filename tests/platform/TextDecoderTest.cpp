@@ -1,0 +1,105 @@
+#include "platform/TextDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/HtmlDocument.h"
+#include "support/TestFiles.h"
+
+using korvelin::HtmlDocument;
+using korvelin::TextDecoder;
+
+namespace {
+
+std::string dataFile(const std::string& name) {
+    return std::string(KORVELIN_TEST_DATA) + "/html/encoding/" + name;
+}
+
+// The encoding a document was read in and the text of its first cell.
+std::pair<std::string, std::string> readCell(const std::string& name) {
+    const auto document = HtmlDocument::fromBytes(korvelin::test::readFile(dataFile(name)));
+    EXPECT_EQ(document->failure(), "");
+    return {document->encoding(), document->getElementsByTagName("td").item(0).innerText()};
+}
+
+}  // namespace
+
+// One file per rule; each expected text is what Chromium shows for the file.
+TEST(TextDecoderFiles, ByteOrderMarkWinsOverMeta) {
+    EXPECT_EQ(readCell("bom-utf8.htm"),
+              std::make_pair(std::string("UTF-8"), std::string("café ☃")));
+    EXPECT_EQ(readCell("bom-utf16le.htm"),
+              std::make_pair(std::string("UTF-16LE"), std::string("café ☃")));
+    EXPECT_EQ(readCell("bom-utf16be.htm"),
+              std::make_pair(std::string("UTF-16BE"), std::string("café ☃")));
+}
+
+TEST(TextDecoderFiles, MetaInTheFirstKilobyteDecides) {
+    EXPECT_EQ(readCell("meta-charset.htm"),
+              std::make_pair(std::string("ISO-8859-2"), std::string("Łódź")));
+    EXPECT_EQ(readCell("meta-http-equiv.htm"),
+              std::make_pair(std::string("Shift_JIS"), std::string("日本語")));
+    // A commented-out meta is skipped; content before http-equiv still counts.
+    EXPECT_EQ(readCell("meta-koi8r.htm"),
+              std::make_pair(std::string("KOI8-R"), std::string("Привет")));
+}
+
+TEST(TextDecoderFiles, LabelsMapAsInBrowsers) {
+    EXPECT_EQ(readCell("meta-latin1-is-1252.htm"),
+              std::make_pair(std::string("windows-1252"), std::string("€ “q”")));
+    EXPECT_EQ(readCell("meta-us-ascii-is-1252.htm"),
+              std::make_pair(std::string("windows-1252"), std::string("‘s’ – ok")));
+    EXPECT_EQ(readCell("meta-utf16-means-utf8.htm"),
+              std::make_pair(std::string("UTF-8"), std::string("naïve")));
+}
+
+TEST(TextDecoderFiles, UndeclaredTextIsUtf8WhenValidElseWindows1252) {
+    EXPECT_EQ(readCell("undeclared-utf8.htm"),
+              std::make_pair(std::string("UTF-8"), std::string("Größe ✓")));
+    // Byte 0x81 is unused in windows-1252; browsers show it as U+0081.
+    EXPECT_EQ(readCell("undeclared-1252.htm"),
+              std::make_pair(std::string("windows-1252"), std::string("Gr\xC2\x81öße")));
+    // A meta past the first 1024 bytes is not looked for.
+    EXPECT_EQ(readCell("meta-too-late.htm"),
+              std::make_pair(std::string("UTF-8"), std::string("naïve")));
+}
+
+TEST(TextDecoder, UndefinedWindows1252BytesBecomeC1Controls) {
+    auto text = TextDecoder::toUtf8(
+        "a\x81"
+        "b\x80",
+        "windows-1252");
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(),
+              "a\xC2\x81"
+              "b€");
+}
+
+TEST(TextDecoder, InvalidBytesBecomeReplacementCharacters) {
+    auto utf8 = TextDecoder::toUtf8("a\xE2\x82z\xFF", "UTF-8");
+    ASSERT_TRUE(utf8.ok());
+    EXPECT_EQ(utf8.value(), "a\xEF\xBF\xBDz\xEF\xBF\xBD");
+    auto sjis = TextDecoder::toUtf8("ok\x81", "Shift_JIS");  // cut off mid-character
+    ASSERT_TRUE(sjis.ok());
+    EXPECT_EQ(sjis.value(), "ok\xEF\xBF\xBD");
+}
+
+TEST(TextDecoder, PrescanFollowsTheAttributeRules) {
+    EXPECT_EQ(TextDecoder::prescan("<meta charset='koi8-r'>"), "KOI8-R");
+    EXPECT_EQ(TextDecoder::prescan("<META CHARSET=Windows-1251>"), "windows-1251");
+    // content without http-equiv is not a declaration
+    EXPECT_EQ(TextDecoder::prescan("<meta content='text/html; charset=koi8-r'>"), "");
+    // the first charset attribute counts; unknown labels are ignored
+    EXPECT_EQ(TextDecoder::prescan("<meta charset=bogus><meta charset=gbk>"), "GBK");
+    EXPECT_EQ(TextDecoder::prescan("<p title='<meta charset=koi8-r>'>"), "");
+    EXPECT_EQ(TextDecoder::prescan("<!--><meta charset=big5>"), "Big5");
+    EXPECT_EQ(TextDecoder::prescan("<meta charset=x-user-defined>"), "windows-1252");
+    EXPECT_EQ(TextDecoder::canonicalName(" LATIN1 "), "windows-1252");
+}
+
+TEST(TextDecoder, ValidUtf8ExcludesOverlongsAndSurrogates) {
+    EXPECT_TRUE(TextDecoder::isValidUtf8("plain ascii that is long enough for words é 𝄞"));
+    EXPECT_FALSE(TextDecoder::isValidUtf8("\xC0\xAF"));          // overlong '/'
+    EXPECT_FALSE(TextDecoder::isValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(TextDecoder::isValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+    EXPECT_FALSE(TextDecoder::isValidUtf8("abc\xE2\x82"));       // cut short
+}
