@@ -209,6 +209,10 @@ void Form1::loadingChanged(const TableLoadProgress& progress) {
     if (progress.loading) showProgress(progress.file, QString::fromStdString(progress.path));
 }
 
+void Form1::setProgressDelay(int milliseconds) {
+    progressTimer_->setInterval(milliseconds);
+}
+
 void Form1::beginBusy() {
     readerRunning_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -34,6 +34,8 @@ public:
     void chkNext_Click();
 
     bool readerRunning() const { return readerRunning_; }
+    // Test seam: how long a read runs before its progress dialog appears.
+    void setProgressDelay(int milliseconds);
     // The progress dialog of the running read, if it is up.
     QProgressDialog* progressDialog() const { return progress_; }
 

@@ -1,0 +1,583 @@
+// The whole road of a join, driven through the real pages by object name:
+// source files, "Next >", both joins, the preview, saving, and the way back.
+
+#include "wizard/GuiTest.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <filesystem>
+
+#include "join/ResultDocument.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+#include "platform/gui/Desktop.h"
+#include "wizard/ErrorReport.h"
+#include "wizard/Form1.h"
+#include "wizard/Form2.h"
+#include "wizard/Form3.h"
+#include "wizard/SharedRoutines.h"
+#include "wizard/Splash.h"
+#include "wizard/Wizard.h"
+
+using namespace korvelin;
+
+namespace {
+// The browser view needs a while on a loaded two-core machine.
+constexpr int kPreviewTimeoutMs = 90'000;
+
+// Two small files whose joins are easy to write down.
+const char* const kFileA =
+    "<html><body><table>"
+    "<tr><td>id</td><td>name</td></tr>"
+    "<tr><td>1</td><td>Ann</td></tr>"
+    "<tr><td>2</td><td>Bj\xc3\xb8rn</td></tr>"
+    "</table></body></html>";
+const char* const kFileB =
+    "<html><body><p>first</p><table><tr><td>x</td></tr></table>"
+    "<table>"
+    "<tr><td>id</td><td>city</td><td>zip</td></tr>"
+    "<tr><td>1</td><td>Oslo</td><td>0150</td></tr>"
+    "</table></body></html>";
+
+std::string row(std::initializer_list<const char*> cells) {
+    std::string text = "<tr>\r\n";
+    for (const char* c : cells) {
+        text += std::string(c) == "&nbsp;" ? "<td>&nbsp;</td>\r\n"
+                                           : "<td>" + std::string(c) + "</td>\r\n";
+    }
+    return text + "</tr>\r\n";
+}
+std::string document(const std::string& rows) {
+    return std::string(ResultDocument::kHead) + rows + std::string(ResultDocument::kEnd);
+}
+}  // namespace
+
+class WizardFlowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        folder_ = std::make_unique<test::TempDir>();
+        temp_ = std::make_unique<test::TempDir>();
+        tempEnv_ = std::make_unique<test::ScopedEnv>("TEMP", temp_->path().c_str());
+        Application::setFolder(folder_->path());
+        for (const char* name : {"table1.htm", "table2.htm"}) {
+            QVERIFY(QFile::copy(QStringLiteral(KORVELIN_ASSETS "/beside/") + name,
+                                QString::fromStdString(folder_->file(name))));
+        }
+        fileA_ = folder_->write("a.htm", kFileA);
+        fileB_ = folder_->write("b.html", kFileB);
+        Random::setSource(nullptr);
+        setHomePageOpener([this](const QString&) { ++homePages_; });
+        QVERIFY(writeShowAgain(1).ok());
+        reports_.clear();
+        ErrorReport::setRecorder([this](const ErrorReport::Report& r) { reports_.push_back(r); });
+        ends_ = 0;
+        Desktop::resetEnding();
+        Desktop::setEndHandler([this] { ++ends_; });
+        MessageBox::resetTestRecords();
+        CommonDialog::resetTestRecords();
+        wizard_ = std::make_unique<Wizard>();
+        wizard_->start();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard_->form1()));
+    }
+    void cleanup() {
+        wizard_.reset();
+        ErrorReport::setRecorder(nullptr);
+        Desktop::setEndHandler(nullptr);
+        Desktop::resetEnding();
+        setHomePageOpener(nullptr);
+        Application::resetFolder();
+        tempEnv_.reset();
+        temp_.reset();
+        folder_.reset();
+    }
+
+    void theSampleFilesThroughBothJoinsToASavedFile() {
+        Form1& form1 = wizard_->form1();
+        QCOMPARE(form1.focusWidget(), form1.Command1);
+        click("PushButton1", &form1);
+        QCOMPARE(form1.Text1->text().toStdString(), folder_->file("table1.htm"));
+        QCOMPARE(form1.Text2->text().toStdString(), folder_->file("table2.htm"));
+        next();
+
+        Form2& form2 = wizard_->form2();
+        QCOMPARE(form2.Combo1->count(), 1);
+        QCOMPARE(form2.Combo2->count(), 2);
+        QCOMPARE(form2.Combo1->currentText(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.Combo2->currentIndex(), 0);
+        const int rows1 = form2.ListView1->model()->rowCount();
+        const int columns1 = form2.ListView1->model()->columnCount();
+        QVERIFY(rows1 > 5);
+        QCOMPARE(form2.Combo3->count(), columns1);
+        QCOMPARE(form2.Combo3->itemText(0), QStringLiteral("Column 1"));
+        QCOMPARE(form2.Combo3->currentIndex(), -1);
+        QCOMPARE(form2.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Column 1"));
+        QVERIFY(form2.Option1->isChecked());
+        QVERIFY(form2.Combo3->isEnabled() && form2.Combo4->isEnabled());
+
+        // Append: rows of file #1, then those of file #2.
+        startJoining();
+        Form3& form3 = wizard_->form3();
+        const std::string appended = form3.text2();
+        QCOMPARE(form3.text3(), appended);
+        QVERIFY(appended.find("Ingrid Halvorsen") != std::string::npos);
+        QVERIFY(appended.find("Αλεξάνδρα") != std::string::npos);
+        QVERIFY(pageText(form3).contains(QStringLiteral("Ingrid Halvorsen")));
+        QVERIFY(!Files::exists(form3.lastPreviewFile()));
+        const std::string saved1 = temp_->file("append.htm");
+        save(saved1);
+        QCOMPARE(test::readFile(saved1), appended);
+        QCOMPARE(MessageBox::shown().back().text, QStringLiteral("Done."));
+
+        // Back, side by side on the staff ID, and again.
+        click("PushButton8", &form3);
+        QVERIFY(form2.isVisible() && !form3.isVisible());
+        QTest::mouseClick(form2.Option2, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(form2.Option2->isChecked());
+        form2.Combo3->setCurrentIndex(0);
+        form2.Combo4->setCurrentIndex(0);
+        startJoining();
+        const std::string sideBySide = form3.text2();
+        QVERIFY(sideBySide != appended);
+        const QString shown = pageText(form3);
+        QVERIFY(shown.contains(QStringLiteral("Ingrid Halvorsen")));
+        const std::string saved2 = temp_->file("side.htm");
+        save(saved2);
+        QCOMPARE(test::readFile(saved2), sideBySide);
+        QVERIFY(reports_.empty());
+        // The join's temporary file is gone, and so are all preview files.
+        QVERIFY(Files::find(temp_->path() + "/korvelin-*/ps*").empty());
+    }
+
+    void bothJoinsGiveTheExpectedDocuments() {
+        Form1& form1 = wizard_->form1();
+        form1.Text1->setText(QString::fromStdString(fileA_));
+        form1.Text2->setText(QString::fromStdString(fileB_));
+        next();
+        Form2& form2 = wizard_->form2();
+        QCOMPARE(form2.Combo2->count(), 2);
+        form2.Combo2->setCurrentIndex(1);
+        emit form2.Combo2->activated(1);
+        QCOMPARE(form2.ListView2->model()->rowCount(), 2);
+        QCOMPARE(form2.Combo4->count(), 3);
+
+        startJoining();
+        QCOMPARE(wizard_->form3().text2(),
+                 document(row({"id", "name"}) + row({"1", "Ann"}) + row({"2", "Bjørn"}) +
+                          row({"id", "city", "zip"}) + row({"1", "Oslo", "0150"})));
+        const std::string path = temp_->file("out.htm");
+        save(path);
+        QCOMPARE(test::readFile(path), wizard_->form3().text2());
+
+        click("PushButton8", &wizard_->form3());
+        form2.Option2->click();
+        form2.Combo3->setCurrentIndex(1);  // changes nothing: rows pair by position
+        form2.Combo4->setCurrentIndex(0);  // file #2's first column is left out
+        startJoining();
+        QCOMPARE(wizard_->form3().text2(),
+                 document(row({"id", "name", "city", "zip"}) + row({"1", "Ann", "Oslo", "0150"}) +
+                          row({"2", "Bjørn", "&nbsp;", "&nbsp;", "&nbsp;"})));
+    }
+
+    void backAndForthKeepsEveryChoice() {
+        Form1& form1 = wizard_->form1();
+        form1.Text1->setText(QString::fromStdString(fileA_));
+        form1.Text2->setText(QString::fromStdString(fileB_));
+        next();
+        Form2& form2 = wizard_->form2();
+        form2.Combo2->setCurrentIndex(1);
+        form2.Combo2_Click();
+        form2.Option2->click();
+        form2.Combo3->setCurrentIndex(1);
+        form2.Combo4->setCurrentIndex(2);
+        startJoining();
+        Form3& form3 = wizard_->form3();
+        const std::string first = form3.text2();
+
+        click("PushButton8", &form3);
+        QCOMPARE(form2.Combo2->currentIndex(), 1);
+        QCOMPARE(form2.Combo3->currentIndex(), 1);
+        QCOMPARE(form2.Combo4->currentIndex(), 2);
+        QVERIFY(form2.Option2->isChecked());
+        click("PushButton8", &form2);
+        QVERIFY(form1.isVisible() && !form2.isVisible());
+        QCOMPARE(form1.Text1->text().toStdString(), fileA_);
+        QCOMPARE(form1.Text2->text().toStdString(), fileB_);
+
+        // A new "Next >" relists both sides: first tables, no common columns.
+        next();
+        QCOMPARE(form2.Combo2->currentIndex(), 0);
+        QCOMPARE(form2.Combo3->currentIndex(), -1);
+        QCOMPARE(form2.Combo4->currentIndex(), -1);
+        QCOMPARE(form2.Combo4->count(), 1);
+        // Back from the preview with unchanged choices gives the same document.
+        form2.Combo2->setCurrentIndex(1);
+        form2.Combo2_Click();
+        form2.Combo3->setCurrentIndex(1);
+        form2.Combo4->setCurrentIndex(2);
+        startJoining();
+        QCOMPARE(form3.text2(), first);
+    }
+
+    void theOverwriteQuestion() {
+        openPreviewOf(fileA_, fileA_);
+        Form3& form3 = wizard_->form3();
+        const std::string path = temp_->write("old.htm", "old content");
+
+        // No: the old file stays and nothing more is shown.
+        MessageBox::resetTestRecords();
+        CommonDialog::queueAnswer(QString::fromStdString(path));
+        MessageBox::queueAnswer(MessageBox::kNo);
+        click("PushButton6", &form3);
+        QCOMPARE(test::readFile(path), std::string("old content"));
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+        QCOMPARE(MessageBox::shown()[0].text,
+                 QStringLiteral("Are you sure you wish to overwrite ") +
+                     QString::fromStdString(path) + QStringLiteral(" ?"));
+        QCOMPARE(MessageBox::shown()[0].style, 4);
+        QCOMPARE(MessageBox::shown()[0].title, QStringLiteral("Korvelin"));
+
+        // Yes: replaced, then "Done.".
+        MessageBox::resetTestRecords();
+        CommonDialog::queueAnswer(QString::fromStdString(path));
+        MessageBox::queueAnswer(MessageBox::kYes);
+        click("PushButton6", &form3);
+        QCOMPARE(test::readFile(path), form3.text2());
+        QCOMPARE(MessageBox::shown().size(), std::size_t{2});
+        QCOMPARE(MessageBox::shown()[1].text, QStringLiteral("Done."));
+        QCOMPARE(MessageBox::shown()[1].style, 0);
+
+        // A new path asks nothing.
+        MessageBox::resetTestRecords();
+        const std::string fresh = temp_->file("fresh.htm");
+        CommonDialog::queueAnswer(QString::fromStdString(fresh));
+        click("PushButton6", &form3);
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+        QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Done."));
+        QVERIFY(reports_.empty());
+    }
+
+    // Mended: a cancel writes and shows nothing, at the first press and at
+    // every later one, and is never reported as an error.
+    void cancellingTheSaveDialogDoesNothing() {
+        openPreviewOf(fileA_, fileB_);
+        Form3& form3 = wizard_->form3();
+        MessageBox::resetTestRecords();
+        CommonDialog::resetTestRecords();
+        for (int press = 0; press < 3; ++press) {
+            CommonDialog::queueAnswer(QString());
+            click("PushButton6", &form3);
+        }
+        QCOMPARE(CommonDialog::shown().size(), std::size_t{3});
+        QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Output File"));
+        QCOMPARE(CommonDialog::shown()[0].filter, QStringLiteral("HTML Files (*.htm)|*.htm|"));
+        QVERIFY(CommonDialog::shown()[0].save);
+        QVERIFY(MessageBox::shown().empty());
+        QVERIFY(reports_.empty());
+    }
+
+    // Mended: a failed write is reported and is not followed by "Done.".
+    void aFailedSaveIsReportedWithoutDone() {
+        openPreviewOf(fileA_, fileB_);
+        Form3& form3 = wizard_->form3();
+        MessageBox::resetTestRecords();
+        const std::string path = temp_->file("no/such/folder/out.htm");
+        CommonDialog::queueAnswer(QString::fromStdString(path));
+        click("PushButton6", &form3);
+        QCOMPARE(reports_.size(), std::size_t{1});
+        QCOMPARE(reports_[0].step, 132);
+        QCOMPARE(reports_[0].locationTag,
+                 std::string("in Tessaline11/7/2013.Form3.PushButton6_Click "));
+        QVERIFY(reports_[0].description.find("no/such/folder") != std::string::npos);
+        QVERIFY(MessageBox::shown().empty());
+    }
+
+    void aBadOrEmptyPathOnTheFirstPageDoesNothing() {
+        Form1& form1 = wizard_->form1();
+        const auto tryNext = [&](const std::string& one, const std::string& two) {
+            form1.Text1->setText(QString::fromStdString(one));
+            form1.Text2->setText(QString::fromStdString(two));
+            click("chkNext", &form1);
+            QVERIFY(form1.isVisible());
+        };
+        tryNext("", fileB_);
+        tryNext(fileA_, "");
+        tryNext(fileA_, folder_->path());
+        tryNext(folder_->file("missing.htm"), fileB_);
+        QVERIFY(!wizard_->hasForm2());
+
+        // After a good read a bad path leaves page 2 as it was.
+        next(fileA_, fileB_);
+        Form2& form2 = wizard_->form2();
+        click("PushButton8", &form2);
+        tryNext(fileA_, folder_->file("gone.htm"));
+        QVERIFY(!form2.isVisible());
+        QCOMPARE(form2.Combo2->count(), 2);
+        QCOMPARE(form2.ListView1->model()->rowCount(), 3);
+        QVERIFY(reports_.empty());
+        QVERIFY(MessageBox::shown().empty());
+    }
+
+    void aMissingCommonColumnIsAsked() {
+        next(fileA_, fileB_);
+        Form2& form2 = wizard_->form2();
+        form2.Option2->click();
+        MessageBox::resetTestRecords();
+        click("PushButton6", &form2);
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+        QCOMPARE(MessageBox::shown()[0].text,
+                 QStringLiteral("You must select first common columns for file #1."));
+        QCOMPARE(MessageBox::shown()[0].style, 48);
+        QVERIFY(form2.isVisible());
+        QVERIFY(!wizard_->hasForm3());
+
+        form2.Combo3->setCurrentIndex(0);
+        click("PushButton6", &form2);
+        QCOMPARE(MessageBox::shown().back().text,
+                 QStringLiteral("You must select first common columns for file #2."));
+        QVERIFY(form2.isVisible());
+
+        // Append needs no common column, and the option disables the lists.
+        form2.Option1->click();
+        QVERIFY(!form2.Combo3->isEnabled() && !form2.Combo4->isEnabled());
+        QCOMPARE(form2.Combo3->currentIndex(), 0);
+        form2.Option2->click();
+        QVERIFY(form2.Combo3->isEnabled() && form2.Combo4->isEnabled());
+        form2.Option1->click();
+        startJoining();
+    }
+
+    void thePreviewShowsTheHourglassThatHoveringKeeps() {
+        next(fileA_, fileB_);
+        Form2& form2 = wizard_->form2();
+        Form3& form3 = wizard_->form3();
+        std::vector<int> pointerWhileLoading;
+        connect(form3.WebBrowser1, &QWebEngineView::loadStarted, this, [&] {
+            pointerWhileLoading.push_back(form3.MousePointer());
+            QTest::mouseMove(form3.PushButton6, QPoint(10, 10));
+            QTest::mouseMove(form3.PushButton8, QPoint(10, 10));
+            pointerWhileLoading.push_back(form3.MousePointer());
+        });
+        click("PushButton6", &form2);
+        QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() >= 1, kPreviewTimeoutMs);
+        QVERIFY(pointerWhileLoading.size() >= 2);
+        QCOMPARE(pointerWhileLoading[0], 11);
+        QCOMPARE(pointerWhileLoading[1], 11);
+        QCOMPARE(form3.MousePointer(), 0);
+        QTest::mouseMove(form3.PushButton6, QPoint(12, 12));
+        QTRY_COMPARE(form3.MousePointer(), 99);
+    }
+
+    void thePreviewFileHasItsNameAndIsRemoved() {
+        openPreviewOf(fileA_, fileB_);
+        Form3& form3 = wizard_->form3();
+        const std::string name = std::filesystem::path(form3.lastPreviewFile()).filename();
+        QCOMPARE(name.size(), std::size_t{14});
+        QCOMPARE(name.substr(0, 2), std::string("ps"));
+        QCOMPARE(name.substr(10), std::string(".htm"));
+        for (std::size_t i = 2; i < 10; ++i) QVERIFY(name[i] >= '1' && name[i] <= '9');
+        // In the program's private folder under TEMP, and gone after loading.
+        QCOMPARE(
+            std::filesystem::path(form3.lastPreviewFile()).parent_path().parent_path().string(),
+            temp_->path());
+        QVERIFY(!Files::exists(form3.lastPreviewFile()));
+        QVERIFY(!form3.lastPreviewTimedOut());
+    }
+
+    // Mended: the preview's waits end; the view says it could not show.
+    void aPreviewThatNeverLoadsGivesUp() {
+        next(fileA_, fileB_);
+        Form3& form3 = wizard_->form3();
+        form3.setNavigator([](const QString&) {});  // a load that never ends
+        form3.setWaitBounds(2.0, 0.5);
+        click("PushButton6", &wizard_->form2());
+        QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() >= 1, kPreviewTimeoutMs);
+        QVERIFY(form3.lastPreviewTimedOut());
+        QCOMPARE(form3.MousePointer(), 0);
+        QVERIFY(!Files::exists(form3.lastPreviewFile()));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(form3).contains(Form3::kPreviewFailed),
+                                 kPreviewTimeoutMs);
+        QVERIFY(reports_.empty());
+    }
+
+    void aPreviewFileThatCannotBeWrittenIsReported() {
+        next(fileA_, fileB_);
+        Form3& form3 = wizard_->form3();
+        form3.setWaitBounds(0.3, 0.3);
+        click("PushButton6", &wizard_->form2());
+        // The join is done; before the preview runs, TEMP comes to name a
+        // file, so the private folder cannot be made.
+        const std::string blocker = temp_->write("blocker", "");
+        test::ScopedEnv badTemp("TEMP", blocker.c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() >= 1, kPreviewTimeoutMs);
+        std::vector<int> steps;
+        for (const auto& r : reports_) {
+            QCOMPARE(r.locationTag, std::string("in Tessaline11/7/2013.Form3.PreviewHTML "));
+            steps.push_back(r.step);
+        }
+        QVERIFY(std::find(steps.begin(), steps.end(), 120) != steps.end());
+        QCOMPARE(form3.MousePointer(), 0);
+    }
+
+    void theReaderRunsOnceAtATimeAndShowsItsProgress() {
+        // A file large enough that reading it takes a while.
+        std::string big = "<html><body><table>";
+        for (int i = 0; i < 120'000; ++i) {
+            big += "<tr><td>" + std::to_string(i) + "</td><td>cell text</td><td>more</td></tr>";
+        }
+        big += "</table></body></html>";
+        const std::string bigFile = folder_->write("big.htm", big);
+        Form1& form1 = wizard_->form1();
+        form1.Text1->setText(QString::fromStdString(bigFile));
+        form1.Text2->setText(QString::fromStdString(bigFile));
+        form1.setProgressDelay(0);
+
+        int nestedPresses = 0;
+        bool sawProgress = false;
+        QString progressText;
+        connect(&form1, &Form1::readingFile, this, [&](int, const QString&) {
+            if (nestedPresses++ == 0) {
+                QVERIFY(form1.readerRunning());
+                form1.chkNext_Click();  // ignored: a read is under way
+            }
+        });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QProgressDialog* p = form1.progressDialog(); p && p->isVisible()) {
+                sawProgress = true;
+                progressText = p->labelText();
+            }
+        });
+        poll.start(50);
+        QSignalSpy finished(&form1, &Form1::readerFinished);
+        form1.chkNext_Click();
+        poll.stop();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!form1.readerRunning());
+        QVERIFY(wizard_->form2().isVisible());
+        QCOMPARE(wizard_->form2().ListView1->model()->rowCount(), 120'000);
+        QCOMPARE(wizard_->form2().ListView2->model()->rowCount(), 120'000);
+        QVERIFY(nestedPresses >= 1);
+        QVERIFY(sawProgress);
+        QVERIFY2(progressText.contains(QStringLiteral("big.htm")), qPrintable(progressText));
+        QVERIFY(!form1.progressDialog());
+    }
+
+    void droppingAFileFillsThePathBox() {
+        Form1& form1 = wizard_->form1();
+        form1.Text2->setText(QStringLiteral("something typed"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(fileB_))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form1.Text2, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form1.Text2, &drop);
+        QCOMPARE(form1.Text2->text().toStdString(), fileB_);
+        QCOMPARE(form1.Text1->text(), QString());
+
+        QMimeData remote;
+        remote.setUrls({QUrl(QStringLiteral("https://example.com/a.htm"))});
+        QCOMPARE(PathBox::droppedPath(remote), QString());
+    }
+
+    void browsingFillsOneBoxAndACancelKeepsIt() {
+        Form1& form1 = wizard_->form1();
+        form1.Text1->setText(QStringLiteral("kept"));
+        CommonDialog::queueAnswer(QString());
+        click("PushButton4", &form1);
+        QCOMPARE(form1.Text1->text(), QStringLiteral("kept"));
+        CommonDialog::queueAnswer(QString::fromStdString(fileB_));
+        click("PushButton6", &form1);
+        QCOMPARE(form1.Text2->text().toStdString(), fileB_);
+        QCOMPARE(form1.Text1->text(), QStringLiteral("kept"));
+        QCOMPARE(CommonDialog::shown().size(), std::size_t{2});
+        QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Select Excel File"));
+        QCOMPARE(CommonDialog::shown()[0].flags, 2621441);
+        QCOMPARE(CommonDialog::shown()[0].filter, QStringLiteral("All HTML Files (*.htm)|*.htm*|"));
+        QCOMPARE(CommonDialog::shown()[1].filter,
+                 QStringLiteral("All HTML Files (*.htm*)|*.htm*|"));
+        QVERIFY(!CommonDialog::shown()[0].save);
+    }
+
+    void closingAnyPageEndsTheProgram() {
+        next(fileA_, fileB_);
+        QVERIFY(!wizard_->form1().isVisible());
+        wizard_->form2().close();
+        QCOMPARE(ends_, 1);
+        QVERIFY(Desktop::ending());
+        Desktop::resetEnding();
+        wizard_->form1().close();
+        QCOMPARE(ends_, 2);
+    }
+
+private:
+    void click(const char* name, QWidget* page) {
+        auto* button = page->findChild<QAbstractButton*>(QLatin1String(name));
+        QVERIFY2(button, name);
+        button->click();
+    }
+    void next(const std::string& one, const std::string& two) {
+        wizard_->form1().Text1->setText(QString::fromStdString(one));
+        wizard_->form1().Text2->setText(QString::fromStdString(two));
+        next();
+    }
+    void next() {
+        click("chkNext", &wizard_->form1());
+        QVERIFY(wizard_->hasForm2());
+        QVERIFY(wizard_->form2().isVisible());
+        QVERIFY(!wizard_->form1().isVisible());
+    }
+    // "Start Joining", then wait for the preview to be rendered.
+    void startJoining() {
+        const int before = wizard_->hasForm3() ? wizard_->form3().previewsFinished() : 0;
+        click("PushButton6", &wizard_->form2());
+        QVERIFY(wizard_->hasForm3());
+        Form3& form3 = wizard_->form3();
+        QVERIFY(form3.isVisible());
+        QVERIFY(!wizard_->form2().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() > before, kPreviewTimeoutMs);
+        QVERIFY(!form3.lastPreviewTimedOut());
+    }
+    void openPreviewOf(const std::string& one, const std::string& two) {
+        next(one, two);
+        startJoining();
+    }
+    void save(const std::string& path) {
+        CommonDialog::queueAnswer(QString::fromStdString(path));
+        click("PushButton6", &wizard_->form3());
+    }
+    QString pageText(Form3& form3) {
+        QString text;
+        bool done = false;
+        form3.WebBrowser1->page()->toPlainText([&](const QString& t) {
+            text = t;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, kPreviewTimeoutMs)) return {};
+        return text;
+    }
+
+    std::unique_ptr<test::TempDir> folder_;
+    std::unique_ptr<test::TempDir> temp_;
+    std::unique_ptr<test::ScopedEnv> tempEnv_;
+    std::unique_ptr<Wizard> wizard_;
+    std::string fileA_;
+    std::string fileB_;
+    std::vector<ErrorReport::Report> reports_;
+    int homePages_ = 0;
+    int ends_ = 0;
+};
+
+KORVELIN_GUI_TEST_MAIN(WizardFlowTest)
+#include "WizardFlowTest.moc"
