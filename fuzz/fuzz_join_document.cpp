@@ -6,7 +6,8 @@
 // model is put into a RowStore, one table per side is listed into a list
 // view, and both joins are built into documents. Each stage is checked
 // against what the model says it must hold, and each document is read back by
-// its grammar, cell for cell.
+// its grammar, cell for cell; the CSV form of each join must hold the same
+// rows.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "Check.h"
+#include "CsvReader.h"
 #include "DocumentGrammar.h"
 #include "join/ColumnListing.h"
+#include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
 #include "platform/GuardedProcedure.h"
 #include "platform/ListViewData.h"
@@ -220,6 +223,24 @@ void checkDocument(const korvelin::ListViewData& view1, const korvelin::ListView
     }
 }
 
+// The same join written as CSV: the same rows, a filler as an empty field.
+void checkCsv(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
+              const korvelin::JoinChoices& choices, const Rows& expected) {
+    korvelin::GuardedProcedure guard("fuzz", nullptr);
+    korvelin::CsvWriter csv;
+    korvelin::JoinEngine::appendRows(view1, view2, choices, csv, guard);
+    check(guard.failures() == 0, "a step of the CSV join failed");
+    const auto parsed = korvelin::fuzz::CsvReader::parse(csv.text());
+    if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
+    check(parsed.records.size() == expected.size(), "CSV has the wrong number of records");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        check(parsed.records[i].size() == expected[i].size(), "a CSV record has the wrong length");
+        for (std::size_t c = 0; c < expected[i].size(); ++c) {
+            check(parsed.records[i][c] == expected[i][c].text, "a CSV field differs from its cell");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -240,7 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvelin::JoinChoices append;
     append.option = korvelin::JoinOption::Append;
     check(korvelin::JoinEngine::missingChoice(append).empty(), "append join asked for a column");
-    checkDocument(view1, view2, append, expectAppend(listed1, listed2));
+    const Rows appended = expectAppend(listed1, listed2);
+    checkDocument(view1, view2, append, appended);
+    checkCsv(view1, view2, append, appended);
 
     // A common column can only be chosen among a listed table's columns;
     // now and then one is left unchosen (never when the input has run out).
@@ -264,6 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(missing.empty(), "side-by-side join refused with both columns chosen");
-    checkDocument(view1, view2, paired, expectSideBySide(listed1, listed2, paired.common2 + 1));
+    const Rows pairedRows = expectSideBySide(listed1, listed2, paired.common2 + 1);
+    checkDocument(view1, view2, paired, pairedRows);
+    checkCsv(view1, view2, paired, pairedRows);
     return 0;
 }
