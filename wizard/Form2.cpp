@@ -76,6 +76,16 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     CommonDialog1 = CommonDialog(this);
 
     for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4}) list->setEditable(false);
+    // Font metrics here differ a little from the designed ones: a caption
+    // may widen up to its list, and move left into the frame's margin,
+    // rather than lose its last letter.
+    for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+        const int listLeft = Twips::toPixels(1800) - 2;
+        const int wanted = label->sizeHint().width();
+        if (wanted <= label->width()) continue;
+        const int left = std::clamp(listLeft - wanted, 8, label->x());
+        label->setGeometry(left, label->y(), std::min(wanted, listLeft - left), label->height());
+    }
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
 
     // Tab order by tab index; frames and labels take no focus.

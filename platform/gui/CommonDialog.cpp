@@ -38,17 +38,24 @@ QString CommonDialog::qtFilter(const QString& filter) {
     const QStringList items = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
-        const QString description = items[i].trimmed();
+        QString description = items[i].trimmed();
         QStringList patterns = items[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& p : patterns) p = p.trimmed();
         patterns.removeAll(QString());
         if (patterns.isEmpty()) continue;
-        // Qt takes the patterns from the last parenthesised group, so the
-        // description may keep a bracket of its own.
-        const QString shownName =
-            description.isEmpty() ? patterns.join(QLatin1Char(' ')) : description;
-        filters << shownName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        const QString patternText = patterns.join(QLatin1Char(' '));
+        // Qt shows the patterns in brackets after the description, so a
+        // bracket of patterns that the description brings is dropped rather
+        // than shown twice (or, worse, as a pattern that is not the one used).
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (description.endsWith(QLatin1Char(')')) && open >= 0) {
+            const QString inside = description.mid(open + 1, description.size() - open - 2);
+            if (inside.contains(QLatin1Char('*')) || inside.contains(QLatin1Char('?'))) {
+                description = description.left(open).trimmed();
+            }
+        }
+        if (description.isEmpty()) description = patternText;
+        filters << description + QStringLiteral(" (") + patternText + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }

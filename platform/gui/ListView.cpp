@@ -23,6 +23,18 @@ ListView::ListView(ListViewData& listData, QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(96);
     horizontalHeader()->setStretchLastSection(false);
+    fitRowsToFont();
+}
+
+// Rows as high as a line of the view's font, as a report list has them.
+void ListView::fitRowsToFont() {
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void ListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) fitRowsToFont();
+    QTableView::changeEvent(event);
 }
 
 void ListView::raiseMouseMove(const QMouseEvent& event, const QPoint& position) {

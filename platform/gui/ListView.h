@@ -22,9 +22,11 @@ signals:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void raiseMouseMove(const QMouseEvent& event, const QPoint& position);
+    void fitRowsToFont();
 
     ListViewModel model_;
 };

@@ -19,10 +19,13 @@ private slots:
     void filtersBecomeQtFilters_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("expected");
+        // The description's own bracket gives way to the pattern in use.
         QTest::newRow("open") << "All HTML Files (*.htm)|*.htm*|"
-                              << "All HTML Files (*.htm) (*.htm*)";
+                              << "All HTML Files (*.htm*)";
         QTest::newRow("save") << "HTML Files (*.htm)|*.htm|"
-                              << "HTML Files (*.htm) (*.htm)";
+                              << "HTML Files (*.htm)";
+        QTest::newRow("a bracket without a pattern stays") << "Pages (old)|*.htm|"
+                                                           << "Pages (old) (*.htm)";
         QTest::newRow("two pairs, several patterns") << "Pages|*.htm;*.html|All|*.*|"
                                                      << "Pages (*.htm *.html);;All (*.*)";
         QTest::newRow("no closing bar") << "Text|*.txt"
@@ -38,8 +41,8 @@ private slots:
         QCOMPARE(CommonDialog::qtFilter(filter), expected);
     }
 
-    // Qt reads the patterns from the last bracket, so a description that has
-    // a bracket of its own must still give the dialog the pattern "*.htm*".
+    // The dialog must filter by the pattern of the pair, "*.htm*", not by
+    // what the description's bracket says.
     void qtsDialogTakesTheConvertedPattern() {
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
