@@ -11,16 +11,16 @@ WORDS = ("alpha beta gamma delta epsilon zeta theta kappa lambda omega "
 
 def cell(rng):
     kind = rng.randrange(8)
-    word = rng.choice(WORDS) + " " + rng.choice(WORDS)
+    word = " ".join(rng.choice(WORDS) for _ in range(3))
     number = rng.randrange(1_000_000)
     if kind == 0:
         return f'<td class="t">{word} {number}</td>'
     if kind == 1:
         return f"<td><b>{word}</b> &amp; {rng.choice(WORDS)}</td>"
     if kind == 2:
-        return f'<td><a href="/item/{number}">{word}&nbsp;{number}</a></td>'
+        return f'<td><a href="/items/view/{number}">{word}&nbsp;{number}</a></td>'
     if kind == 3:
-        return f"<td class=\"n\">{number / 100:.2f}&euro;</td>"
+        return f"<td class=\"n\" title=\"price\">{number / 100:.2f}&euro;</td>"
     if kind == 4:
         return f"<td><span>{word}</span> <i>caf&eacute;</i> &lt;{number}&gt;</td>"
     if kind == 5:
