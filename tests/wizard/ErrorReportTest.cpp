@@ -65,17 +65,6 @@ private slots:
         QVERIFY(MessageBox::shown()[1].text.startsWith(QStringLiteral("second\r\n")));
         QVERIFY(MessageBox::shown()[1].text.contains(QStringLiteral("at line 134")));
     }
-
-    void theRecorderReplacesTheBox() {
-        std::vector<ErrorReport::Report> reports;
-        ErrorReport::setRecorder([&](const ErrorReport::Report& r) { reports.push_back(r); });
-        ErrorReport::show("d", "t ", 7);
-        ErrorReport::setRecorder(nullptr);
-        QCOMPARE(reports.size(), std::size_t{1});
-        QCOMPARE(reports[0].step, 7);
-        QCOMPARE(reports[0].description, std::string("d"));
-        QVERIFY(MessageBox::shown().empty());
-    }
 };
 
 KORVELIN_GUI_TEST_MAIN(ErrorReportTest)

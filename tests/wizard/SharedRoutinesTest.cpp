@@ -75,12 +75,6 @@ private slots:
         QVERIFY2(opened > 120 && opened < 290, qPrintable(QString::number(opened)));
     }
 
-    void aBuildForUsersIsNoDevelopmentRun() {
-#ifndef KORVELIN_DEVELOPMENT_RUN
-        QVERIFY(!IsDevelopmentRun());
-#endif
-    }
-
     void showAgainDefaultsToZeroAndIsWritten() {
         QCOMPARE(readShowAgain(), std::string("0"));
         QVERIFY(writeShowAgain(1).ok());

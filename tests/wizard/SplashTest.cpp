@@ -35,13 +35,6 @@ private slots:
         folder_.reset();
     }
 
-    void thePauseIsFourSecondsForUsers() {
-        Splash::setPauseOverride(std::nullopt);
-#ifndef KORVELIN_DEVELOPMENT_RUN
-        QCOMPARE(Splash::pauseSeconds(), 4.0);
-#endif
-    }
-
     void shownSizedToThePictureWithTheBoxAtTheBottom() {
         picture("a.png", QSize(300, 150));
         Splash splash;

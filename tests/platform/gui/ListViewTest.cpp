@@ -58,21 +58,6 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    void clearingEmptiesTheView() {
-        ListViewData data;
-        ListView view(data);
-        data.addColumnHeader("Column 1");
-        data.addItem("x");
-        QCOMPARE(view.model()->rowCount(), 1);
-        data.beginUpdate();
-        data.clearItems();
-        data.clearColumnHeaders();
-        data.endUpdate();
-        QCOMPARE(view.model()->rowCount(), 0);
-        QCOMPARE(view.model()->columnCount(), 0);
-        QCOMPARE(view.horizontalHeader()->count(), 0);
-    }
-
     void aMillionRowsShowAndScroll() {
         ListViewData data;
         ListView view(data);

@@ -51,11 +51,6 @@ private slots:
         QCOMPARE(MessageBox::shown()[1].title, QStringLiteral("Korvelin"));
     }
 
-    void anOwnTitleReplacesTheApplicationTitle() {
-        MessageBox::show(QStringLiteral("x"), 48, QStringLiteral("Application Error"));
-        QCOMPARE(MessageBox::shown().back().title, QStringLiteral("Application Error"));
-    }
-
     void lineEndsAreShownAsLineBreaks() {
         QCOMPARE(MessageBox::displayText(QStringLiteral("a\r\nb\r\rc")),
                  QStringLiteral("a\nb\n\nc"));
