@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <csetjmp>
 #include <mutex>
@@ -222,7 +223,15 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     }
     state.text = std::move(text).value();
     ControlCharacters::protect(state.text);
-    if (NestingEstimate::of(state.text, state.limits.maxDepth) > state.limits.maxDepth) {
+    const NestingEstimate::Scan markup = NestingEstimate::scan(state.text, state.limits.maxDepth);
+    if (markup.attributeWork > state.limits.maxAttributeWork) {
+        state.failure = name + " has elements with too many attributes (" +
+                        std::to_string(markup.mostAttributes) +
+                        " on one element), which is more than is read";
+        state.text.clear();
+        return;
+    }
+    if (markup.depth > state.limits.maxDepth) {
         state.failure = name + " nests its elements more than " +
                         std::to_string(state.limits.maxDepth) +
                         " levels deep, which is more than is read";
@@ -236,9 +245,38 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     // The parser's error list copies the stack of open elements for every
     // error; on junk input that alone runs to gigabytes.
     options.max_errors = 0;
-    state.output = parseGuarded(*state.arena, options, state.text.data(), state.text.size());
+    const double seconds =
+        state.limits.maxParseSeconds +
+        state.limits.maxParseSecondsPerMB * static_cast<double>(state.text.size()) / (1 << 20);
+    bool overTime = false;
+    {
+        // The watchdog abandons the parse through the arena, as a cancel does.
+        std::mutex watchMutex;
+        std::condition_variable watchWake;
+        bool parsed = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(watchMutex);
+            if (!watchWake.wait_for(lock, std::chrono::duration<double>(seconds),
+                                    [&] { return parsed; })) {
+                overTime = true;
+                state.arena->cancel();
+            }
+        });
+        state.output = parseGuarded(*state.arena, options, state.text.data(), state.text.size());
+        {
+            std::lock_guard lock(watchMutex);
+            parsed = true;
+        }
+        watchWake.notify_all();
+        watchdog.join();
+    }
     if (state.output == nullptr) {
-        if (state.arena->cancelled()) {
+        if (overTime) {
+            state.failure = name + " takes the parser longer than " +
+                            std::to_string(static_cast<int>(std::lround(seconds))) +
+                            " s (markup that keeps elements open ever deeper, or too many "
+                            "attributes on one element), which is more than is allowed";
+        } else if (state.arena->cancelled()) {
             state.failure = "Loading " + name + " was abandoned";
         } else {
             state.failure = name + " needs more than " + megabytes(state.limits.maxTreeBytes) +

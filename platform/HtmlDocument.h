@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ struct HtmlLimits {
     // again in every enclosing table, so a tiny file can ask for billions.
     std::size_t maxCells = 20'000'000;
     std::size_t maxCellTextBytes = std::size_t{1} << 30;
+    // The parser compares every attribute of an element with each earlier
+    // one; this bounds that work (see NestingEstimate::Scan), which ordinary
+    // markup never comes near: some 6,000 short attributes on one element do.
+    std::uint64_t maxAttributeWork = 100'000'000;
+    // How long the parser may run: a base plus a share per megabyte of text.
+    // Markup that makes the parser crawl without nesting visibly deep (tags
+    // whose implied ends keep elements open, thousands of attributes on one
+    // element) is then refused in seconds, while a slow machine still reads
+    // any legitimate file several times over in that time.
+    double maxParseSeconds = 4.0;
+    double maxParseSecondsPerMB = 0.25;
 };
 
 // One element of a parsed document, or a null element. Valid while its

@@ -42,6 +42,9 @@ public:
         return deepest_;
     }
 
+    std::size_t mostAttributes() const { return most_; }
+    std::uint64_t attributeWork() const { return work_; }
+
 private:
     // Handles the markup at s_[pos] == '<' and returns where scanning goes on.
     std::size_t markup(std::size_t pos) {
@@ -94,7 +97,20 @@ private:
     }
 
     // Skips the attributes of a start tag; returns the position after '>'.
-    std::size_t skipAttributes(std::size_t pos, bool& selfClosing) const {
+    std::size_t skipAttributes(std::size_t pos, bool& selfClosing) {
+        std::size_t count = 0;
+        std::size_t nameBytes = 0;
+        const std::size_t end = skipAttributes(pos, selfClosing, count, nameBytes);
+        if (count > most_) most_ = count;
+        if (count > NestingEstimate::kFewAttributes) {
+            const auto n = static_cast<std::uint64_t>(count);
+            work_ += n * (n + static_cast<std::uint64_t>(nameBytes)) / 2;
+        }
+        return end;
+    }
+
+    std::size_t skipAttributes(std::size_t pos, bool& selfClosing, std::size_t& count,
+                               std::size_t& nameBytes) const {
         const std::size_t n = s_.size();
         while (pos < n) {
             const char c = s_[pos];
@@ -112,10 +128,13 @@ private:
                 continue;
             }
             // An attribute name, then perhaps a value.
+            const std::size_t nameStart = pos;
             ++pos;
             while (pos < n && !isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>' &&
                    s_[pos] != '=')
                 ++pos;
+            ++count;
+            nameBytes += pos - nameStart;
             while (pos < n && isSpace(s_[pos])) ++pos;
             if (pos >= n || s_[pos] != '=') continue;
             ++pos;
@@ -192,6 +211,131 @@ private:
     void closeIfInScope(int id, int boundary) {
         const int at = last(id);
         if (at != kNone && at > boundary) popTo(at);
+    }
+
+    // A new li (or dd, dt) closes an open one only when no special element
+    // other than address, div or p lies above it; otherwise it nests inside,
+    // and "<li>x<dd>y" repeated nests ever deeper.
+    void closeListItem(std::initializer_list<int> items) {
+        for (std::size_t i = stack_.size(); i-- > 0;) {
+            const int id = stack_[i];
+            for (const int item : items) {
+                if (id == item) {
+                    popTo(static_cast<int>(i));
+                    return;
+                }
+            }
+            if (isSpecial(id) && id != GUMBO_TAG_ADDRESS && id != GUMBO_TAG_DIV &&
+                id != GUMBO_TAG_P) {
+                return;
+            }
+        }
+    }
+
+    // The elements with special parsing rules (and svg and math besides:
+    // stopping early keeps the estimate on the deep side).
+    static bool isSpecial(int id) {
+        if (id >= GUMBO_TAG_LAST) return false;
+        switch (id) {
+            case GUMBO_TAG_ADDRESS:
+            case GUMBO_TAG_APPLET:
+            case GUMBO_TAG_AREA:
+            case GUMBO_TAG_ARTICLE:
+            case GUMBO_TAG_ASIDE:
+            case GUMBO_TAG_BASE:
+            case GUMBO_TAG_BASEFONT:
+            case GUMBO_TAG_BGSOUND:
+            case GUMBO_TAG_BLOCKQUOTE:
+            case GUMBO_TAG_BODY:
+            case GUMBO_TAG_BR:
+            case GUMBO_TAG_BUTTON:
+            case GUMBO_TAG_CAPTION:
+            case GUMBO_TAG_CENTER:
+            case GUMBO_TAG_COL:
+            case GUMBO_TAG_COLGROUP:
+            case GUMBO_TAG_DD:
+            case GUMBO_TAG_DETAILS:
+            case GUMBO_TAG_DIR:
+            case GUMBO_TAG_DIV:
+            case GUMBO_TAG_DL:
+            case GUMBO_TAG_DT:
+            case GUMBO_TAG_EMBED:
+            case GUMBO_TAG_FIELDSET:
+            case GUMBO_TAG_FIGCAPTION:
+            case GUMBO_TAG_FIGURE:
+            case GUMBO_TAG_FOOTER:
+            case GUMBO_TAG_FORM:
+            case GUMBO_TAG_FRAME:
+            case GUMBO_TAG_FRAMESET:
+            case GUMBO_TAG_H1:
+            case GUMBO_TAG_H2:
+            case GUMBO_TAG_H3:
+            case GUMBO_TAG_H4:
+            case GUMBO_TAG_H5:
+            case GUMBO_TAG_H6:
+            case GUMBO_TAG_HEAD:
+            case GUMBO_TAG_HEADER:
+            case GUMBO_TAG_HGROUP:
+            case GUMBO_TAG_HR:
+            case GUMBO_TAG_HTML:
+            case GUMBO_TAG_IFRAME:
+            case GUMBO_TAG_IMG:
+            case GUMBO_TAG_IMAGE:
+            case GUMBO_TAG_INPUT:
+            case GUMBO_TAG_ISINDEX:
+            case GUMBO_TAG_KEYGEN:
+            case GUMBO_TAG_LI:
+            case GUMBO_TAG_LINK:
+            case GUMBO_TAG_LISTING:
+            case GUMBO_TAG_MAIN:
+            case GUMBO_TAG_MARQUEE:
+            case GUMBO_TAG_MENU:
+            case GUMBO_TAG_MENUITEM:
+            case GUMBO_TAG_META:
+            case GUMBO_TAG_NAV:
+            case GUMBO_TAG_NOEMBED:
+            case GUMBO_TAG_NOFRAMES:
+            case GUMBO_TAG_NOSCRIPT:
+            case GUMBO_TAG_OBJECT:
+            case GUMBO_TAG_OL:
+            case GUMBO_TAG_P:
+            case GUMBO_TAG_PARAM:
+            case GUMBO_TAG_PLAINTEXT:
+            case GUMBO_TAG_PRE:
+            case GUMBO_TAG_SCRIPT:
+            case GUMBO_TAG_SECTION:
+            case GUMBO_TAG_SELECT:
+            case GUMBO_TAG_SOURCE:
+            case GUMBO_TAG_STYLE:
+            case GUMBO_TAG_SUMMARY:
+            case GUMBO_TAG_TABLE:
+            case GUMBO_TAG_TBODY:
+            case GUMBO_TAG_TD:
+            case GUMBO_TAG_TEMPLATE:
+            case GUMBO_TAG_TEXTAREA:
+            case GUMBO_TAG_TFOOT:
+            case GUMBO_TAG_TH:
+            case GUMBO_TAG_THEAD:
+            case GUMBO_TAG_TITLE:
+            case GUMBO_TAG_TR:
+            case GUMBO_TAG_TRACK:
+            case GUMBO_TAG_UL:
+            case GUMBO_TAG_WBR:
+            case GUMBO_TAG_XMP:
+            case GUMBO_TAG_MI:
+            case GUMBO_TAG_MO:
+            case GUMBO_TAG_MN:
+            case GUMBO_TAG_MS:
+            case GUMBO_TAG_MTEXT:
+            case GUMBO_TAG_ANNOTATION_XML:
+            case GUMBO_TAG_FOREIGNOBJECT:
+            case GUMBO_TAG_DESC:
+            case GUMBO_TAG_SVG:
+            case GUMBO_TAG_MATH:
+                return true;
+            default:
+                return false;
+        }
     }
 
     void closeParagraph() {
@@ -391,14 +535,11 @@ private:
                 if (isHeading(top())) popTo(static_cast<int>(stack_.size()) - 1);
                 break;
             case GUMBO_TAG_LI:
-                closeIfInScope(GUMBO_TAG_LI,
-                               std::max({scopeBoundary(), last(GUMBO_TAG_OL), last(GUMBO_TAG_UL)}));
+                closeListItem({GUMBO_TAG_LI});
                 break;
             case GUMBO_TAG_DD:
             case GUMBO_TAG_DT:
-                closeIfInScope(
-                    last(GUMBO_TAG_DD) > last(GUMBO_TAG_DT) ? GUMBO_TAG_DD : GUMBO_TAG_DT,
-                    std::max(scopeBoundary(), last(GUMBO_TAG_DL)));
+                closeListItem({GUMBO_TAG_DD, GUMBO_TAG_DT});
                 break;
             case GUMBO_TAG_OPTION:
                 if (top() == GUMBO_TAG_OPTION) popTo(static_cast<int>(stack_.size()) - 1);
@@ -504,6 +645,8 @@ private:
 
     std::string_view s_;
     std::size_t cap_;
+    std::size_t most_ = 0;
+    std::uint64_t work_ = 0;
     std::vector<std::vector<std::uint32_t>> positions_;
     std::unordered_map<std::string, int> unknown_;
     std::string name_;
@@ -515,9 +658,17 @@ private:
 }  // namespace
 
 std::size_t NestingEstimate::of(std::string_view html, std::size_t cap) {
+    return scan(html, cap).depth;
+}
+
+NestingEstimate::Scan NestingEstimate::scan(std::string_view html, std::size_t cap) {
     Estimator estimator(html, cap);
     const std::size_t deepest = estimator.run();
-    return deepest > cap ? cap + 1 : deepest;
+    Scan result;
+    result.depth = deepest > cap ? cap + 1 : deepest;
+    result.mostAttributes = estimator.mostAttributes();
+    result.attributeWork = estimator.attributeWork();
+    return result;
 }
 
 }  // namespace korvelin

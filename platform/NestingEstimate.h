@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace korvelin {
@@ -14,6 +15,19 @@ class NestingEstimate {
 public:
     // The estimated deepest nesting, or `cap` + 1 as soon as it passes `cap`.
     static std::size_t of(std::string_view html, std::size_t cap);
+
+    // The same pass, which also weighs the attributes: the parser compares
+    // each attribute of an element with every earlier one, so thousands on
+    // one element make it crawl.
+    struct Scan {
+        std::size_t depth = 0;           // as of()
+        std::size_t mostAttributes = 0;  // on one start tag
+        // Sum over start tags with more than kFewAttributes attributes of
+        // n * (n + name bytes) / 2: the parser's comparisons, in bytes.
+        std::uint64_t attributeWork = 0;
+    };
+    static constexpr std::size_t kFewAttributes = 32;
+    static Scan scan(std::string_view html, std::size_t cap);
 };
 
 }  // namespace korvelin
