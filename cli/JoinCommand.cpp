@@ -50,7 +50,7 @@ constexpr int kFailed = 1;
 constexpr int kWrongRequest = 2;
 
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "korvelin-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "korvelin-cli: %s\n", oneLine(message).c_str());
     return status;
 }
 

@@ -73,7 +73,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "korvelin-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "korvelin-cli: %s\n", oneLine(message).c_str());
     return 2;
 }
 
@@ -99,7 +99,8 @@ int runStore(int argc, char** argv) {
             continue;
         }
         if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "korvelin-cli: store: unknown option '%s'\n", argv[i]);
+            std::fprintf(stderr, "korvelin-cli: store: unknown option '%s'\n",
+                         oneLine(arg).c_str());
             usage(stderr);
             return 2;
         }

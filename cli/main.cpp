@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "store") == 0) return korvelin::cli::runStore(argc - 2, argv + 2);
     if (std::strcmp(command, "join") == 0) return korvelin::cli::runJoin(argc - 2, argv + 2);
-    std::fprintf(stderr, "korvelin-cli: unknown command '%s'\n", command);
+    std::fprintf(stderr, "korvelin-cli: unknown command '%s'\n",
+                 korvelin::cli::oneLine(command).c_str());
     usage(stderr);
     return 2;
 }
