@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -44,6 +45,59 @@ bool writeAll(int fd, std::string_view text) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+Status writeInto(const std::string& path, std::string_view text) {
+    // Non-blocking only while opening: a FIFO without a reader is refused
+    // (ENXIO) instead of waiting for one.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Error{Files::describe(errno, path)};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const bool written = writeAll(fd, text);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written) return Error{Files::describe(writeError, path)};
+    if (!closed) return Error{Files::describe(errno, path)};
+    return {};
+}
+
+Status replaceFile(const std::string& real, const std::string& path, std::string_view text,
+                   bool targetExists, const struct stat& target) {
+    std::string temp = folderOf(real) + "/." + std::string(baseName(real)) + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return Error{Files::describe(errno, path)};
+    temp.assign(name.data());
+
+    auto fail = [&](int error) -> Status {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Error{Files::describe(error, path)};
+    };
+    if (!writeAll(fd, text)) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    mode_t mode = 0;
+    if (targetExists) {
+        mode = target.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return Error{Files::describe(error, path)};
+    }
+    if (::rename(temp.c_str(), real.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return Error{Files::describe(error, path)};
+    }
+    return {};
 }
 
 }  // namespace
@@ -103,41 +157,21 @@ Status Files::replaceAtomically(const std::string& path, std::string_view text) 
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     if (targetExists && S_ISDIR(target.st_mode)) return Error{describe(EISDIR, path)};
     if (path.empty() || path.back() == '/') return Error{describe(EISDIR, path)};
+    // A device or FIFO ("/dev/null", a pipe to another program) is written
+    // into; renaming a file over it would put a plain file in its place.
+    if (targetExists && !S_ISREG(target.st_mode)) return writeInto(path, text);
 
-    std::string temp = folderOf(path) + "/." + std::string(baseName(path)) + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return Error{describe(errno, path)};
-    temp.assign(name.data());
-
-    auto fail = [&](int error) -> Status {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Error{describe(error, path)};
-    };
-    if (!writeAll(fd, text)) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    mode_t mode = 0;
-    if (targetExists) {
-        mode = target.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    // A symlink to a file is followed, so the file is replaced and the link
+    // stays a link.
+    std::string real = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && targetExists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            real = resolved;
+            std::free(resolved);
+        }
     }
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Error{describe(error, path)};
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Error{describe(error, path)};
-    }
-    return {};
+    return replaceFile(real, path, text, targetExists, target);
 }
 
 Result<std::string> Files::readAll(const std::string& path) {

@@ -31,7 +31,8 @@ public:
     // Writes `text` to a new file in the target's folder, flushes it to disk
     // and renames it over `path`, so a failure never leaves the old file
     // damaged or a half-written new one behind. An existing file keeps its
-    // permission bits.
+    // permission bits; a symlink is followed and stays. A device or FIFO
+    // (/dev/null, a pipe) is written into rather than replaced.
     static Status replaceAtomically(const std::string& path, std::string_view text);
 
     // The whole content of an ordinary file. FIFOs, devices and folders are
