@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ControlCharacters.h"
+#include "platform/TextDecoder.h"
 
 namespace korvelin {
 namespace {
@@ -271,6 +272,16 @@ bool hasLaterRow(const GumboNode* row) {
     return false;
 }
 
+// Rendered text is UTF-8 whatever the markup held. The parser lets a numeric
+// character reference past 2^31 ("&#4112114112;") wrap into a negative code
+// point and writes one stray byte for it; a browser shows U+FFFD there.
+void finishText(std::string& text) {
+    ControlCharacters::restore(text);
+    if (!TextDecoder::isValidUtf8(text)) {
+        if (auto repaired = TextDecoder::toUtf8(text, "UTF-8")) text = std::move(repaired.value());
+    }
+}
+
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -278,7 +289,7 @@ bool isSpace(char c) {
 class Renderer {
 public:
     std::string take() {
-        ControlCharacters::restore(out_);
+        finishText(out_);
         return std::move(out_);
     }
 
@@ -403,7 +414,7 @@ std::string InnerText::textContent(const GumboInternalNode* element) {
             stack.push_back({c, 0});
         }
     }
-    ControlCharacters::restore(out);
+    finishText(out);
     return out;
 }
 

@@ -120,3 +120,15 @@ TEST(InnerText, DeepMarkupNeedsNoRecursion) {
     html += "deep";
     EXPECT_EQ(cellText(html), "deep");
 }
+
+TEST(InnerText, NumericReferenceBeyondTwoToThe31IsReplacementCharacter) {
+    // The parser wraps these into a negative code point; the text must stay
+    // well-formed UTF-8, with U+FFFD where a browser shows it.
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(cellText("a&#4112114112;b"), "a" + replacement + "b");
+    EXPECT_EQ(cellText("a&#4112114112"), "a" + replacement);
+    const auto hidden = HtmlDocument::fromBytes(
+        "<table><tr><td hidden>&#x F519C0C0;&#xF519C0C0;</td></tr></table>");
+    EXPECT_EQ(hidden->getElementsByTagName("td").item(0).innerText(),
+              "&#x F519C0C0;" + replacement);
+}
