@@ -17,8 +17,9 @@ non-ASCII text, empty cells and, every so often, a small nested table. The
 same seed and size give the same bytes on every run.
 
 With --table-cells, one file holds one data table of that many cells (10
-columns), preceded by a small table with --small-first, so that choosing the
-large one is a choice of its own in the table list."""
+columns, no nested tables), preceded by a few small tables with --small-first,
+so that choosing the large one, the last in the table list, is a choice of its
+own."""
 import argparse
 import random
 
@@ -109,7 +110,7 @@ def header_row(columns, lead):
             "</tr></thead>\n")
 
 
-def data_table(page, cells, rows_wanted, columns, limit_bytes):
+def data_table(page, cells, rows_wanted, columns, limit_bytes, nested=True):
     """A data table of up to rows_wanted rows, stopping at limit_bytes."""
     page.tables += 1
     page.write(f'<h2>Section {page.tables}</h2>\n<table class="data" border="1">\n')
@@ -119,7 +120,7 @@ def data_table(page, cells, rows_wanted, columns, limit_bytes):
         if page.size >= limit_bytes:
             break
         row = [cells.cell() for _ in range(columns)]
-        if r % 997 == 500:
+        if nested and r % 997 == 500:
             row[columns // 2] = cells.nested()
         page.write("<tr>" + "".join(row) + "</tr>\n")
     page.write("</tbody></table>\n")
@@ -144,7 +145,7 @@ def one_table(path, cells_wanted, small_first, seed):
     if small_first:
         small_tables(page, cells)
     columns = 10
-    data_table(page, cells, cells_wanted // columns, columns, float("inf"))
+    data_table(page, cells, cells_wanted // columns, columns, float("inf"), nested=False)
     page.close()
 
 
