@@ -173,10 +173,17 @@ void Form3::runPreview() {
     }
     lastPreviewFile_ = path;
     guard.step(118, [this] { mDownloadDone = false; });
-    guard.step(120, [&] { return WriteTextFile(path, text2_); });
+    // A failed write (a full disk) may leave part of the document behind;
+    // previewing that would show a cut-off result as the join's, so the part
+    // goes and the view says that the preview could not be shown.
+    const bool written = guard.step(120, [&] { return WriteTextFile(path, text2_); });
+    if (!written) {
+        DeleteFile(path);
+        timedOut = true;
+    }
 
     const double fileStart = Clock::monotonicSeconds();
-    while (guard.loopTest(122, [&] { return Files::find(path).empty(); })) {
+    while (!timedOut && guard.loopTest(122, [&] { return Files::find(path).empty(); })) {
         if (Desktop::ending() || Clock::monotonicSeconds() - fileStart >= fileWait_) {
             timedOut = true;
             break;

@@ -40,7 +40,8 @@ public:
     bool previewRunning() const { return previewRunning_; }
     // Path of the last preview file; it is gone again once the view loaded it.
     const std::string& lastPreviewFile() const { return lastPreviewFile_; }
-    // Whether the last preview gave up waiting.
+    // Whether the last preview could not be shown: a wait ran out, or its
+    // file could not be written.
     bool lastPreviewTimedOut() const { return lastPreviewTimedOut_; }
     int previewsFinished() const { return previewsFinished_; }
 

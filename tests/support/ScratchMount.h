@@ -49,9 +49,9 @@ public:
         return true;
     }
 
-private:
     // Once per process: a mount namespace of its own whose mounts do not
-    // propagate back to the system.
+    // propagate back to the system. The first mount does it; a program with
+    // threads (a GUI test) calls it before it starts any.
     static bool ownNamespace(std::string& why) {
         static int state = 0;  // 0 not tried, 1 done, -1 failed
         static std::string reason;
@@ -70,6 +70,7 @@ private:
         return state == 1;
     }
 
+private:
     std::string folder_;
     std::string why_;
     bool mounted_ = false;
