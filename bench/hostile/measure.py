@@ -1,0 +1,97 @@
+"""Generates every hostile file, runs `korvelin-cli store` on each under GNU
+time and prints a table: outcome (loaded: tables/cells, or refused: the
+message), wall time and peak RSS. Markdown, so it can go into the README."""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hostile_files import CASES  # noqa: E402
+
+TIME_LIMIT_S = 10
+MEMORY_LIMIT_MB = 1024
+
+
+def outcome_of(status, out, err):
+    if status == 0:
+        try:
+            store = json.loads(out)
+        except ValueError as e:
+            return False, f"BAD JSON on stdout ({e})"
+        tables = store["tables"]
+        cells = sum(len(r) for t in tables for r in t["rows"])
+        return True, f"loaded: {len(tables)} tables, {cells} cells"
+    message = err.decode("utf-8", "replace").strip().splitlines()
+    text = message[-1] if message else "(no message)"
+    ok = status == 2 and text.startswith("korvelin-cli: ")
+    if len(text) > 150:
+        text = text[:147] + "..."
+    return ok, f"refused (exit {status}): {text}"
+
+
+def run_case(cli, path, timeout):
+    timing = tempfile.NamedTemporaryFile(prefix="time-", delete=False)
+    timing.close()
+    try:
+        proc = subprocess.run(
+            ["/usr/bin/time", "-f", "%e %M", "-o", timing.name, cli, "store", "--", path],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            timeout=timeout)
+        with open(timing.name) as f:
+            lines = [line for line in f.read().splitlines() if line.strip()]
+        seconds, kb = lines[-1].split()
+        # GNU time reports a signal as "Command terminated by signal N".
+        status = proc.returncode
+        return status, proc.stdout, proc.stderr, float(seconds), int(kb) / 1024.0
+    except subprocess.TimeoutExpired:
+        return None, b"", b"", float(timeout), float("nan")
+    finally:
+        os.unlink(timing.name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--work", required=True, help="folder for the generated files")
+    parser.add_argument("--only", default="", help="comma-separated case names")
+    parser.add_argument("--timeout", type=float, default=60)
+    args = parser.parse_args()
+
+    os.makedirs(args.work, exist_ok=True)
+    names = [n for n in CASES if not args.only or n in args.only.split(",")]
+    print("| file | what | size | outcome | time (s) | peak RSS (MB) |")
+    print("|---|---|---:|---|---:|---:|")
+    failures = 0
+    for name in names:
+        what, write = CASES[name]
+        path = write(args.work)
+        try:
+            size = os.lstat(path).st_size if os.path.lexists(path) else 0
+        except OSError:
+            size = 0
+        status, out, err, seconds, mb = run_case(args.cli, path, args.timeout)
+        if status is None:
+            ok, text = False, f"TIMEOUT after {args.timeout:.0f} s"
+        else:
+            ok, text = outcome_of(status, out, err)
+        within = ok and seconds <= TIME_LIMIT_S and mb <= MEMORY_LIMIT_MB
+        failures += 0 if within else 1
+        mark = "" if within else " **(over the limits or unclear)**"
+        text = text.replace("|", "\\|").replace(args.work, "…")
+        print(f"| {name} | {what} | {size / 1048576:.1f} MB | {text}{mark} | "
+              f"{seconds:.2f} | {mb:.0f} |", flush=True)
+        if os.path.lexists(path) and not os.path.isdir(path):
+            os.unlink(path)
+    shutil.rmtree(args.work, ignore_errors=True)
+    print(f"\n{len(names) - failures} of {len(names)} within {TIME_LIMIT_S} s and "
+          f"{MEMORY_LIMIT_MB} MB with a clear outcome.")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
