@@ -42,6 +42,8 @@ case "$cmd" in
     cmake --build build-asan -j "$jobs"
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
        ctest --output-on-failure -j "$jobs" "$@")
+    # A short fuzzing run of every libFuzzer target (clang, ASan+UBSan).
+    ./scripts/fuzz-smoke "${KORVELIN_FUZZ_SECONDS:-60}"
     ;;
   *)
     echo "usage: ./build.sh run|test|build" >&2
