@@ -1,5 +1,8 @@
 #include "platform/GumboArena.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +18,22 @@ struct PageHeader {
 // list that frees the blocks still alive when the arena goes.
 constexpr std::size_t kSizeOffset = 8;
 constexpr std::size_t kLinksOffset = 16;
+// The first page of a slab: PageHeader, then the link to the slab before it.
+constexpr std::size_t kSlabLinkOffset = 8;
+
+// `bytes` of zeroed memory aligned to `bytes` (a power of two), straight
+// from the system; null when there is none.
+void* mapAligned(std::size_t bytes) {
+    void* raw =
+        ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + bytes - 1) & ~(std::uintptr_t{bytes} - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + bytes;
+    if (start + 2 * bytes > tail) ::munmap(reinterpret_cast<void*>(tail), start + 2 * bytes - tail);
+    return reinterpret_cast<void*>(aligned);
+}
 
 }  // namespace
 
@@ -24,10 +43,45 @@ GumboArena::~GumboArena() {
     releaseAll();
 }
 
+void GumboArena::pace(std::shared_ptr<TreePacer> pacer) {
+    pacer_ = std::move(pacer);
+    role_ = pacer_ ? pacer_->join() : TreePacer::Role::None;
+}
+
+void GumboArena::cancel() {
+    cancelled_.store(true, std::memory_order_relaxed);
+    if (pacer_) pacer_->wake();
+}
+
+void GumboArena::beforeGrowing(std::size_t bytes) {
+    if (reserved_ + bytes > budget_) {
+        overBudget_ = true;
+        abandon();
+    }
+    if (role_ == TreePacer::Role::Follower) {
+        pacer_->waitForRoom(reserved_ + bytes, cancelled_);
+        if (cancelled()) abandon();
+    }
+}
+
+void GumboArena::afterGrowing() {
+    if (role_ == TreePacer::Role::Leader) pacer_->leaderGrew(reserved_);
+}
+
 void GumboArena::releaseAll() {
-    for (void* page : pages_) std::free(page);
-    pages_.clear();
-    pages_.shrink_to_fit();
+    // A leader's tree is gone for good: its follower need not wait any more.
+    if (role_ == TreePacer::Role::Leader) {
+        pacer_->leaderGone();
+        role_ = TreePacer::Role::None;
+    }
+    while (slabs_ != nullptr) {
+        void* next = nullptr;
+        std::memcpy(&next, static_cast<char*>(slabs_) + kSlabLinkOffset, sizeof next);
+        ::munmap(slabs_, kSlab);
+        slabs_ = next;
+    }
+    slabCursor_ = nullptr;
+    slabLimit_ = nullptr;
     while (large_) {
         Large* next = large_->next;
         std::free(reinterpret_cast<char*>(large_) - kLinksOffset);
@@ -52,17 +106,37 @@ void GumboArena::abandon() {
 }
 
 void* GumboArena::takeFromSystem(std::size_t bytes) {
-    if (reserved_ + bytes > budget_) {
-        overBudget_ = true;
-        abandon();
-    }
+    beforeGrowing(bytes);
     void* block = nullptr;
     if (::posix_memalign(&block, kPage, bytes) != 0 || block == nullptr) {
         overBudget_ = true;
         abandon();
     }
     reserved_ += bytes;
+    afterGrowing();
     return block;
+}
+
+void* GumboArena::takePage() {
+    if (slabCursor_ == slabLimit_) {
+        beforeGrowing(kSlab);
+        void* slab = mapAligned(kSlab);
+        if (slab == nullptr) {
+            overBudget_ = true;
+            abandon();
+        }
+        // The slabs form a list through their first page's header, so that
+        // keeping track of them never allocates (nor throws) in the parser.
+        std::memcpy(static_cast<char*>(slab) + kSlabLinkOffset, &slabs_, sizeof slabs_);
+        slabs_ = slab;
+        reserved_ += kSlab;
+        afterGrowing();
+        slabCursor_ = static_cast<char*>(slab);
+        slabLimit_ = slabCursor_ + kSlab;
+    }
+    void* page = slabCursor_;
+    slabCursor_ += kPage;
+    return page;
 }
 
 void* GumboArena::allocateSmall(std::size_t sizeClass) {
@@ -70,17 +144,16 @@ void* GumboArena::allocateSmall(std::size_t sizeClass) {
         freeLists_[sizeClass] = *static_cast<void**>(block);
         return block;
     }
-    const std::size_t blockSize = (sizeClass + 1) * kGrain;
+    const std::size_t size = blockSize(sizeClass);
     if (cursor_[sizeClass] == nullptr ||
-        static_cast<std::size_t>(limit_[sizeClass] - cursor_[sizeClass]) < blockSize) {
-        void* page = takeFromSystem(kPage);
-        pages_.push_back(page);
+        static_cast<std::size_t>(limit_[sizeClass] - cursor_[sizeClass]) < size) {
+        void* page = takePage();
         static_cast<PageHeader*>(page)->sizeClass = static_cast<std::uint32_t>(sizeClass);
         cursor_[sizeClass] = static_cast<char*>(page) + kHeader;
         limit_[sizeClass] = static_cast<char*>(page) + kPage;
     }
     void* block = cursor_[sizeClass];
-    cursor_[sizeClass] += blockSize;
+    cursor_[sizeClass] += size;
     return block;
 }
 
@@ -102,8 +175,8 @@ void* GumboArena::allocate(void* self, std::size_t size) {
     if ((++arena->calls_ & 0x3FF) == 0 && arena->cancelled()) arena->abandon();
     if (size == 0) size = 1;
     if (size <= kMaxSmall) {
-        const std::size_t sizeClass = (size - 1) / kGrain;
-        arena->live_ += (sizeClass + 1) * kGrain;
+        const std::size_t sizeClass = classOf(size);
+        arena->live_ += blockSize(sizeClass);
         return arena->allocateSmall(sizeClass);
     }
     arena->live_ += size + kHeader;
@@ -116,7 +189,7 @@ void GumboArena::deallocate(void* self, void* block) {
     char* base = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(kPage - 1));
     const std::uint32_t sizeClass = reinterpret_cast<PageHeader*>(base)->sizeClass;
     if (sizeClass < kClasses) {
-        arena->live_ -= (sizeClass + 1) * kGrain;
+        arena->live_ -= blockSize(sizeClass);
         *static_cast<void**>(block) = arena->freeLists_[sizeClass];
         arena->freeLists_[sizeClass] = block;
         return;

@@ -1,7 +1,9 @@
 #include "platform/HtmlDocument.h"
 
 #include <gumbo.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include "platform/InnerText.h"
 #include "platform/NestingEstimate.h"
 #include "platform/TextDecoder.h"
+#include "platform/TreePacer.h"
 
 namespace korvelin {
 namespace {
@@ -88,6 +91,26 @@ GumboOutput* parseGuarded(GumboArena& arena, const GumboOptions& options, const 
     arena.disarm();
     return output;
 }
+
+// Processor time used by the calling thread from now on, readable from any
+// thread; the clock time instead where the system cannot tell.
+class ParseClock {
+public:
+    ParseClock() {
+        if (::pthread_getcpuclockid(::pthread_self(), &clock_) != 0) clock_ = CLOCK_MONOTONIC;
+        start_ = now();
+    }
+    double seconds() const { return now() - start_; }
+
+private:
+    double now() const {
+        timespec t{};
+        if (::clock_gettime(clock_, &t) != 0) ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    clockid_t clock_ = CLOCK_MONOTONIC;
+    double start_ = 0;
+};
 
 std::string megabytes(std::size_t bytes) {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
@@ -164,12 +187,17 @@ HtmlDocument::~HtmlDocument() {
     }
 }
 
+void HtmlDocument::paceDocuments(double share, std::size_t floor) {
+    pacer_ = std::make_shared<TreePacer>(share, floor);
+}
+
 std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url,
                                                                   const std::string&) const {
     auto document = std::make_unique<HtmlDocument>(limits_);
     document->url_ = url;
     document->state_ = std::make_unique<State>(limits_);
     document->state_->path = url;
+    if (pacer_) document->state_->arena->pace(pacer_);
     State& state = *document->state_;
     try {
         state.thread = std::thread([&state] { load(state); });
@@ -251,15 +279,29 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     bool overTime = false;
     {
         // The watchdog abandons the parse through the arena, as a cancel does.
+        // It counts the processor time of the parsing thread, not the time on
+        // the clock: on a busy machine, or while the parse waits for the
+        // other file's tree to go (TreePacer), the clock runs on without the
+        // parser, and a legitimate file must not be refused for that.
         std::mutex watchMutex;
         std::condition_variable watchWake;
         bool parsed = false;
+        const ParseClock clock;
         std::thread watchdog([&] {
             std::unique_lock lock(watchMutex);
-            if (!watchWake.wait_for(lock, std::chrono::duration<double>(seconds),
-                                    [&] { return parsed; })) {
-                overTime = true;
-                state.arena->cancel();
+            for (;;) {
+                // The parser cannot use more processor time than clock time,
+                // so no look before the rest of the allowance has passed.
+                const double left = seconds - clock.seconds();
+                if (left <= 0) {
+                    overTime = true;
+                    state.arena->cancel();
+                    return;
+                }
+                if (watchWake.wait_for(lock, std::chrono::duration<double>(left),
+                                       [&] { return parsed; })) {
+                    return;
+                }
             }
         });
         state.output = parseGuarded(*state.arena, options, state.text.data(), state.text.size());

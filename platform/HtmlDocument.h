@@ -103,6 +103,15 @@ public:
     HtmlDocument(const HtmlDocument&) = delete;
     HtmlDocument& operator=(const HtmlDocument&) = delete;
 
+    // Documents created from now on share a TreePacer: while the first one's
+    // tree lives, the second one's parse keeps its tree within `share` times
+    // the first's (or `floor` bytes, whichever is more), so two files load at
+    // once in about one and a half trees of memory. Only for a caller that
+    // drops the first document without waiting for the second (the table
+    // reader does).
+    static constexpr std::size_t kPacingFloor = std::size_t{48} << 20;
+    void paceDocuments(double share, std::size_t floor = kPacingFloor);
+
     // Starts loading the file at `url` (a plain file path) and returns at once.
     // `options` is accepted for the interface's sake and ignored.
     std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url,
@@ -135,6 +144,7 @@ private:
     static void parse(State& state, std::string bytes);
 
     HtmlLimits limits_;
+    std::shared_ptr<class TreePacer> pacer_;
     std::string url_;
     std::unique_ptr<State> state_;
 };

@@ -302,16 +302,23 @@ public:
             pendingSpace_ = false;
             return;
         }
-        for (const char c : text) {
-            if (isSpace(c)) {
+        // Word by word: a run of white space becomes one pending space.
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+        while (i < n) {
+            if (isSpace(text[i])) {
                 pendingSpace_ = true;
+                ++i;
                 continue;
             }
+            std::size_t end = i + 1;
+            while (end < n && !isSpace(text[end])) ++end;
             flushBreaks();
             if (pendingSpace_ && !atLineStart_) out_ += ' ';
             pendingSpace_ = false;
-            out_ += c;
+            out_.append(text.data() + i, end - i);
             atLineStart_ = false;
+            i = end;
         }
     }
 
@@ -441,8 +448,11 @@ std::string InnerText::ofRendered(const GumboInternalNode* element) {
     }
     const bool closedDetails =
         hasTag(element, GUMBO_TAG_DETAILS) && attribute(element, "open") == nullptr;
-    std::vector<Frame> stack{
-        {element, 0, Display::Inline, preserve, insideSelect, closedDetails, true}};
+    // One stack per thread, kept between calls: a table walk asks for the
+    // text of every cell, and most cells are shallow.
+    thread_local std::vector<Frame> stack;
+    stack.clear();
+    stack.push_back({element, 0, Display::Inline, preserve, insideSelect, closedDetails, true});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         const auto& children = frame.node->v.element.children;

@@ -69,6 +69,7 @@ void TableReader::run(const std::string& text1, const std::string& text2) {
     std::unique_ptr<HtmlDocument> document2;
     guard.step(108, [&] {
         factory = std::make_unique<HtmlDocument>(limits_);
+        if (pacing_ > 0 && !samePath) factory->paceDocuments(pacing_);
         document1 = factory->createDocumentFromUrl(text1, "");
         // File #2 parses on its own thread while file #1 is waited for and
         // walked; to the steps below it looks as if it were created at 162.

@@ -33,6 +33,13 @@ public:
     // inside one of its waits) does nothing.
     void run(const std::string& text1, const std::string& text2);
 
+    // Lets file #2's parse, which runs beside file #1's, hold at most
+    // `share` times the memory of file #1's tree until that tree is walked
+    // and dropped (see TreePacer); 0, the default, lets it run freely. The
+    // command-line tool trades a little time for a third less peak memory;
+    // the wizard, where a person waits, does not.
+    void setParsePacing(double share) { pacing_ = share; }
+
     bool running() const { return running_; }
     TableLoadProgress progress() const { return progress_; }
 
@@ -47,6 +54,7 @@ private:
 
     TableReaderHost& host_;
     HtmlLimits limits_;
+    double pacing_ = 0.0;
     bool running_ = false;
     TableLoadProgress progress_;
 };

@@ -33,7 +33,11 @@ public:
     TableWalkVisitor(TableWalk& walk, const HtmlLimits& limits) : walk_(walk), limits_(limits) {}
 
     bool enter(HtmlElement element) override {
-        if (InnerText::hidesContent(element.node())) ++hidden_;
+        // Whether an element hides its content is worked out once, on the
+        // way in, and kept for the way out.
+        const bool hides = InnerText::hidesContent(element.node());
+        openHides_.push_back(hides);
+        if (hides) ++hidden_;
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
                 openTables_.push_back(static_cast<std::uint32_t>(tables_.size()));
@@ -49,7 +53,8 @@ public:
     }
 
     void leave(HtmlElement element) override {
-        if (InnerText::hidesContent(element.node())) --hidden_;
+        if (openHides_.back()) --hidden_;
+        openHides_.pop_back();
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
                 openTables_.pop_back();
@@ -158,6 +163,7 @@ private:
     std::vector<std::uint32_t> openSlots_;  // slots of every open row
     std::vector<std::size_t> rowStarts_;    // where each open row's slots begin
     std::vector<Record> records_;
+    std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
     int hidden_ = 0;
 };
