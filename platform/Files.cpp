@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -174,7 +175,7 @@ Status Files::replaceAtomically(const std::string& path, std::string_view text) 
     return replaceFile(real, path, text, targetExists, target);
 }
 
-Result<std::string> Files::readAll(const std::string& path) {
+Result<std::string> Files::readAll(const std::string& path, std::size_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Error{describe(errno, path)};
     struct stat st {};
@@ -189,9 +190,10 @@ Result<std::string> Files::readAll(const std::string& path) {
             (S_ISDIR(st.st_mode) ? describe(EISDIR, path) : "Not an ordinary file: " + path)};
     }
     std::string content;
-    content.reserve(static_cast<std::size_t>(st.st_size));
+    content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
     char buffer[1 << 16];
-    for (;;) {
+    while (content.size() < maxBytes) {
+        // Whole buffers only: some system files refuse reads of odd sizes.
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -200,7 +202,7 @@ Result<std::string> Files::readAll(const std::string& path) {
             return Error{describe(error, path)};
         }
         if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        content.append(buffer, std::min(static_cast<std::size_t>(n), maxBytes - content.size()));
     }
     ::close(fd);
     return content;

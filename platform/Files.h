@@ -37,7 +37,11 @@ public:
 
     // The whole content of an ordinary file. FIFOs, devices and folders are
     // refused rather than read, so a stray FIFO cannot block the caller.
-    static Result<std::string> readAll(const std::string& path);
+    // At most `maxBytes` are read: some files (/proc/self/pagemap, a log that
+    // keeps growing) say nothing of their size and never end, so a caller with
+    // a limit passes one more than it and compares the size it gets.
+    static Result<std::string> readAll(const std::string& path,
+                                       std::size_t maxBytes = static_cast<std::size_t>(-1));
 
     // "strerror(errno): path", the form every failure message here takes.
     static std::string describe(int error, const std::string& path);

@@ -224,7 +224,7 @@ void HtmlDocument::load(State& state) {
             state.failure = state.path + " is too large to read (" +
                             megabytes(static_cast<std::size_t>(info.st_size)) + "; at most " +
                             megabytes(state.limits.maxFileBytes) + " are read)";
-        } else if (auto bytes = Files::readAll(state.path); !bytes) {
+        } else if (auto bytes = Files::readAll(state.path, state.limits.maxFileBytes + 1); !bytes) {
             state.failure = bytes.error();
         } else if (bytes.value().size() > state.limits.maxFileBytes) {
             state.failure = state.path + " is too large to read (at most " +

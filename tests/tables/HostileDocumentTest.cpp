@@ -3,11 +3,13 @@
 // that says why, and neither takes long.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/HtmlDocument.h"
 #include "platform/NestingEstimate.h"
 #include "support/HostileFiles.h"
@@ -147,7 +149,9 @@ TEST_F(HostileDocument, PathsTheSystemFindsStrange) {
     // Spaces, non-ASCII letters and a line break in the folder and the name.
     const std::string folder = dir.file("a folder \xc3\xa9\xc3\x9f \xe2\x98\x83");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const std::string odd = folder + "/t\xc3\xa4" "ble one\nline two.htm";
+    const std::string odd = folder +
+                            "/t\xc3\xa4"
+                            "ble one\nline two.htm";
     {
         std::FILE* f = std::fopen(odd.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -170,4 +174,20 @@ TEST_F(HostileDocument, PathsTheSystemFindsStrange) {
     std::remove(gone.c_str());
     const Outcome missing = read(gone, "");
     EXPECT_NE(missing.failure.find("No such file"), std::string::npos) << missing.failure;
+}
+
+TEST_F(HostileDocument, AFileThatNeverEndsIsReadOnlyToTheLimit) {
+    // A regular file that states no size and reads on for ever (its reads
+    // never run dry), as some system files do.
+    const std::string endless = "/proc/self/pagemap";
+    if (::access(endless.c_str(), R_OK) != 0) GTEST_SKIP() << endless << " is not readable here";
+    HtmlLimits limits;
+    limits.maxFileBytes = 4u << 20;
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome out = read(endless, "", limits);
+    EXPECT_NE(out.failure.find("too large to read"), std::string::npos) << out.failure;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+
+    // With the default limit the same holds, at 512 MB instead of all memory.
+    EXPECT_EQ(Files::readAll(dir.write("ten.htm", "0123456789abc"), 10).value(), "0123456789");
 }
