@@ -139,6 +139,24 @@ private slots:
         QCOMPARE(MessageBox::shown().back().text, QStringLiteral("Done."));
     }
 
+    // TEMP comes to name a missing folder between the join and its preview.
+    void aPreviewWithTempNamingAMissingFolder() {
+        next(small_, small_);
+        Form3& form3 = wizard_->form3();
+        click("PushButton6", &wizard_->form2());
+        const std::string missing = folder_->file("no/such/temp");
+        test::ScopedEnv temp("TEMP", missing.c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() >= 1, kPreviewTimeoutMs);
+        QVERIFY(!reports_.empty());
+        QCOMPARE(reports_[0].step, 114);
+        QVERIFY2(reports_[0].description.find("No such file or directory: " + missing) !=
+                     std::string::npos,
+                 reports_[0].description.c_str());
+        QVERIFY(form3.lastPreviewTimedOut());
+        QCOMPARE(form3.MousePointer(), 0);
+        QVERIFY(!std::filesystem::exists(missing));
+    }
+
     // The view never finishes loading: the bounded wait ends, the hourglass
     // goes, and the next preview works as usual.
     void aPreviewThatNeverLoadsLeavesNothingStuck() {
