@@ -573,6 +573,24 @@ private:
             case GUMBO_TAG_TFOOT:
                 closeIfInScope(lastGroup(), tableTop == kNone ? kNone : tableTop);
                 break;
+            case GUMBO_TAG_CAPTION:
+                // Whatever is open in the table (a cell, a row, an earlier
+                // caption) closes first.
+                if (tableTop != kNone) popTo(tableTop + 1);
+                break;
+            case GUMBO_TAG_RB:
+            case GUMBO_TAG_RTC:
+            case GUMBO_TAG_RT:
+            case GUMBO_TAG_RP:
+                // Ruby parts close the open ones (rt and rp leave an rtc open).
+                if (last(GUMBO_TAG_RUBY) > scopeBoundary()) {
+                    while (
+                        top() == GUMBO_TAG_RB || top() == GUMBO_TAG_RT || top() == GUMBO_TAG_RP ||
+                        (top() == GUMBO_TAG_RTC && (id == GUMBO_TAG_RB || id == GUMBO_TAG_RTC))) {
+                        popTo(static_cast<int>(stack_.size()) - 1);
+                    }
+                }
+                break;
             case GUMBO_TAG_TR:
                 if (tableTop != kNone) {
                     closeIfInScope(GUMBO_TAG_TR, tableTop);

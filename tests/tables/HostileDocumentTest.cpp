@@ -118,6 +118,18 @@ TEST_F(HostileDocument, NestingTheEstimateCannotSeeEndsAtTheTimeBound) {
     EXPECT_EQ(fine.cells, 50'000);
 }
 
+TEST_F(HostileDocument, FlatMarkupIsNotTakenForDeepNesting) {
+    // Each of these closes the one before, as the parser does; none may be
+    // refused as nesting too deep.
+    for (const std::string piece :
+         {"<caption>c", "<tr><td>x<caption>c</caption>", "<ruby><rb>a<rt>b<rp>c</ruby>",
+          "<ruby><rtc>a<rt>b<rp>c</ruby>", "<li>a<li>b", "<dt>a<dd>b"}) {
+        const std::string text = "<table>" + hostile::repeat(piece, 5'000) + "</table>";
+        EXPECT_LT(NestingEstimate::of(text, 1000), 20u) << piece;
+        EXPECT_EQ(read(dir.write("flat.htm", text), "").failure, "") << piece;
+    }
+}
+
 TEST_F(HostileDocument, AttributesAreWeighedNotJustCounted) {
     // Many elements with a few attributes each are ordinary markup.
     std::string many = "<table>";
