@@ -38,14 +38,15 @@ def generate(work, mb, seed):
 
 
 def timed(argv):
-    """(wall seconds, peak RSS in MiB) of one run, as /usr/bin/time reports them."""
-    proc = subprocess.run(["/usr/bin/time", "-f", "%e %M", *argv], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True)
+    """(wall seconds, peak RSS in MiB, processor seconds) of one run, as
+    /usr/bin/time reports them."""
+    proc = subprocess.run(["/usr/bin/time", "-f", "%e %M %U %S", *argv],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     lines = proc.stderr.strip().splitlines()
     if proc.returncode != 0 or not lines:
         sys.exit(f"failed ({proc.returncode}): {' '.join(argv)}\n{proc.stderr}")
-    seconds, kib = lines[-1].split()
-    return float(seconds), int(kib) / 1024.0
+    seconds, kib, user, system = lines[-1].split()
+    return float(seconds), int(kib) / 1024.0, float(user) + float(system)
 
 
 def commands(cli, file1, file2, work):
@@ -66,7 +67,8 @@ def alternate(cmds, runs, log=True):
             r = timed(argv)
             results[name].append(r)
             if log:
-                print(f"  run {i + 1}/{runs} {name:9s} {r[0]:7.2f} s {r[1]:8.0f} MiB", flush=True)
+                print(f"  run {i + 1}/{runs} {name:9s} {r[0]:7.2f} s {r[1]:8.0f} MiB "
+                      f"{r[2]:7.2f} s processor", flush=True)
     return results
 
 
@@ -76,8 +78,8 @@ def summary(values):
 
 def table(results):
     k, p = results["korvelin"], results["pandas"]
-    kt, km = summary([t for t, _ in k]), summary([m for _, m in k])
-    pt, pm = summary([t for t, _ in p]), summary([m for _, m in p])
+    kt, km, kc = (summary([r[i] for r in k]) for i in range(3))
+    pt, pm, pc = (summary([r[i] for r in p]) for i in range(3))
     lines = [
         "| | korvelin-cli join | pandas (read_html, concat, to_html) | ratio |",
         "|---|---|---|---|",
@@ -85,6 +87,8 @@ def table(results):
         f"| {pt[0]:.2f} s ({pt[1]:.2f}–{pt[2]:.2f}) | {pt[0] / kt[0]:.1f}x faster |",
         f"| peak RSS, median (min–max) | {km[0]:.0f} MiB ({km[1]:.0f}–{km[2]:.0f}) "
         f"| {pm[0]:.0f} MiB ({pm[1]:.0f}–{pm[2]:.0f}) | {km[0] / pm[0]:.2f} of pandas' |",
+        f"| processor time (user+sys), median | {kc[0]:.2f} s | {pc[0]:.2f} s "
+        f"| {pc[0] / kc[0]:.1f}x less |",
     ]
     return "\n".join(lines)
 
@@ -152,8 +156,10 @@ def main():
         sizes = [float(s) for s in args.sizes.split(",")]
         series = {"korvelin": [], "pandas": []}
         print(f"\nscaling: {args.scaling_runs} run(s) each per size")
-        print("| MB per file | korvelin s | korvelin MiB | pandas s | pandas MiB | time ratio |")
-        print("|---|---|---|---|---|---|")
+        # Time and memory per MB stay flat when the cost grows linearly.
+        print("| MB per file | korvelin s | s per MB | korvelin MiB | MiB per MB "
+              "| pandas s | pandas MiB | time ratio | memory ratio |")
+        print("|---|---|---|---|---|---|---|---|---|")
         for mb in sizes:
             file1, file2 = generate(args.work, mb, args.seed)
             results = alternate(commands(args.cli, file1, file2, args.work), args.scaling_runs,
@@ -164,9 +170,9 @@ def main():
                 m = statistics.median(r[1] for r in runs)
                 series[name].append((mb, t, m))
                 row[name] = (t, m)
-            print(f"| {mb:g} | {row['korvelin'][0]:.2f} | {row['korvelin'][1]:.0f} | "
-                  f"{row['pandas'][0]:.2f} | {row['pandas'][1]:.0f} | "
-                  f"{row['pandas'][0] / row['korvelin'][0]:.1f}x |", flush=True)
+            (kt, km), (pt, pm) = row["korvelin"], row["pandas"]
+            print(f"| {mb:g} | {kt:.2f} | {kt / mb:.3f} | {km:.0f} | {km / mb:.1f} | {pt:.2f} "
+                  f"| {pm:.0f} | {pt / kt:.1f}x | {km / pm:.2f} |", flush=True)
         plot(series, args.plot)
         print(f"\nplot: {os.path.relpath(args.plot)}")
 

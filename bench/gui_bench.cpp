@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "join/JoinEngine.h"
+#include "platform/GuardedProcedure.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "wizard/ErrorReport.h"
@@ -185,6 +187,7 @@ public:
         resultBytes_ = form3.text2().size();
         std::printf("  join and hand-over %.3f s, page painted at %.3f s, preview done at %.3f s\n",
                     handedOver, shown, finished);
+        breakDown(sideBySide);
         // Back to Form2 for the next run.
         auto* back = form3.findChild<QAbstractButton*>(QStringLiteral("PushButton8"));
         if (back) back->click();
@@ -193,6 +196,40 @@ public:
     }
 
     std::size_t resultBytes() const { return resultBytes_; }
+
+    // Where the time of "Start Joining" up to the shown page goes: the same
+    // steps again, one by one, on the same lists.
+    void breakDown(bool sideBySide) {
+        Form2& form2 = wizard_.form2();
+        Form3& form3 = wizard_.form3();
+        JoinChoices choices;
+        choices.option = sideBySide ? JoinOption::SideBySide : JoinOption::Append;
+        choices.common1 = choices.common2 = 0;
+        GuardedProcedure guard("gui_bench", [](const std::string&, const std::string&, int) {});
+        QElapsedTimer t;
+        t.start();
+        std::string text =
+            JoinEngine::document(form2.listData(1), form2.listData(2), choices, guard);
+        const double built = elapsedSeconds(t);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("tmp.htm")).toStdString();
+        t.restart();
+        const auto files = JoinEngine::standardFileAccess();
+        const bool written = files.write(path, text).ok();
+        auto readBack = files.read(path);
+        const double passed = elapsedSeconds(t);
+        if (!written || !readBack) fail("the document did not pass through its file");
+        t.restart();
+        form3.setText3(std::move(readBack.value()));
+        const double text3 = elapsedSeconds(t);
+        t.restart();
+        form3.copyText3ToText2();
+        const double text2 = elapsedSeconds(t);
+        std::printf(
+            "    of which: document %.3f s, file out and back %.3f s, Text3 %.3f s, "
+            "Text2 %.3f s\n",
+            built, passed, text3, text2);
+    }
 
     static void recordReport(const ErrorReport::Report& report) {
         reports().push_back(report.description + " (step " + std::to_string(report.step) + ")");

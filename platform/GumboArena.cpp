@@ -32,6 +32,12 @@ void* mapAligned(std::size_t bytes) {
     if (aligned > start) ::munmap(raw, aligned - start);
     const std::uintptr_t tail = aligned + bytes;
     if (start + 2 * bytes > tail) ::munmap(reinterpret_cast<void*>(tail), start + 2 * bytes - tail);
+#ifdef MADV_POPULATE_WRITE
+    // The slab fills within milliseconds anyway: one call that maps all of
+    // it costs a fraction of a fault for every 4 KiB page. Only a hint; an
+    // older system faults the pages in as they are touched.
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_POPULATE_WRITE);
+#endif
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -1,6 +1,7 @@
 #include "tables/TableReader.h"
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/Files.h"
@@ -89,11 +90,14 @@ void TableReader::run(const std::string& text1, const std::string& text2) {
     guard.step(128, [&] { store.mDicColumns2 = CellMap(); });
 
     std::unique_ptr<TableWalk> walk;
-    walkSide(guard, document1.get(), 1, walk);
+    walkSide(guard, document1.get(), 1, walk, [&] {
+        // The parse tree is not needed once walked: the walk holds every text.
+        // Dropping it before the cells are stored lowers the peak, and lets a
+        // paced file #2 go on sooner. The same file on side 2 takes the walk
+        // instead (or, if that failed, the document, to fail alike).
+        if (!samePath || walk) document1.reset();
+    });
     if (!samePath) walk.reset();
-    // The parse tree is not needed once walked; the same file on side 2 takes
-    // the walk instead (or, if that failed, the document, to fail alike).
-    if (!samePath || walk) document1.reset();
 
     if (guard.when(158, [&] { return host_.tableListCount(1) >= 1; })) {
         guard.step(160, [&] { host_.selectTableListEntry(1, 0); });
@@ -109,7 +113,10 @@ void TableReader::run(const std::string& text1, const std::string& text2) {
     } else {
         wait(guard, document2.get(), 2, text2, 164);
     }
-    walkSide(guard, samePath ? document1.get() : document2.get(), 2, walk);
+    walkSide(guard, samePath ? document1.get() : document2.get(), 2, walk, [&] {
+        document1.reset();
+        document2.reset();
+    });
     document1.reset();
     document2.reset();
     walk.reset();
@@ -139,7 +146,8 @@ void TableReader::wait(GuardedProcedure& guard, HtmlDocument* document, int file
 }
 
 void TableReader::walkSide(GuardedProcedure& guard, HtmlDocument* document, int side,
-                           std::unique_ptr<TableWalk>& walk) {
+                           std::unique_ptr<TableWalk>& walk,
+                           const std::function<void()>& afterWalk) {
     const int offset = side == 1 ? 0 : kSide2Offset;
     guard.step(kWalkTables + offset, [&]() -> Status {
         if (walk) return {};  // the same file as side 1
@@ -149,6 +157,8 @@ void TableReader::walkSide(GuardedProcedure& guard, HtmlDocument* document, int 
         walk = std::make_unique<TableWalk>(std::move(collected).value());
         return {};
     });
+    document = nullptr;
+    afterWalk();
     if (!walk) return;
     RowStore::Side target = host_.rowStore().side(side);
     for (const TableWalk::StoredTable& table : walk->tables()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,9 +48,10 @@ private:
     void wait(GuardedProcedure& guard, HtmlDocument* document, int file, const std::string& path,
               int testStep);
     // Walks a document into a side; `walk` keeps the result for a second side
-    // that names the same file.
+    // that names the same file. `afterWalk` runs once the document has been
+    // walked and before the cells are stored; it may drop the document.
     void walkSide(GuardedProcedure& guard, HtmlDocument* document, int side,
-                  std::unique_ptr<TableWalk>& walk);
+                  std::unique_ptr<TableWalk>& walk, const std::function<void()>& afterWalk);
     void setProgress(bool loading, int file, const std::string& path);
 
     TableReaderHost& host_;
