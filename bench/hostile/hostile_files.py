@@ -93,6 +93,16 @@ def _cases():
                       b"<p>p<li>l<dd>d<a href=x>a<nobr>n<option>o" * 50_000 +
                       b"</td></tr></table>")
 
+    @case("captions-300k", "300,000 captions that close each other")
+    def _(d):
+        return _write(f"{d}/captions-300k.htm", b"<table>" + b"<caption>c" * 300_000 +
+                      b"<tr><td>x</td></tr></table>")
+
+    @case("ruby-300k", "300,000 ruby parts that close each other")
+    def _(d):
+        return _write(f"{d}/ruby-300k.htm", b"<table><tr><td><ruby>" +
+                      b"<rb>a<rt>b<rp>c" * 100_000 + b"</ruby></td></tr></table>")
+
     # ---- huge or many of one thing ----
     @case("attribute-20mb", "a 20 MB attribute value")
     def _(d):
