@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <stdexcept>
 
 #include "platform/Files.h"
@@ -76,6 +77,11 @@ void TableReader::run(const std::string& text1, const std::string& text2) {
         // walked; to the steps below it looks as if it were created at 162.
         if (!samePath) document2 = factory->createDocumentFromUrl(text2, "");
     });
+    // File #2 is also walked ahead, on a thread of its own, as soon as it is
+    // parsed: the walk of side 2 then finds it done instead of starting only
+    // after side 1 is walked and listed. Declared after the documents, so
+    // that it is waited for before they go.
+    std::future<Result<TableWalk>> walk2Ahead = walkAhead(document2.get());
     wait(guard, document1.get(), 1, text1, 110);
 
     guard.step(114, [&] { host_.clearTableList(1); });
@@ -90,7 +96,7 @@ void TableReader::run(const std::string& text1, const std::string& text2) {
     guard.step(128, [&] { store.mDicColumns2 = CellMap(); });
 
     std::unique_ptr<TableWalk> walk;
-    walkSide(guard, document1.get(), 1, walk, [&] {
+    walkSide(guard, document1.get(), 1, walk, nullptr, [&] {
         // The parse tree is not needed once walked: the walk holds every text.
         // Dropping it before the cells are stored lowers the peak, and lets a
         // paced file #2 go on sooner. The same file on side 2 takes the walk
@@ -113,7 +119,7 @@ void TableReader::run(const std::string& text1, const std::string& text2) {
     } else {
         wait(guard, document2.get(), 2, text2, 164);
     }
-    walkSide(guard, samePath ? document1.get() : document2.get(), 2, walk, [&] {
+    walkSide(guard, samePath ? document1.get() : document2.get(), 2, walk, &walk2Ahead, [&] {
         document1.reset();
         document2.reset();
     });
@@ -145,14 +151,28 @@ void TableReader::wait(GuardedProcedure& guard, HtmlDocument* document, int file
     setProgress(false, file, path);
 }
 
+std::future<Result<TableWalk>> TableReader::walkAhead(const HtmlDocument* document) {
+    if (document == nullptr) return {};
+    try {
+        return std::async(std::launch::async, [document] {
+            while (!document->waitUntilComplete(std::chrono::hours(1))) {
+            }
+            return TableWalk::collect(*document);
+        });
+    } catch (const std::exception&) {
+        return {};  // no thread to spare: side 2 is walked in its turn
+    }
+}
+
 void TableReader::walkSide(GuardedProcedure& guard, HtmlDocument* document, int side,
-                           std::unique_ptr<TableWalk>& walk,
+                           std::unique_ptr<TableWalk>& walk, std::future<Result<TableWalk>>* ahead,
                            const std::function<void()>& afterWalk) {
     const int offset = side == 1 ? 0 : kSide2Offset;
     guard.step(kWalkTables + offset, [&]() -> Status {
         if (walk) return {};  // the same file as side 1
         if (document == nullptr) throw std::runtime_error("Object variable not set");
-        auto collected = TableWalk::collect(*document);
+        auto collected =
+            ahead != nullptr && ahead->valid() ? ahead->get() : TableWalk::collect(*document);
         if (!collected) return Error{collected.error()};
         walk = std::make_unique<TableWalk>(std::move(collected).value());
         return {};

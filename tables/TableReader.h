@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "platform/HtmlDocument.h"
+#include "platform/Result.h"
 #include "tables/TableReaderHost.h"
 
 namespace korvelin {
@@ -19,7 +21,8 @@ class TableWalk;
 // Each statement is a numbered step; a failing step goes to the host's error
 // report and the run goes on with the next one. A file that cannot be read or
 // parsed gives its side no tables, and the report says why. While file #1 is
-// loaded and walked, file #2 is already being parsed on another thread.
+// loaded and walked, file #2 is already being parsed, and then walked, on
+// another thread.
 class TableReader {
 public:
     static constexpr const char* kLocationTag = "in Tessaline11/7/2013.Form1.chkNext_Click ";
@@ -50,8 +53,13 @@ private:
     // Walks a document into a side; `walk` keeps the result for a second side
     // that names the same file. `afterWalk` runs once the document has been
     // walked and before the cells are stored; it may drop the document.
+    // `ahead`, when it holds one, is the walk already under way.
     void walkSide(GuardedProcedure& guard, HtmlDocument* document, int side,
-                  std::unique_ptr<TableWalk>& walk, const std::function<void()>& afterWalk);
+                  std::unique_ptr<TableWalk>& walk, std::future<Result<TableWalk>>* ahead,
+                  const std::function<void()>& afterWalk);
+    // Walks `document` on a thread of its own once it is parsed; nothing for
+    // no document.
+    static std::future<Result<TableWalk>> walkAhead(const HtmlDocument* document);
     void setProgress(bool loading, int file, const std::string& path);
 
     TableReaderHost& host_;
