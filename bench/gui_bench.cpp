@@ -112,6 +112,18 @@ public:
         // rendering is timed to its end, and compared with that bound.
         wizard_.form3().setWaitBounds(Form3::kFileWaitSeconds, kRenderTimeoutMs / 1000.0);
     }
+    ~Bench() {
+        // A page destroyed while shown hides its list views from ~QWidget,
+        // after the page's own list data is gone, and the views then read it
+        // (seen as a bad_alloc from a header text). Hidden first, they don't.
+        for (QWidget* page :
+             {static_cast<QWidget*>(&wizard_.form1()), static_cast<QWidget*>(&wizard_.form2()),
+              static_cast<QWidget*>(&wizard_.form3())}) {
+            page->hide();
+        }
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
 
     // "Next >" with two paths; returns seconds until Form2 is painted.
     double next(const QString& one, const QString& two) {
@@ -389,6 +401,7 @@ int main(int argc, char** argv) {
     std::printf("\nThe preview page gives up waiting for the browser after %.0f s.\n",
                 Form3::kLoadWaitSeconds);
     std::printf("peak resident memory: %ld MiB\n", peakResidentKb() / 1024);
+    std::fflush(stdout);
     ErrorReport::setRecorder(nullptr);
     return 0;
 }
