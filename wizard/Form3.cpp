@@ -22,7 +22,7 @@ namespace korvelin {
 namespace {
 // A text box holds at most this much of the document for display; the page
 // keeps the whole text itself, so a huge result never makes the page crawl.
-constexpr std::size_t kShownTextLimit = 4u << 20;
+constexpr std::size_t kShownTextLimit = 256u << 10;
 
 QString shownText(const std::string& text) {
     const std::size_t n = std::min(text.size(), kShownTextLimit);
@@ -201,8 +201,12 @@ void Form3::runPreview() {
             }
         });
         const double loadStart = Clock::monotonicSeconds();
+        // The browser needs about a second per MiB to lay out a large table,
+        // so a big result gets a longer wait before it counts as never loading.
+        const double loadBound =
+            loadWait_ + kLoadSecondsPerMiB * static_cast<double>(text2_.size()) / (1u << 20);
         while (guard.loopTest(128, [this] { return !mDownloadDone; })) {
-            if (Desktop::ending() || Clock::monotonicSeconds() - loadStart >= loadWait_) {
+            if (Desktop::ending() || Clock::monotonicSeconds() - loadStart >= loadBound) {
                 timedOut = true;
                 break;
             }

@@ -19,6 +19,7 @@ public:
     // finish loading it, before it gives up and says so.
     static constexpr double kFileWaitSeconds = 2.0;
     static constexpr double kLoadWaitSeconds = 30.0;
+    static constexpr double kLoadSecondsPerMiB = 3.0;  // added to the wait per MiB of document
 
     static inline const QString kPreviewFailed = QStringLiteral("The preview could not be shown.");
 
