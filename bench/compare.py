@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """korvelin-cli join against the pandas pipeline, on the same generated files.
 
-    bench/compare.py --cli PATH [--work DIR] [--mb 24] [--runs 5] [--seed 1]
+    bench/compare.py --cli PATH [--work DIR] [--mb 24] [--runs 5] [--seed 1] [--files F1 F2]
                      [--sizes 1,5,10,25,50] [--scaling-runs 1] [--plot bench/scaling.png]
                      [--skip-compare] [--skip-scaling]
 
 1. The comparison: two files of about --mb MB each are generated; the two
    commands run alternately, --runs times each, under /usr/bin/time, and a
    table gives the median, min and max of wall time and peak resident memory
-   of each, and the ratios of the medians.
+   of each, and the ratios of the medians. --files compares on two files of
+   one's own instead.
 2. The scaling series: for each size of --sizes, a pair of that size, both
    commands --scaling-runs times (alternating), and a plot of time and peak
    memory against the file size, two panels, written to --plot.
@@ -132,6 +133,8 @@ def main():
     parser.add_argument("--sizes", default="1,5,10,25,50")
     parser.add_argument("--scaling-runs", type=int, default=1)
     parser.add_argument("--plot", default=os.path.join(HERE, "scaling.png"))
+    parser.add_argument("--files", nargs=2, metavar=("FILE1", "FILE2"),
+                        help="compare on these two files instead of generated ones")
     parser.add_argument("--skip-compare", action="store_true")
     parser.add_argument("--skip-scaling", action="store_true")
     args = parser.parse_args()
@@ -145,7 +148,7 @@ def main():
                                                       " ".join(open("/proc/loadavg").read().split()[:3])))
 
     if not args.skip_compare:
-        file1, file2 = generate(args.work, args.mb, args.seed)
+        file1, file2 = args.files or generate(args.work, args.mb, args.seed)
         print(f"\ncomparison: {os.path.getsize(file1) / 1e6:.1f} MB + "
               f"{os.path.getsize(file2) / 1e6:.1f} MB, {args.runs} runs each, alternating")
         started = time.monotonic()
