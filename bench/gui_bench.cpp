@@ -398,8 +398,10 @@ int main(int argc, char** argv) {
     std::printf("\n%d run(s)\n\n| step | median | min–max | target |\n|---|---|---|---|\n",
                 options.runs);
     for (const Series* s : shown) s->print();
-    std::printf("\nThe preview page gives up waiting for the browser after %.0f s.\n",
-                Form3::kLoadWaitSeconds);
+    std::printf(
+        "\nThe preview page gives up waiting for the browser after %.0f s plus %.0f s "
+        "per MiB of document.\n",
+        Form3::kLoadWaitSeconds, Form3::kLoadSecondsPerMiB);
     std::printf("peak resident memory: %ld MiB\n", peakResidentKb() / 1024);
     std::fflush(stdout);
     ErrorReport::setRecorder(nullptr);
