@@ -30,6 +30,9 @@ namespace korvelin {
 class GumboArena {
 public:
     explicit GumboArena(std::size_t budget);
+    // Changes the budget before a parse starts.
+    void setBudget(std::size_t budget) { budget_ = budget; }
+    std::size_t budget() const { return budget_; }
     ~GumboArena();
     GumboArena(const GumboArena&) = delete;
     GumboArena& operator=(const GumboArena&) = delete;

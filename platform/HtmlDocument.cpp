@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -111,6 +112,14 @@ private:
     clockid_t clock_ = CLOCK_MONOTONIC;
     double start_ = 0;
 };
+
+std::size_t treeBudget(const HtmlLimits& limits, std::size_t textBytes) {
+    const std::size_t scaled =
+        textBytes > limits.maxTreeBytes / std::max<std::size_t>(limits.maxTreeBytesPerByte, 1)
+            ? limits.maxTreeBytes
+            : textBytes * limits.maxTreeBytesPerByte;
+    return std::min(limits.maxTreeBytes, std::max(limits.minTreeBytes, scaled));
+}
 
 std::string megabytes(std::size_t bytes) {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
@@ -266,6 +275,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
+    state.arena->setBudget(treeBudget(state.limits, state.text.size()));
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocate;
     options.deallocator = &GumboArena::deallocate;
@@ -321,7 +331,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         } else if (state.arena->cancelled()) {
             state.failure = "Loading " + name + " was abandoned";
         } else {
-            state.failure = name + " needs more than " + megabytes(state.limits.maxTreeBytes) +
+            state.failure = name + " needs more than " + megabytes(state.arena->budget()) +
                             " of memory to parse, which is more than is allowed";
         }
         state.arena->releaseAll();  // drops the half-built tree

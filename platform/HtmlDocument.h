@@ -21,8 +21,13 @@ struct HtmlLimits {
     // Deeper nesting than this makes the parser crawl (its scope checks walk
     // the whole stack of open elements); browsers flatten past 512 levels.
     std::size_t maxDepth = 1000;
-    // Memory of the parse tree.
+    // Memory of the parse tree: at most maxTreeBytesPerByte times the text,
+    // but never less than minTreeBytes nor more than maxTreeBytes. Real pages
+    // cost the parser 10 to 25 times their size; a file of little but bare
+    // tags costs 45 times, and is refused before it eats the machine.
     std::size_t maxTreeBytes = std::size_t{3} << 30;
+    std::size_t minTreeBytes = std::size_t{640} << 20;
+    std::size_t maxTreeBytesPerByte = 32;
     // What the table walk may store for one file: rows of nested tables count
     // again in every enclosing table, so a tiny file can ask for billions.
     std::size_t maxCells = 20'000'000;

@@ -116,6 +116,26 @@ TEST(HtmlDocumentLimits, TreeMemoryHasABudget) {
     EXPECT_EQ(refused->treeBytes(), 0u);
 }
 
+TEST(HtmlDocumentLimits, TreeBudgetGrowsWithTheFileButNotForBareTags) {
+    HtmlLimits limits;
+    limits.minTreeBytes = 0;
+    // Real table markup: text in every cell, well inside the allowance per byte.
+    std::string page = "<table>";
+    for (int i = 0; i < 20000; ++i) {
+        page += "<tr><td>Row " + std::to_string(i) + " name</td><td>" + std::to_string(i * 7) +
+                " units</td></tr>\n";
+    }
+    page += "</table>";
+    const auto real = HtmlDocument::fromBytes(page, limits);
+    EXPECT_EQ(real->failure(), "");
+    EXPECT_EQ(real->getElementsByTagName("td").length(), 40000);
+
+    // Nothing but empty rows: far more tree per byte than any real page.
+    const auto bare = HtmlDocument::fromBytes("<table>" + repeat("<tr>", 300000), limits);
+    EXPECT_NE(bare->failure().find("of memory to parse"), std::string::npos) << bare->failure();
+    EXPECT_EQ(bare->treeBytes(), 0u);
+}
+
 TEST(HtmlDocumentLimits, ParseErrorsAreNotCollected) {
     // Every stray end tag is a parse error; a recorded error copies the stack
     // of 800 open elements, which would break the budget many times over.
