@@ -116,6 +116,13 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     for (QGroupBox* f : {Frame1, Frame2, Frame3}) hoverSurface(f, kDefaultPointer);
 }
 
+Form2::~Form2() {
+    // Child widgets die after the members, and a list view's model reads the
+    // page's list data until then.
+    delete ListView1;
+    delete ListView2;
+}
+
 void Form2::Form_Load() {
     SetFaceColours(*this);
     setWindowIcon(LookAndFeel::applicationIcon());

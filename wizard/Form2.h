@@ -22,6 +22,8 @@ class Form2 : public WizardPage, private JoinEngine::Host {
     Q_OBJECT
 public:
     explicit Form2(Wizard& wizard);
+    // The list views show the page's list data, so they go first.
+    ~Form2() override;
 
     // Runs once, when the page is first used.
     void Form_Load();
