@@ -1,48 +1,23 @@
 // korvelin-cli join, run as the built program: its bytes, its exit statuses
 // and its messages.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 namespace {
 
+using korvelin::test::CliRun;
 using korvelin::test::readFile;
 using korvelin::test::TempDir;
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
 
 class JoinCommand : public ::testing::Test {
 protected:
     CliRun run(const std::vector<std::string>& args) {
-        const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(KORVELIN_CLI), const_cast<char*>("join")};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(KORVELIN_CLI, argv.data());
-            ::_exit(127);
-        }
-        CliRun result;
-        int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
-        return result;
+        return CliRun::of(KORVELIN_CLI, "join", args, dir);
     }
 
     // A file holding the given tables, each a list of rows of cell texts.

@@ -1,52 +1,27 @@
 // korvelin-cli store, run as the built program: its JSON, its exit statuses
 // and its messages.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 namespace {
 
+using korvelin::test::CliRun;
 using korvelin::test::readFile;
 using korvelin::test::TempDir;
 
-struct StoreRun {
-    int status = -1;
-    std::string out, err;
-};
-
 class StoreCommand : public ::testing::Test {
 protected:
-    StoreRun run(const std::vector<std::string>& args) {
-        const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(KORVELIN_CLI), const_cast<char*>("store")};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(KORVELIN_CLI, argv.data());
-            ::_exit(127);
-        }
-        StoreRun result;
-        int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
-        return result;
+    CliRun run(const std::vector<std::string>& args) {
+        return CliRun::of(KORVELIN_CLI, "store", args, dir);
     }
 
     // The refusal contract: one line on stderr, status 2, nothing on stdout.
-    void expectRefusal(const StoreRun& r, const std::string& fragment) {
+    void expectRefusal(const CliRun& r, const std::string& fragment) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("korvelin-cli: ", 0), 0u) << r.err;
