@@ -197,16 +197,25 @@ JoinEngine::Outcome JoinEngine::start(const ListViewData& view1, const ListViewD
     // The private temporary folder, not a fixed name in a shared one, where
     // another user could plant a link or keep the file from being written.
     std::string path;
+    std::string folderFailure;
     g.step(110, [&]() -> Status {
         auto file = TempFolder::file(std::string(kTemporaryName));
-        if (!file) return Error{file.error()};
+        if (!file) {
+            folderFailure = file.error();
+            return Error{folderFailure};
+        }
         path = std::move(file.value());
         return {};
     });
     g.step(116, [&] { Files::remove(path); });
 
     std::string text = document(view1, view2, choices, g);
-    const bool written = g.step(214, [&] { return files.write(path, text); });
+    // Without a folder there is nothing to write to; the write's report then
+    // names the folder's trouble rather than an empty path.
+    const bool written = g.step(214, [&]() -> Status {
+        if (path.empty()) return Error{folderFailure};
+        return files.write(path, text);
+    });
     text = std::string();
 
     // Only a complete write is handed on. After a failed write the file may

@@ -91,6 +91,10 @@ TEST_F(WriteFaultJoin, TempNamingAMissingFolder) {
     expectReportedAndKept(JoinEngine::start(v1, v2, append, host), 110,
                           "No such file or directory: " + missing);
     EXPECT_FALSE(std::filesystem::exists(missing)) << "the folder must not be made up";
+    // The write that follows reports the same cause, not a nameless path.
+    ASSERT_EQ(host.reports.size(), 2u);
+    EXPECT_EQ(host.reports[1].step, 214);
+    EXPECT_EQ(host.reports[1].description, host.reports[0].description);
 }
 
 TEST_F(WriteFaultJoin, TempOnAFullDisk) {
