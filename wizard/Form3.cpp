@@ -146,6 +146,7 @@ void Form3::runPreview() {
     auto guard = ErrorReport::guard(windowName(), "PreviewHTML");
     std::string name;
     std::string path;
+    std::string folderFailure;
     bool timedOut = false;
 
     guard.step(100, [this] { setMousePointer(kHourglass); });
@@ -165,7 +166,10 @@ void Form3::runPreview() {
         // The preview lives in the program's private temporary folder.
         guard.step(114, [&]() -> Status {
             auto file = TempFolder::file(name + ".htm");
-            if (!file) return Error{file.error()};
+            if (!file) {
+                folderFailure = file.error();
+                return Error{folderFailure};
+            }
             path = file.value();
             return {};
         });
@@ -176,7 +180,11 @@ void Form3::runPreview() {
     // A failed write (a full disk) may leave part of the document behind;
     // previewing that would show a cut-off result as the join's, so the part
     // goes and the view says that the preview could not be shown.
-    const bool written = guard.step(120, [&] { return WriteTextFile(path, text2_); });
+    const bool written = guard.step(120, [&]() -> Status {
+        // Without a folder the report names the folder's trouble, not an empty path.
+        if (path.empty()) return Error{folderFailure};
+        return WriteTextFile(path, text2_);
+    });
     if (!written) {
         DeleteFile(path);
         timedOut = true;

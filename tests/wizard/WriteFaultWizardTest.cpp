@@ -152,6 +152,10 @@ private slots:
         QVERIFY2(reports_[0].description.find("No such file or directory: " + missing) !=
                      std::string::npos,
                  reports_[0].description.c_str());
+        // The write that follows names the same cause, not a nameless path.
+        QCOMPARE(reports_.size(), std::size_t{2});
+        QCOMPARE(reports_[1].step, 120);
+        QCOMPARE(reports_[1].description, reports_[0].description);
         QVERIFY(form3.lastPreviewTimedOut());
         QCOMPARE(form3.MousePointer(), 0);
         QVERIFY(!std::filesystem::exists(missing));
