@@ -4,6 +4,7 @@
 // and the other file is read as usual.
 
 #include "wizard/GuiTest.h"
+#include "wizard/WizardSession.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,39 +34,15 @@ constexpr qint64 kGenerousMs = 60'000;
 const char* const kGood = "<table><tr><td>g1</td><td>g2</td></tr></table>";
 }  // namespace
 
-class HostileWizardTest : public QObject {
+class HostileWizardTest : public QObject, private test::WizardSession {
     Q_OBJECT
 private slots:
     void init() {
-        folder_ = std::make_unique<test::TempDir>();
-        temp_ = std::make_unique<test::TempDir>();
-        tempEnv_ = std::make_unique<test::ScopedEnv>("TEMP", temp_->path().c_str());
-        Application::setFolder(folder_->path());
-        Random::setSource(nullptr);
-        setHomePageOpener([](const QString&) {});
-        QVERIFY(writeShowAgain(1).ok());
-        reports_.clear();
-        ErrorReport::setRecorder([this](const ErrorReport::Report& r) { reports_.push_back(r); });
-        Desktop::resetEnding();
-        Desktop::setEndHandler([] {});
-        MessageBox::resetTestRecords();
-        CommonDialog::resetTestRecords();
-        wizard_ = std::make_unique<Wizard>();
-        wizard_->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard_->form1()));
+        openSession();
+        QVERIFY(startWizard());
         good_ = folder_->write("good.htm", kGood);
     }
-    void cleanup() {
-        wizard_.reset();
-        ErrorReport::setRecorder(nullptr);
-        Desktop::setEndHandler(nullptr);
-        Desktop::resetEnding();
-        setHomePageOpener(nullptr);
-        Application::resetFolder();
-        tempEnv_.reset();
-        temp_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void deepNesting() {
         for (const auto& c : hostile::deepNesting()) check(c);
@@ -185,12 +162,6 @@ private slots:
     }
 
 private:
-    void click(const char* name, QWidget* page) {
-        auto* button = page->findChild<QAbstractButton*>(QLatin1String(name));
-        QVERIFY2(button, name);
-        button->click();
-    }
-
     // "Next >" with these paths; true when page 2 opened in time.
     bool press(const std::string& one, const std::string& two) {
         reports_.clear();
@@ -234,12 +205,7 @@ private:
         }
     }
 
-    std::unique_ptr<test::TempDir> folder_;
-    std::unique_ptr<test::TempDir> temp_;
-    std::unique_ptr<test::ScopedEnv> tempEnv_;
-    std::unique_ptr<Wizard> wizard_;
     std::string good_;
-    std::vector<ErrorReport::Report> reports_;
 };
 
 KORVELIN_GUI_TEST_MAIN(HostileWizardTest)

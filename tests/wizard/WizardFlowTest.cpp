@@ -2,6 +2,7 @@
 // source files, "Next >", both joins, the preview, saving, and the way back.
 
 #include "wizard/GuiTest.h"
+#include "wizard/WizardSession.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -61,45 +62,21 @@ std::string document(const std::string& rows) {
 }
 }  // namespace
 
-class WizardFlowTest : public QObject {
+class WizardFlowTest : public QObject, private test::WizardSession {
     Q_OBJECT
 private slots:
     void init() {
-        folder_ = std::make_unique<test::TempDir>();
-        temp_ = std::make_unique<test::TempDir>();
-        tempEnv_ = std::make_unique<test::ScopedEnv>("TEMP", temp_->path().c_str());
-        Application::setFolder(folder_->path());
+        openSession([this](const QString&) { ++homePages_; }, [this] { ++ends_; });
         for (const char* name : {"table1.htm", "table2.htm"}) {
             QVERIFY(QFile::copy(QStringLiteral(KORVELIN_ASSETS "/beside/") + name,
                                 QString::fromStdString(folder_->file(name))));
         }
         fileA_ = folder_->write("a.htm", kFileA);
         fileB_ = folder_->write("b.html", kFileB);
-        Random::setSource(nullptr);
-        setHomePageOpener([this](const QString&) { ++homePages_; });
-        QVERIFY(writeShowAgain(1).ok());
-        reports_.clear();
-        ErrorReport::setRecorder([this](const ErrorReport::Report& r) { reports_.push_back(r); });
         ends_ = 0;
-        Desktop::resetEnding();
-        Desktop::setEndHandler([this] { ++ends_; });
-        MessageBox::resetTestRecords();
-        CommonDialog::resetTestRecords();
-        wizard_ = std::make_unique<Wizard>();
-        wizard_->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard_->form1()));
+        QVERIFY(startWizard());
     }
-    void cleanup() {
-        wizard_.reset();
-        ErrorReport::setRecorder(nullptr);
-        Desktop::setEndHandler(nullptr);
-        Desktop::resetEnding();
-        setHomePageOpener(nullptr);
-        Application::resetFolder();
-        tempEnv_.reset();
-        temp_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void theSampleFilesThroughBothJoinsToASavedFile() {
         Form1& form1 = wizard_->form1();
@@ -522,11 +499,6 @@ private slots:
     }
 
 private:
-    void click(const char* name, QWidget* page) {
-        auto* button = page->findChild<QAbstractButton*>(QLatin1String(name));
-        QVERIFY2(button, name);
-        button->click();
-    }
     void next(const std::string& one, const std::string& two) {
         wizard_->form1().Text1->setText(QString::fromStdString(one));
         wizard_->form1().Text2->setText(QString::fromStdString(two));
@@ -568,13 +540,8 @@ private:
         return text;
     }
 
-    std::unique_ptr<test::TempDir> folder_;
-    std::unique_ptr<test::TempDir> temp_;
-    std::unique_ptr<test::ScopedEnv> tempEnv_;
-    std::unique_ptr<Wizard> wizard_;
     std::string fileA_;
     std::string fileB_;
-    std::vector<ErrorReport::Report> reports_;
     int homePages_ = 0;
     int ends_ = 0;
 };

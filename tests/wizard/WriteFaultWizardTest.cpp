@@ -4,6 +4,7 @@
 // user stays where the work can go on, and no earlier file is lost.
 
 #include "wizard/GuiTest.h"
+#include "wizard/WizardSession.h"
 
 #include <QComboBox>
 #include <filesystem>
@@ -43,7 +44,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 }
 }  // namespace
 
-class WriteFaultWizardTest : public QObject {
+class WriteFaultWizardTest : public QObject, private test::WizardSession {
     Q_OBJECT
 private slots:
     void initTestCase() {
@@ -53,36 +54,12 @@ private slots:
     }
 
     void init() {
-        folder_ = std::make_unique<test::TempDir>();
-        temp_ = std::make_unique<test::TempDir>();
-        tempEnv_ = std::make_unique<test::ScopedEnv>("TEMP", temp_->path().c_str());
-        Application::setFolder(folder_->path());
-        Random::setSource(nullptr);
-        setHomePageOpener([](const QString&) {});
-        QVERIFY(writeShowAgain(1).ok());
-        reports_.clear();
-        ErrorReport::setRecorder([this](const ErrorReport::Report& r) { reports_.push_back(r); });
-        Desktop::resetEnding();
-        Desktop::setEndHandler([] {});
-        MessageBox::resetTestRecords();
-        CommonDialog::resetTestRecords();
-        wizard_ = std::make_unique<Wizard>();
-        wizard_->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard_->form1()));
+        openSession();
+        QVERIFY(startWizard());
         big_ = folder_->write("big.htm", bigTable());
         small_ = folder_->write("small.htm", "<table><tr><td>s</td></tr></table>");
     }
-    void cleanup() {
-        wizard_.reset();
-        ErrorReport::setRecorder(nullptr);
-        Desktop::setEndHandler(nullptr);
-        Desktop::resetEnding();
-        setHomePageOpener(nullptr);
-        Application::resetFolder();
-        tempEnv_.reset();
-        temp_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeSession(); }
 
     void joiningWithTempNamingAMissingFolder() {
         next(small_, small_);
@@ -227,11 +204,6 @@ private slots:
     }
 
 private:
-    void click(const char* name, QWidget* page) {
-        auto* button = page->findChild<QAbstractButton*>(QLatin1String(name));
-        QVERIFY2(button, name);
-        button->click();
-    }
     void next(const std::string& one, const std::string& two) {
         wizard_->form1().Text1->setText(QString::fromStdString(one));
         wizard_->form1().Text2->setText(QString::fromStdString(two));
@@ -261,12 +233,7 @@ private:
         for (const auto& box : MessageBox::shown()) QVERIFY(box.text != QStringLiteral("Done."));
     }
 
-    std::unique_ptr<test::TempDir> folder_;
-    std::unique_ptr<test::TempDir> temp_;
-    std::unique_ptr<test::ScopedEnv> tempEnv_;
-    std::unique_ptr<Wizard> wizard_;
     std::string big_, small_;
-    std::vector<ErrorReport::Report> reports_;
 };
 
 KORVELIN_GUI_TEST_MAIN(WriteFaultWizardTest)
