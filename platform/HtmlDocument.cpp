@@ -13,11 +13,13 @@
 #include <csetjmp>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/GumboArena.h"
+#include "platform/HtmlTreeBuilder.h"
 #include "platform/InnerText.h"
 #include "platform/NestingEstimate.h"
 #include "platform/TextDecoder.h"
@@ -48,8 +50,8 @@ std::string nameOf(const GumboNode* node) {
 
 // The elements below `root` (not `root` itself) whose tag name is `name`, in
 // document order; "*" matches every element.
-std::vector<const GumboNode*> elementsByTagName(const GumboNode* root, std::string_view name) {
-    std::vector<const GumboNode*> found;
+std::vector<HtmlElement> elementsByTagName(const GumboNode* root, std::string_view name) {
+    std::vector<HtmlElement> found;
     if (root == nullptr || root->type == GUMBO_NODE_TEMPLATE) return found;
     const std::string wanted = lowerCase(name);
     const bool any = wanted == "*";
@@ -68,7 +70,7 @@ std::vector<const GumboNode*> elementsByTagName(const GumboNode* root, std::stri
         const GumboElement& e = c->v.element;
         if (any || (tag != GUMBO_TAG_UNKNOWN ? e.tag == tag
                                              : e.tag == GUMBO_TAG_UNKNOWN && nameOf(c) == wanted)) {
-            found.push_back(c);
+            found.emplace_back(c);
         }
         // A browser's document has no elements in template contents, and
         // noscript holds plain text there because scripting is on.
@@ -79,6 +81,47 @@ std::vector<const GumboNode*> elementsByTagName(const GumboNode* root, std::stri
         stack.push_back({c, 0});
     }
     return found;
+}
+
+// The same for an element of a compact tree.
+std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id root,
+                                           std::string_view name) {
+    std::vector<HtmlElement> found;
+    if (root == HtmlTree::kNone) return found;
+    const std::string wanted = lowerCase(name);
+    const bool any = wanted == "*";
+    std::vector<HtmlTree::Id> stack{tree.node(root).first};
+    while (!stack.empty()) {
+        const HtmlTree::Id c = stack.back();
+        if (c == HtmlTree::kNone) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back() = tree.node(c).next;
+        if (!tree.isElement(c)) continue;
+        if (any || tree.tagName(c) == wanted) found.emplace_back(&tree, c);
+        // noscript holds plain text in a browser, where scripting is on.
+        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT) continue;
+        stack.push_back(tree.node(c).first);
+    }
+    return found;
+}
+
+// Line breaks as the parser's input stream has them: CR LF and a lone CR
+// become LF. Done in place, before either parser sees the text.
+void normalizeLineBreaks(std::string& text) {
+    std::size_t at = text.find('\r');
+    if (at == std::string::npos) return;
+    std::size_t out = at;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            text[out++] = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            text[out++] = text[i];
+        }
+    }
+    text.resize(out);
 }
 
 // Runs the parser; a parse that the arena abandons (budget, cancel) lands
@@ -136,6 +179,7 @@ struct HtmlDocument::State {
     std::string text;  // the UTF-8 text; the tree points into it
     std::unique_ptr<GumboArena> arena;
     GumboOutput* output = nullptr;
+    std::optional<HtmlTree> tree;  // instead of `output` when the builder read the text
     std::string failure;
     std::string encoding;
     std::atomic<bool> complete{false};
@@ -153,8 +197,15 @@ struct HtmlDocument::State {
 };
 
 HtmlElement::Kind HtmlElement::kind() const {
-    if (node_ == nullptr || !isElement(node_)) return Kind::Other;
-    switch (node_->v.element.tag) {
+    GumboTag tag;
+    if (tree_ != nullptr) {
+        if (!tree_->isElement(id_)) return Kind::Other;
+        tag = tree_->tag(id_);
+    } else {
+        if (node_ == nullptr || !isElement(node_)) return Kind::Other;
+        tag = node_->v.element.tag;
+    }
+    switch (tag) {
         case GUMBO_TAG_TABLE:
             return Kind::Table;
         case GUMBO_TAG_TR:
@@ -169,20 +220,22 @@ HtmlElement::Kind HtmlElement::kind() const {
 }
 
 std::string HtmlElement::tagName() const {
+    if (tree_ != nullptr) return std::string(tree_->tagName(id_));
     return node_ ? nameOf(node_) : std::string();
 }
 
 HtmlCollection HtmlElement::getElementsByTagName(std::string_view name) const {
+    if (tree_ != nullptr) return HtmlCollection(elementsByTagName(*tree_, id_, name));
     return HtmlCollection(elementsByTagName(node_, name));
 }
 
 std::string HtmlElement::innerText() const {
-    return InnerText::of(node_);
+    return InnerText::of(*this);
 }
 
 HtmlElement HtmlCollection::item(int index) const {
     if (index < 0 || index >= length()) return HtmlElement();
-    return HtmlElement(nodes_[static_cast<std::size_t>(index)]);
+    return elements_[static_cast<std::size_t>(index)];
 }
 
 HtmlDocument::HtmlDocument() = default;
@@ -259,6 +312,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         return;
     }
     state.text = std::move(text).value();
+    normalizeLineBreaks(state.text);
     ControlCharacters::protect(state.text);
     const NestingEstimate::Scan markup = NestingEstimate::scan(state.text, state.limits.maxDepth);
     if (markup.attributeWork > state.limits.maxAttributeWork) {
@@ -275,7 +329,23 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
-    state.arena->setBudget(treeBudget(state.limits, state.text.size()));
+    const std::size_t budget = treeBudget(state.limits, state.text.size());
+    // Most pages are plain enough for the compact builder, which reads them
+    // many times faster and into a fraction of the memory; the full parser
+    // takes the rest.
+    if (auto built = state.limits.compactBuilder ? HtmlTreeBuilder::build(state.text, budget)
+                                                 : HtmlTreeBuilder::Outcome{};
+        built.tree) {
+        state.tree = std::move(built.tree);
+        // The tree holds copies of its texts.
+        state.text.clear();
+        state.text.shrink_to_fit();
+        // A second document paced behind this one need not wait for a tree
+        // this small to go.
+        state.arena->releaseAll();
+        return;
+    }
+    state.arena->setBudget(budget);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocate;
     options.deallocator = &GumboArena::deallocate;
@@ -366,21 +436,33 @@ std::string HtmlDocument::encoding() const {
 
 std::size_t HtmlDocument::treeBytes() const {
     if (!state_ || !complete()) return 0;
+    if (state_->tree) return state_->tree->bytes();
     return state_->arena->reserved();
 }
 
 std::size_t HtmlDocument::treeLiveBytes() const {
     if (!state_ || !complete()) return 0;
+    if (state_->tree) return state_->tree->bytes();
     return state_->arena->live();
 }
 
+bool HtmlDocument::compact() const {
+    return state_ && complete() && state_->tree.has_value();
+}
+
 HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
-    if (!state_ || !complete() || state_->output == nullptr) return {};
+    if (!state_ || !complete()) return {};
+    if (state_->tree) {
+        return HtmlCollection(elementsByTagName(*state_->tree, HtmlTree::kDocument, name));
+    }
+    if (state_->output == nullptr) return {};
     return HtmlCollection(elementsByTagName(state_->output->document, name));
 }
 
 void HtmlDocument::walk(HtmlVisitor& visitor) const {
-    if (!state_ || !complete() || state_->output == nullptr) return;
+    if (!state_ || !complete()) return;
+    if (state_->tree) return walkTree(*state_->tree, visitor);
+    if (state_->output == nullptr) return;
     std::vector<std::pair<const GumboNode*, unsigned>> stack{{state_->output->document, 0}};
     while (!stack.empty()) {
         auto& [node, next] = stack.back();
@@ -402,6 +484,32 @@ void HtmlDocument::walk(HtmlVisitor& visitor) const {
             continue;
         }
         stack.push_back({c, 0});
+    }
+}
+
+void HtmlDocument::walkTree(const HtmlTree& tree, HtmlVisitor& visitor) {
+    struct Open {
+        HtmlTree::Id element;
+        HtmlTree::Id next;  // the next child to visit
+    };
+    std::vector<Open> stack{{HtmlTree::kDocument, tree.node(HtmlTree::kDocument).first}};
+    while (!stack.empty()) {
+        Open& open = stack.back();
+        if (open.next == HtmlTree::kNone) {
+            const HtmlTree::Id done = open.element;
+            stack.pop_back();
+            if (!stack.empty()) visitor.leave(HtmlElement(&tree, done));
+            continue;
+        }
+        const HtmlTree::Id c = open.next;
+        open.next = tree.node(c).next;
+        if (!tree.isElement(c)) continue;
+        if (!visitor.enter(HtmlElement(&tree, c))) return;
+        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT) {
+            visitor.leave(HtmlElement(&tree, c));
+            continue;
+        }
+        stack.push_back({c, tree.node(c).first});
     }
 }
 

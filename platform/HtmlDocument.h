@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HtmlTree.h"
 #include "platform/Result.h"
 
 struct GumboInternalNode;
@@ -43,6 +44,10 @@ struct HtmlLimits {
     // any legitimate file several times over in that time.
     double maxParseSeconds = 4.0;
     double maxParseSecondsPerMB = 0.25;
+    // Whether plain markup is read by the compact tree builder (see
+    // HtmlTreeBuilder) before the full parser is asked; off only to measure
+    // or test the full parser on its own.
+    bool compactBuilder = true;
 };
 
 // One element of a parsed document, or a null element. Valid while its
@@ -55,32 +60,38 @@ public:
 
     HtmlElement() = default;
     explicit HtmlElement(const GumboInternalNode* node) : node_(node) {}
+    HtmlElement(const HtmlTree* tree, HtmlTree::Id id) : tree_(tree), id_(id) {}
 
-    bool isNull() const { return node_ == nullptr; }
+    bool isNull() const { return node_ == nullptr && tree_ == nullptr; }
     Kind kind() const;
     // Lower-case tag name ("td", "my-widget").
     std::string tagName() const;
     class HtmlCollection getElementsByTagName(std::string_view name) const;
     // The text a browser renders for the element.
     std::string innerText() const;
+    // The element in the full parser's tree, or null for one of an HtmlTree.
     const GumboInternalNode* node() const { return node_; }
+    // The element's HtmlTree and its place there; null for the parser's tree.
+    const HtmlTree* tree() const { return tree_; }
+    HtmlTree::Id id() const { return id_; }
 
 private:
     const GumboInternalNode* node_ = nullptr;
+    const HtmlTree* tree_ = nullptr;
+    HtmlTree::Id id_ = HtmlTree::kNone;
 };
 
 // Elements in document order (the order of their start tags).
 class HtmlCollection {
 public:
     HtmlCollection() = default;
-    explicit HtmlCollection(std::vector<const GumboInternalNode*> nodes)
-        : nodes_(std::move(nodes)) {}
-    int length() const { return static_cast<int>(nodes_.size()); }
+    explicit HtmlCollection(std::vector<HtmlElement> elements) : elements_(std::move(elements)) {}
+    int length() const { return static_cast<int>(elements_.size()); }
     // The element at `index` (from 0), or a null element outside the range.
     HtmlElement item(int index) const;
 
 private:
-    std::vector<const GumboInternalNode*> nodes_;
+    std::vector<HtmlElement> elements_;
 };
 
 // Visits elements in document order; the contents of template and noscript
@@ -139,6 +150,9 @@ public:
     // Memory the parse tree holds.
     std::size_t treeBytes() const;
     std::size_t treeLiveBytes() const;
+    // True when the document was read by the compact tree builder; false
+    // when it needed the full parser (or did not load).
+    bool compact() const;
 
     HtmlCollection getElementsByTagName(std::string_view name) const;
     void walk(HtmlVisitor& visitor) const;
@@ -147,6 +161,7 @@ private:
     struct State;
     static void load(State& state);
     static void parse(State& state, std::string bytes);
+    static void walkTree(const HtmlTree& tree, HtmlVisitor& visitor);
 
     HtmlLimits limits_;
     std::shared_ptr<class TreePacer> pacer_;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/ControlCharacters.h"
+#include "platform/HtmlTree.h"
 #include "platform/TextDecoder.h"
 
 namespace korvelin {
@@ -15,9 +17,71 @@ namespace {
 
 enum class Display { Inline, Block, Paragraph, None, Replaced, LineBreak };
 
-const GumboAttribute* attribute(const GumboNode* node, const char* name) {
-    return gumbo_get_attribute(&node->v.element.attributes, name);
-}
+// The same questions asked of the full parser's tree and of an HtmlTree, so
+// that one rendering serves both.
+struct GumboDom {
+    using Node = const GumboNode*;
+    static constexpr Node kNull = nullptr;
+
+    bool isElement(Node n) const {
+        return n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE;
+    }
+    bool isTemplate(Node n) const { return n->type == GUMBO_NODE_TEMPLATE; }
+    bool isText(Node n) const {
+        return n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
+               n->type == GUMBO_NODE_CDATA;
+    }
+    std::string_view text(Node n) const { return n->v.text.text; }
+    GumboTag tag(Node n) const { return n->v.element.tag; }
+    GumboNamespaceEnum ns(Node n) const { return n->v.element.tag_namespace; }
+    Node parent(Node n) const { return n->parent; }
+    Node first(Node n) const {
+        const GumboVector& c = n->v.element.children;
+        return c.length == 0 ? nullptr : static_cast<Node>(c.data[0]);
+    }
+    Node next(Node n) const {
+        const GumboNode* p = n->parent;
+        if (p == nullptr) return nullptr;
+        const GumboVector& c =
+            p->type == GUMBO_NODE_DOCUMENT ? p->v.document.children : p->v.element.children;
+        const std::size_t i = n->index_within_parent + 1;
+        return i < c.length ? static_cast<Node>(c.data[i]) : nullptr;
+    }
+    std::optional<std::string_view> attribute(Node n, const char* name) const {
+        const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
+        if (a == nullptr) return std::nullopt;
+        return std::string_view(a->value);
+    }
+    // The name of an element the parser has no tag for, as written.
+    std::string_view unknownName(Node n) const {
+        GumboStringPiece name = n->v.element.original_tag;
+        gumbo_tag_from_original_text(&name);
+        return {name.data, name.length};
+    }
+};
+
+struct TreeDom {
+    using Node = HtmlTree::Id;
+    static constexpr Node kNull = HtmlTree::kNone;
+
+    const HtmlTree* tree;
+
+    bool isElement(Node n) const { return tree->isElement(n); }
+    bool isTemplate(Node) const { return false; }
+    bool isText(Node n) const { return tree->isText(n); }
+    std::string_view text(Node n) const { return tree->text(n); }
+    GumboTag tag(Node n) const { return tree->tag(n); }
+    GumboNamespaceEnum ns(Node) const { return GUMBO_NAMESPACE_HTML; }
+    Node parent(Node n) const { return tree->node(n).parent; }
+    Node first(Node n) const { return tree->node(n).first; }
+    Node next(Node n) const { return tree->node(n).next; }
+    std::optional<std::string_view> attribute(Node n, const char* name) const {
+        const HtmlTree::Attribute* a = tree->attribute(n, name);
+        if (a == nullptr) return std::nullopt;
+        return tree->view(a->value);
+    }
+    std::string_view unknownName(Node n) const { return tree->tagName(n); }
+};
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -42,10 +106,11 @@ std::string_view trim(std::string_view text) {
 
 // What an inline style attribute says about display and visibility, the only
 // properties that decide whether and how text renders here.
-Display styleDisplay(const GumboNode* node, Display fallback) {
-    const GumboAttribute* style = attribute(node, "style");
-    if (style == nullptr) return fallback;
-    std::string_view rest = style->value;
+template <class Dom>
+Display styleDisplay(const Dom& dom, typename Dom::Node node, Display fallback) {
+    const auto style = dom.attribute(node, "style");
+    if (!style) return fallback;
+    std::string_view rest = *style;
     Display result = fallback;
     while (!rest.empty()) {
         const std::size_t end = rest.find(';');
@@ -78,23 +143,25 @@ Display styleDisplay(const GumboNode* node, Display fallback) {
     return result;
 }
 
-bool hiddenAttribute(const GumboNode* node) {
-    const GumboAttribute* hidden = attribute(node, "hidden");
+template <class Dom>
+bool hiddenAttribute(const Dom& dom, typename Dom::Node node) {
+    const auto hidden = dom.attribute(node, "hidden");
     // hidden="until-found" still renders its text.
-    return hidden != nullptr && !equalsNoCase(hidden->value, "until-found");
+    return hidden && !equalsNoCase(*hidden, "until-found");
 }
 
-Display displayOf(const GumboNode* node, bool insideSelect) {
-    const GumboElement& e = node->v.element;
-    if (node->type == GUMBO_NODE_TEMPLATE) return Display::None;
-    if (hiddenAttribute(node)) return Display::None;
+template <class Dom>
+Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
+    if (dom.isTemplate(node)) return Display::None;
+    if (hiddenAttribute(dom, node)) return Display::None;
     Display d = Display::Inline;
-    if (e.tag_namespace != GUMBO_NAMESPACE_HTML) {
+    const GumboTag tag = dom.tag(node);
+    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) {
         // An svg or math island sits on lines of its own; its text renders.
-        if (e.tag == GUMBO_TAG_SVG || e.tag == GUMBO_TAG_MATH) d = Display::Block;
+        if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH) d = Display::Block;
         return d;
     }
-    switch (e.tag) {
+    switch (tag) {
         case GUMBO_TAG_SCRIPT:
         case GUMBO_TAG_STYLE:
         case GUMBO_TAG_TEMPLATE:
@@ -116,20 +183,18 @@ Display displayOf(const GumboNode* node, bool insideSelect) {
             return Display::None;
         case GUMBO_TAG_UNKNOWN: {
             // The parser knows no dialog or search element; their names tell.
-            GumboStringPiece name = e.original_tag;
-            gumbo_tag_from_original_text(&name);
-            const std::string_view tag(name.data, name.length);
-            if (equalsNoCase(tag, "dialog")) {
-                if (attribute(node, "open") == nullptr) return Display::None;
+            const std::string_view name = dom.unknownName(node);
+            if (equalsNoCase(name, "dialog")) {
+                if (!dom.attribute(node, "open")) return Display::None;
                 d = Display::Block;
-            } else if (equalsNoCase(tag, "search")) {
+            } else if (equalsNoCase(name, "search")) {
                 d = Display::Block;
             }
             break;
         }
         case GUMBO_TAG_INPUT: {
-            const GumboAttribute* type = attribute(node, "type");
-            if (type != nullptr && equalsNoCase(trim(type->value), "hidden")) return Display::None;
+            const auto type = dom.attribute(node, "type");
+            if (type && equalsNoCase(trim(*type), "hidden")) return Display::None;
             d = Display::Replaced;
             break;
         }
@@ -204,12 +269,13 @@ Display displayOf(const GumboNode* node, bool insideSelect) {
         default:
             break;
     }
-    return styleDisplay(node, d);
+    return styleDisplay(dom, node, d);
 }
 
-bool preservesSpace(const GumboNode* node) {
-    if (node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
-    switch (node->v.element.tag) {
+template <class Dom>
+bool preservesSpace(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) return false;
+    switch (dom.tag(node)) {
         case GUMBO_TAG_PRE:
         case GUMBO_TAG_LISTING:
         case GUMBO_TAG_XMP:
@@ -220,53 +286,44 @@ bool preservesSpace(const GumboNode* node) {
     }
 }
 
-bool isElement(const GumboNode* node) {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+template <class Dom>
+bool hasTag(const Dom& dom, typename Dom::Node node, GumboTag tag) {
+    return dom.isElement(node) && dom.tag(node) == tag;
 }
 
-bool hasTag(const GumboNode* node, GumboTag tag) {
-    return isElement(node) && node->v.element.tag == tag;
-}
-
-bool isCell(const GumboNode* node) {
-    return hasTag(node, GUMBO_TAG_TD) || hasTag(node, GUMBO_TAG_TH);
-}
-
-const GumboNode* child(const GumboNode* node, std::size_t i) {
-    return static_cast<const GumboNode*>(node->v.element.children.data[i]);
+template <class Dom>
+bool isCell(const Dom& dom, typename Dom::Node node) {
+    return hasTag(dom, node, GUMBO_TAG_TD) || hasTag(dom, node, GUMBO_TAG_TH);
 }
 
 // A later sibling cell in the same row.
-bool hasLaterCell(const GumboNode* cell) {
-    const GumboNode* parent = cell->parent;
-    if (parent == nullptr || !isElement(parent)) return false;
-    const auto& siblings = parent->v.element.children;
-    for (std::size_t i = cell->index_within_parent + 1; i < siblings.length; ++i) {
-        if (isCell(child(parent, i))) return true;
+template <class Dom>
+bool hasLaterCell(const Dom& dom, typename Dom::Node cell) {
+    const auto parent = dom.parent(cell);
+    if (parent == Dom::kNull || !dom.isElement(parent)) return false;
+    for (auto s = dom.next(cell); s != Dom::kNull; s = dom.next(s)) {
+        if (isCell(dom, s)) return true;
     }
     return false;
 }
 
 // A later row of the same table, in this row group or a later one.
-bool hasLaterRow(const GumboNode* row) {
-    const GumboNode* parent = row->parent;
-    if (parent == nullptr || !isElement(parent)) return false;
-    const auto& siblings = parent->v.element.children;
-    for (std::size_t i = row->index_within_parent + 1; i < siblings.length; ++i) {
-        if (hasTag(child(parent, i), GUMBO_TAG_TR)) return true;
+template <class Dom>
+bool hasLaterRow(const Dom& dom, typename Dom::Node row) {
+    const auto parent = dom.parent(row);
+    if (parent == Dom::kNull || !dom.isElement(parent)) return false;
+    for (auto s = dom.next(row); s != Dom::kNull; s = dom.next(s)) {
+        if (hasTag(dom, s, GUMBO_TAG_TR)) return true;
     }
-    const GumboTag group = parent->v.element.tag;
+    const GumboTag group = dom.tag(parent);
     if (group != GUMBO_TAG_TBODY && group != GUMBO_TAG_THEAD && group != GUMBO_TAG_TFOOT)
         return false;
-    const GumboNode* table = parent->parent;
-    if (table == nullptr || !isElement(table)) return false;
-    for (std::size_t i = parent->index_within_parent + 1; i < table->v.element.children.length;
-         ++i) {
-        const GumboNode* next = child(table, i);
-        if (!isElement(next)) continue;
-        const auto& rows = next->v.element.children;
-        for (std::size_t j = 0; j < rows.length; ++j) {
-            if (hasTag(child(next, j), GUMBO_TAG_TR)) return true;
+    const auto table = dom.parent(parent);
+    if (table == Dom::kNull || !dom.isElement(table)) return false;
+    for (auto next = dom.next(parent); next != Dom::kNull; next = dom.next(next)) {
+        if (!dom.isElement(next)) continue;
+        for (auto r = dom.first(next); r != Dom::kNull; r = dom.next(r)) {
+            if (hasTag(dom, r, GUMBO_TAG_TR)) return true;
         }
     }
     return false;
@@ -358,9 +415,10 @@ private:
     bool atLineStart_ = true;
 };
 
+template <class Dom>
 struct Frame {
-    const GumboNode* node;
-    std::size_t next;
+    typename Dom::Node node;
+    typename Dom::Node next;  // the next child to visit
     Display display;
     bool preserve;
     bool insideSelect;
@@ -368,33 +426,32 @@ struct Frame {
     bool textRenders;  // false inside svg, except within its text elements
 };
 
-bool isSvgText(const GumboNode* node) {
-    if (node->v.element.tag_namespace != GUMBO_NAMESPACE_SVG) return false;
-    GumboStringPiece name = node->v.element.original_tag;
-    gumbo_tag_from_original_text(&name);
-    const std::string_view tag(name.data, name.length);
-    return equalsNoCase(tag, "text");
+template <class Dom>
+bool isSvgText(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_SVG) return false;
+    return equalsNoCase(dom.unknownName(node), "text");
 }
 
-bool textRendersIn(const GumboNode* node, bool parentRenders) {
-    if (hasTag(node, GUMBO_TAG_SVG)) return false;
-    return parentRenders || isSvgText(node);
+template <class Dom>
+bool textRendersIn(const Dom& dom, typename Dom::Node node, bool parentRenders) {
+    if (hasTag(dom, node, GUMBO_TAG_SVG)) return false;
+    return parentRenders || isSvgText(dom, node);
 }
 
-}  // namespace
-
-bool InnerText::hidesContent(const GumboInternalNode* element) {
-    return isElement(element) && displayOf(element, false) == Display::None;
+template <class Dom>
+bool hidesContent(const Dom& dom, typename Dom::Node element) {
+    return dom.isElement(element) && displayOf(dom, element, false) == Display::None;
 }
 
-bool InnerText::isRendered(const GumboInternalNode* element) {
-    const GumboNode* previous = nullptr;
-    for (const GumboNode* node = element; node != nullptr && isElement(node); node = node->parent) {
-        if (displayOf(node, false) == Display::None) return false;
+template <class Dom>
+bool isRendered(const Dom& dom, typename Dom::Node element) {
+    auto previous = Dom::kNull;
+    for (auto node = element; node != Dom::kNull && dom.isElement(node); node = dom.parent(node)) {
+        if (displayOf(dom, node, false) == Display::None) return false;
         // Only the summary of a closed details element renders.
-        if (node != element && hasTag(node, GUMBO_TAG_DETAILS) &&
-            attribute(node, "open") == nullptr &&
-            !(previous != nullptr && hasTag(previous, GUMBO_TAG_SUMMARY))) {
+        if (node != element && hasTag(dom, node, GUMBO_TAG_DETAILS) &&
+            !dom.attribute(node, "open") &&
+            !(previous != Dom::kNull && hasTag(dom, previous, GUMBO_TAG_SUMMARY))) {
             return false;
         }
         previous = node;
@@ -402,82 +459,75 @@ bool InnerText::isRendered(const GumboInternalNode* element) {
     return true;
 }
 
-std::string InnerText::textContent(const GumboInternalNode* element) {
+template <class Dom>
+std::string textContent(const Dom& dom, typename Dom::Node element) {
     std::string out;
-    if (!isElement(element) || element->type == GUMBO_NODE_TEMPLATE) return out;
-    std::vector<std::pair<const GumboNode*, std::size_t>> stack{{element, 0}};
+    if (!dom.isElement(element) || dom.isTemplate(element)) return out;
+    std::vector<typename Dom::Node> stack{dom.first(element)};
     while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        const auto& children = node->v.element.children;
-        if (next >= children.length) {
+        const auto c = stack.back();
+        if (c == Dom::kNull) {
             stack.pop_back();
             continue;
         }
-        const GumboNode* c = child(node, next++);
-        if (c->type == GUMBO_NODE_TEXT || c->type == GUMBO_NODE_WHITESPACE ||
-            c->type == GUMBO_NODE_CDATA) {
-            out += c->v.text.text;
-        } else if (c->type == GUMBO_NODE_ELEMENT) {
-            stack.push_back({c, 0});
+        stack.back() = dom.next(c);
+        if (dom.isText(c)) {
+            out += dom.text(c);
+        } else if (dom.isElement(c) && !dom.isTemplate(c)) {
+            stack.push_back(dom.first(c));
         }
     }
     finishText(out);
     return out;
 }
 
-std::string InnerText::of(const GumboInternalNode* element) {
-    if (element == nullptr || !isElement(element)) return {};
-    if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return {};
-    if (!isRendered(element)) return textContent(element);
-    return ofRendered(element);
-}
-
-std::string InnerText::ofRendered(const GumboInternalNode* element) {
-    if (element == nullptr || !isElement(element) || element->type == GUMBO_NODE_TEMPLATE)
-        return {};
+template <class Dom>
+std::string ofRendered(const Dom& dom, typename Dom::Node element) {
+    if (element == Dom::kNull || !dom.isElement(element) || dom.isTemplate(element)) return {};
     // Only HTML elements have an innerText; a browser gives nothing for, say,
     // a td element inside svg.
-    if (element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return {};
+    if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
     Renderer r;
     bool insideSelect = false;
     bool preserve = false;
-    for (const GumboNode* a = element; a != nullptr && isElement(a); a = a->parent) {
-        if (a->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) return {};
-        if (hasTag(a, GUMBO_TAG_SELECT)) insideSelect = true;
-        if (preservesSpace(a)) preserve = true;
+    for (auto a = element; a != Dom::kNull && dom.isElement(a); a = dom.parent(a)) {
+        if (dom.ns(a) == GUMBO_NAMESPACE_SVG) return {};
+        if (hasTag(dom, a, GUMBO_TAG_SELECT)) insideSelect = true;
+        if (preservesSpace(dom, a)) preserve = true;
     }
     const bool closedDetails =
-        hasTag(element, GUMBO_TAG_DETAILS) && attribute(element, "open") == nullptr;
+        hasTag(dom, element, GUMBO_TAG_DETAILS) && !dom.attribute(element, "open");
     // One stack per thread, kept between calls: a table walk asks for the
     // text of every cell, and most cells are shallow.
-    thread_local std::vector<Frame> stack;
+    thread_local std::vector<Frame<Dom>> stack;
     stack.clear();
-    stack.push_back({element, 0, Display::Inline, preserve, insideSelect, closedDetails, true});
+    stack.push_back({element, dom.first(element), Display::Inline, preserve, insideSelect,
+                     closedDetails, true});
     while (!stack.empty()) {
-        Frame& frame = stack.back();
-        const auto& children = frame.node->v.element.children;
-        if (frame.next >= children.length) {
-            const Frame done = frame;
+        Frame<Dom>& frame = stack.back();
+        if (frame.next == Dom::kNull) {
+            const Frame<Dom> done = frame;
             stack.pop_back();
             if (stack.empty()) break;  // the element itself adds nothing around its text
             if (done.display == Display::Block) r.requireBreaks(1);
             if (done.display == Display::Paragraph) r.requireBreaks(2);
-            if (hasTag(done.node, GUMBO_TAG_TR) && hasLaterRow(done.node)) r.literal('\n');
-            if (isCell(done.node) && hasLaterCell(done.node)) r.literal('\t');
+            if (hasTag(dom, done.node, GUMBO_TAG_TR) && hasLaterRow(dom, done.node))
+                r.literal('\n');
+            if (isCell(dom, done.node) && hasLaterCell(dom, done.node)) r.literal('\t');
             continue;
         }
-        const GumboNode* c = child(frame.node, frame.next++);
+        const auto c = frame.next;
+        frame.next = dom.next(c);
         const bool preserveHere = frame.preserve;
         const bool selectHere = frame.insideSelect;
         const bool textHere = frame.textRenders;
-        if (c->type == GUMBO_NODE_TEXT || c->type == GUMBO_NODE_WHITESPACE ||
-            c->type == GUMBO_NODE_CDATA) {
-            if (!frame.closedDetails && frame.textRenders) r.text(c->v.text.text, preserveHere);
+        if (dom.isText(c)) {
+            if (!frame.closedDetails && frame.textRenders) r.text(dom.text(c), preserveHere);
             continue;
         }
-        if (!isElement(c)) continue;
-        if (frame.closedDetails && !hasTag(c, GUMBO_TAG_SUMMARY)) continue;
-        const Display d = displayOf(c, selectHere);
+        if (!dom.isElement(c)) continue;
+        if (frame.closedDetails && !hasTag(dom, c, GUMBO_TAG_SUMMARY)) continue;
+        const Display d = displayOf(dom, c, selectHere);
         switch (d) {
             case Display::None:
                 continue;
@@ -496,12 +546,59 @@ std::string InnerText::ofRendered(const GumboInternalNode* element) {
             case Display::Inline:
                 break;
         }
-        stack.push_back({c, 0, d, preserveHere || preservesSpace(c),
-                         selectHere || hasTag(c, GUMBO_TAG_SELECT),
-                         hasTag(c, GUMBO_TAG_DETAILS) && attribute(c, "open") == nullptr,
-                         textRendersIn(c, textHere)});
+        stack.push_back({c, dom.isTemplate(c) ? Dom::kNull : dom.first(c), d,
+                         preserveHere || preservesSpace(dom, c),
+                         selectHere || hasTag(dom, c, GUMBO_TAG_SELECT),
+                         hasTag(dom, c, GUMBO_TAG_DETAILS) && !dom.attribute(c, "open"),
+                         textRendersIn(dom, c, textHere)});
     }
     return r.take();
+}
+
+template <class Dom>
+std::string of(const Dom& dom, typename Dom::Node element) {
+    if (element == Dom::kNull || !dom.isElement(element)) return {};
+    if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
+    if (!isRendered(dom, element)) return textContent(dom, element);
+    return ofRendered(dom, element);
+}
+
+// Runs `f` with the element's tree and node.
+template <class F>
+auto visit(const HtmlElement& element, F&& f) {
+    if (element.tree() != nullptr) return f(TreeDom{element.tree()}, element.id());
+    return f(GumboDom{}, element.node());
+}
+
+}  // namespace
+
+std::string InnerText::of(const HtmlElement& element) {
+    if (element.isNull()) return {};
+    return visit(element, [](const auto& dom, auto node) { return korvelin::of(dom, node); });
+}
+
+std::string InnerText::ofRendered(const HtmlElement& element) {
+    if (element.isNull()) return {};
+    return visit(element,
+                 [](const auto& dom, auto node) { return korvelin::ofRendered(dom, node); });
+}
+
+std::string InnerText::textContent(const HtmlElement& element) {
+    if (element.isNull()) return {};
+    return visit(element,
+                 [](const auto& dom, auto node) { return korvelin::textContent(dom, node); });
+}
+
+bool InnerText::isRendered(const HtmlElement& element) {
+    if (element.isNull()) return false;
+    return visit(element,
+                 [](const auto& dom, auto node) { return korvelin::isRendered(dom, node); });
+}
+
+bool InnerText::hidesContent(const HtmlElement& element) {
+    if (element.isNull()) return false;
+    return visit(element,
+                 [](const auto& dom, auto node) { return korvelin::hidesContent(dom, node); });
 }
 
 }  // namespace korvelin

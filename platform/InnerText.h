@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-struct GumboInternalNode;
+#include "platform/HtmlDocument.h"
 
 namespace korvelin {
 
@@ -18,15 +18,15 @@ class InnerText {
 public:
     // innerText of `element`; an element that is not rendered (hidden, or
     // inside something hidden) gives its textContent, as a browser does.
-    static std::string of(const GumboInternalNode* element);
+    static std::string of(const HtmlElement& element);
     // innerText of an element the caller knows to be rendered.
-    static std::string ofRendered(const GumboInternalNode* element);
+    static std::string ofRendered(const HtmlElement& element);
     // Every piece of text below the element, without any rendering.
-    static std::string textContent(const GumboInternalNode* element);
+    static std::string textContent(const HtmlElement& element);
     // True when neither the element nor any ancestor keeps it from rendering.
-    static bool isRendered(const GumboInternalNode* element);
+    static bool isRendered(const HtmlElement& element);
     // True when the element renders nothing of itself or its contents.
-    static bool hidesContent(const GumboInternalNode* element);
+    static bool hidesContent(const HtmlElement& element);
 };
 
 }  // namespace korvelin

@@ -35,7 +35,7 @@ public:
     bool enter(HtmlElement element) override {
         // Whether an element hides its content is worked out once, on the
         // way in, and kept for the way out.
-        const bool hides = InnerText::hidesContent(element.node());
+        const bool hides = InnerText::hidesContent(element);
         openHides_.push_back(hides);
         if (hides) ++hidden_;
         switch (element.kind()) {
@@ -137,7 +137,7 @@ private:
             return false;
         }
         const std::string text =
-            hidden_ > 0 ? InnerText::of(element.node()) : InnerText::ofRendered(element.node());
+            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element);
         textBytes_ += text.size() * added;
         if (textBytes_ > limits_.maxCellTextBytes) {
             failure = "the text of its table cells runs past " +

@@ -157,6 +157,7 @@ TEST(PacedDocuments, TheSecondWaitsForTheFirstAndParsesAsUnpaced) {
     HtmlLimits limits;
     limits.maxParseSeconds = 2.0;  // processor time; the wait below is longer
     limits.maxParseSecondsPerMB = 0.0;
+    limits.compactBuilder = false;  // pacing holds back the full parser
     HtmlDocument factory(limits);
     factory.paceDocuments(0.5, 0);
     auto first = factory.createDocumentFromUrl(small, "");
@@ -194,7 +195,9 @@ TEST(PacedDocuments, DroppingAWaitingSecondDocumentDoesNotHang) {
     const test::TempDir dir;
     const auto small = dir.write("small.htm", rows(10, "a"));
     const auto large = dir.write("large.htm", rows(20000, "b"));
-    HtmlDocument factory;
+    HtmlLimits limits;
+    limits.compactBuilder = false;
+    HtmlDocument factory(limits);
     factory.paceDocuments(0.5, 0);
     auto first = factory.createDocumentFromUrl(small, "");
     auto second = factory.createDocumentFromUrl(large, "");
@@ -202,4 +205,23 @@ TEST(PacedDocuments, DroppingAWaitingSecondDocumentDoesNotHang) {
     EXPECT_FALSE(second->waitUntilComplete(300ms));
     second.reset();  // cancels its waiting parse; returning at all is the test
     EXPECT_EQ(first->failure(), "");
+}
+
+// A first document the compact builder read holds a tree too small to make a
+// second one wait, even when the second needs the full parser.
+TEST(PacedDocuments, ACompactFirstDocumentHoldsNoSecondBack) {
+    const test::TempDir dir;
+    const auto small = dir.write("small.htm", rows(10, "a"));
+    // Text between the rows: only the full parser moves it in front of the table.
+    const auto large = dir.write("large.htm", "<table>stray" + rows(20000, "b").substr(7));
+    HtmlDocument factory;
+    factory.paceDocuments(0.5, 0);
+    auto first = factory.createDocumentFromUrl(small, "");
+    auto second = factory.createDocumentFromUrl(large, "");
+    ASSERT_TRUE(first->waitUntilComplete(60s));
+    EXPECT_TRUE(first->compact());
+    ASSERT_TRUE(second->waitUntilComplete(60s)) << "the second waited for the first";
+    EXPECT_FALSE(second->compact());
+    EXPECT_EQ(second->failure(), "");
+    EXPECT_EQ(second->getElementsByTagName("td").length(), 40000);
 }

@@ -119,6 +119,7 @@ TEST(HtmlDocumentLimits, TreeMemoryHasABudget) {
 TEST(HtmlDocumentLimits, TreeBudgetGrowsWithTheFileButNotForBareTags) {
     HtmlLimits limits;
     limits.minTreeBytes = 0;
+    limits.compactBuilder = false;  // the full parser's budget
     // Real table markup: text in every cell, well inside the allowance per byte.
     std::string page = "<table>";
     for (int i = 0; i < 20000; ++i) {

@@ -80,17 +80,24 @@ const Case kBrowserCases[] = {
     {"<input type=hidden value=h>x", "x"},
 };
 
-std::string cellText(const std::string& cellHtml) {
-    const auto document =
-        HtmlDocument::fromBytes("<!DOCTYPE html><table><tr><td>" + cellHtml + "</td></tr></table>");
+std::string cellText(const std::string& cellHtml, bool compact = true) {
+    korvelin::HtmlLimits limits;
+    limits.compactBuilder = compact;
+    const auto document = HtmlDocument::fromBytes(
+        "<!DOCTYPE html><table><tr><td>" + cellHtml + "</td></tr></table>", limits);
     return document->getElementsByTagName("td").item(0).innerText();
 }
 
 }  // namespace
 
+// Both readers of a document: the compact builder (for what it takes) and the
+// full parser alone.
 TEST(InnerText, MatchesTheBrowserOnEveryRenderingForm) {
-    for (const Case& c : kBrowserCases) {
-        EXPECT_EQ(cellText(c.cellHtml), c.browserText) << "cell: " << c.cellHtml;
+    for (const bool compact : {true, false}) {
+        for (const Case& c : kBrowserCases) {
+            EXPECT_EQ(cellText(c.cellHtml, compact), c.browserText)
+                << "cell: " << c.cellHtml << (compact ? "" : " (full parser)");
+        }
     }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/HtmlTree.h"
+
+namespace korvelin {
+
+// Builds an HtmlTree from HTML text in one linear pass, many times faster
+// and in a fraction of the memory of the full HTML parser, for the markup
+// that data pages are made of: nested elements, tables, the usual implied
+// end tags (a cell closing the cell before it, a block closing an open p),
+// comments, character references. The tree is the one the full parser
+// builds, less comments.
+//
+// Markup whose tree needs the parser's deeper error recovery is declined
+// rather than guessed at: text or elements stray inside a table (moved in
+// front of it), misnested formatting elements, svg and math, forms,
+// templates, frames, select lists, rare tokenizer states. The caller parses
+// a declined text with the full parser.
+class HtmlTreeBuilder {
+public:
+    struct Outcome {
+        std::optional<HtmlTree> tree;
+        std::string declined;  // why, when there is no tree
+    };
+
+    // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`
+    // bounds the tree's memory; a text that needs more is declined.
+    static Outcome build(std::string_view text, std::size_t budget);
+
+private:
+    class Builder;
+};
+
+}  // namespace korvelin

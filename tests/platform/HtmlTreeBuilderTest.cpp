@@ -1,0 +1,240 @@
+#include "platform/HtmlTreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/TreeDump.h"
+
+using korvelin::HtmlTreeBuilder;
+using korvelin::test::dump;
+using korvelin::test::dumpParsed;
+
+namespace {
+
+constexpr std::size_t kBudget = std::size_t{1} << 30;
+
+// The builder's tree for `html`, or "declined: why".
+std::string built(const std::string& html) {
+    const auto outcome = HtmlTreeBuilder::build(html, kBudget);
+    if (!outcome.tree) return "declined: " + outcome.declined;
+    return dump(*outcome.tree);
+}
+
+// Markup the builder must take, and build exactly as the parser does.
+const std::vector<std::string> kTaken = {
+    "",
+    "plain text",
+    "  \n leading space",
+    "<!DOCTYPE html><html><head><title>T &amp; U</title></head><body><p>x</p></body></html>",
+    "<!doctype HTML >\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+    "<table>\n<tr><td>1</td></tr>\n</table>\n</body>\n</html>\n",
+    "<table><tr><td>a<td>b<tr><td>c</table>",
+    "<table><thead><tr><th>h</th></tr></thead><tbody><tr><td>1</td></tr></tbody>"
+    "<tfoot><tr><td>f</td></tr></tfoot></table>",
+    "<table><caption>cap <b>bold</b></caption><colgroup><col><col span=2></colgroup>"
+    "<col><tr><td>x</td></tr></table>",
+    "<table><td>implied row and body</td></table>",
+    "<table>\n  <tr>\n    <td> spaced </td>\n  </tr>\n</table>",
+    "<table><tr><td><table><tr><td>inner</td></tr></table></td><td>after</td></tr></table>",
+    "<table><tr><td><p>para<td>next</table>",
+    "<p>open paragraph<table><tr><td>in quirks mode the table sits in the p</td></tr></table>",
+    "<!DOCTYPE html><p>closed by the table<table><tr><td>x</td></tr></table>",
+    "<ul><li>one<li>two<li>three</ul><dl><dt>t<dd>d<dt>t2</dl>",
+    "<div><p>a<p>b</div><h1>h<h2>h2</h2>",
+    "<b>bold <i>both</i></b> <a href=\"/x?a=1&b=2\">link</a>",
+    "<td><b>x</b> &amp; y</td>",
+    "caf&eacute; &lt;tag&gt; &#233; &#x20AC; &nbsp; &euro; &NotEqualTilde;",
+    "a < b and c <= d, AT&T &;",
+    "<pre>\nfirst line kept\n  indented</pre><listing>\nx</listing>",
+    "<br><img src=a.png alt='a b'><hr><wbr><input type=text>",
+    "<span class=a class=b id=x>first class wins</span>",
+    "<div><span>unclosed</div>after",
+    "<p>text</p></p>more",
+    "</span>stray end tags</div>",
+    "<!-- comment --><p>x<!-- another -->y</p>",
+    "<script>var a = '<td>';</script><style>td { color: red }</style><table><tr><td>c</td></tr>"
+    "<script>1</script></table>",
+    "<head><style>p{}</style></head><body>x",
+    "<title>in head</title>text<title>in body</title>",
+    "<table><tr><td>a</td></tr></table></body></html>\n\n",
+    "<table><tr><td>x</td></tr></table></body> <p>after body</p>",
+    "<h1>a</h2>b",
+    "<select-box>custom element</select-box><my-tag a=1>x</my-tag>",
+    "<table><tr><th>h</th><td>d</td></tr><tr><td colspan=2>wide</td></tr></table>",
+    "<option>a<option>b<optgroup>c",
+    "<div><b>bold</div>",
+    "<button>b</button><button>c</button>",
+    "<table><tbody><tr><td>1</td></tr></tbody><tr><td>2</td></tr></table>",
+    "<table><tr><td>1</td></tr></tbody></thead></tr></td></caption></table>",
+    "<table></table><table><tr></tr></table>",
+    "<table><tr><td><table><td>x</table>y</table>",
+    "<p>x</p><noscript><p>no script</p></noscript>",
+    "<b><i>closed together</b></i>",
+    "<p>x<br/>y<div/>z</div>",
+    "<a>one</a><a>two</a>",
+    "<table><tr><td><a>in cell</td><td>next</td></tr></table>",
+    "<b><p>bold para</p></b>",
+    "<font color=red><table><tr><td>x</td></tr></table></font>",
+};
+
+// Markup the parser repairs in ways the builder leaves to it.
+const std::vector<std::string> kDeclined = {
+    "<table>stray text<tr><td>x</td></tr></table>",
+    "<table><div>stray element</div></table>",
+    "<b><div>misnested</b></div>",
+    "<p><b>bold</p>reopened",
+    "<a>one<a>two",
+    "<svg><text>x</text></svg>",
+    "<form><input></form>",
+    "<template><td>x</td></template>",
+    "<select><option>a</select>",
+    "&copy 2024",
+    std::string("x\0y", 3),
+    "a &#",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+    "<p>unterminated <!-- comment",
+    "<frameset></frameset>",
+    "<textarea>x</textarea>",
+    "<foo>x</bar>y</foo>",
+};
+
+}  // namespace
+
+TEST(HtmlTreeBuilder, BuildsTheParsersTreeForCommonMarkup) {
+    for (const std::string& html : kTaken) {
+        SCOPED_TRACE(html);
+        EXPECT_EQ(built(html), dumpParsed(html));
+    }
+}
+
+TEST(HtmlTreeBuilder, LeavesRepairsToTheParser) {
+    for (const std::string& html : kDeclined) {
+        SCOPED_TRACE(html);
+        EXPECT_EQ(built(html).rfind("declined: ", 0), 0u) << built(html);
+    }
+}
+
+TEST(HtmlTreeBuilder, DeclinesATreeOverItsBudget) {
+    std::string html;
+    for (int i = 0; i < 1000; ++i) html += "<p>x</p>";
+    EXPECT_TRUE(HtmlTreeBuilder::build(html, kBudget).tree);
+    EXPECT_FALSE(HtmlTreeBuilder::build(html, 4096).tree);
+}
+
+// Random documents from pieces that mix well-formed and sloppy markup: any
+// tree the builder makes must be the parser's.
+TEST(HtmlTreeBuilder, AgreesWithTheParserOnRandomDocuments) {
+    const std::vector<std::string> pieces = {
+        "<table>",
+        "</table>",
+        "<tr>",
+        "</tr>",
+        "<td>",
+        "</td>",
+        "<th>",
+        "</th>",
+        "<tbody>",
+        "</tbody>",
+        "<thead>",
+        "<caption>",
+        "</caption>",
+        "<colgroup>",
+        "<col>",
+        "<p>",
+        "</p>",
+        "<div>",
+        "</div>",
+        "<b>",
+        "</b>",
+        "<i>",
+        "</i>",
+        "<a href=x>",
+        "</a>",
+        "<span>",
+        "</span>",
+        "<br>",
+        "<ul>",
+        "<li>",
+        "</li>",
+        "</ul>",
+        "<dl>",
+        "<dt>",
+        "<dd>",
+        "<h1>",
+        "</h1>",
+        "<h2>",
+        "</h3>",
+        "<pre>",
+        "</pre>",
+        "<pre>\n",
+        "x",
+        "text ",
+        " ",
+        "\n",
+        "&amp;",
+        "&nbsp;",
+        "&#65;",
+        "&lt;",
+        "a<b",
+        "<!-- c -->",
+        "<em>",
+        "</em>",
+        "<button>",
+        "</button>",
+        "<hr>",
+        "<img src=i>",
+        "<option>",
+        "<my-el>",
+        "</my-el>",
+        "</body>",
+        "</html>",
+        "<body>",
+        "<head>",
+        "</head>",
+        "<title>t</title>",
+        "<style>s</style>",
+        "<script>1</script>",
+        "<meta charset=utf-8>",
+        "<html>",
+        "<!DOCTYPE html>",
+        "<address>",
+        "</address>",
+        "<font>",
+        "</font>",
+        "<input>",
+        "<listing>",
+        "</td></tr>",
+        "<table><tr><td>",
+        "</td></tr></table>",
+        "<s>",
+        "</s>",
+        "<u>",
+        "</u>",
+        "<small>",
+        "</small>",
+        "<code>",
+        "</code>",
+        "<strong>",
+        "</strong>",
+        "</br>",
+        "<frame>",
+        "<noscript>",
+        "</noscript>",
+    };
+    std::mt19937 random(20261207);
+    int taken = 0;
+    for (int doc = 0; doc < 20000; ++doc) {
+        std::string html;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) html += pieces[random() % pieces.size()];
+        const std::string mine = built(html);
+        if (mine.rfind("declined: ", 0) == 0) continue;
+        ++taken;
+        ASSERT_EQ(mine, dumpParsed(html)) << html;
+    }
+    // The comparison means little unless most documents are built.
+    EXPECT_GT(taken, 4000);
+}
