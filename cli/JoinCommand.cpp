@@ -212,9 +212,11 @@ Status readBoth(const Request& request, ReadTables& tables) {
     for (const std::string& file : request.files) {
         if (const std::string why = unreadable(file); !why.empty()) return Error{why};
     }
-    // The reader parses file #2 on a thread of its own beside file #1. Its
-    // tree is held to half of file #1's until that one is walked and freed:
-    // about 0.3 s more on two 24 MB files, for a third less peak memory.
+    // The reader parses file #2 on a thread of its own beside file #1. When
+    // a file needs the full parser, its tree is held to half of the other's
+    // until that one is walked and freed: about 0.3 s more on two 24 MB
+    // files, for a third less peak memory. The compact trees of plain files
+    // are never held back.
     TableReader reader(tables);
     reader.setParsePacing(0.5);
     reader.run(request.files[0], request.files[1]);

@@ -51,6 +51,8 @@ public:
     // Abandons the parse at its next allocation, or wakes it where it waits.
     void cancel();
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // The flag cancel() sets, for work on the same document outside the parser.
+    const std::atomic<bool>& cancelFlag() const { return cancelled_; }
     bool overBudget() const { return overBudget_; }
 
     // Frees every block at once; the arena starts over empty.

@@ -333,9 +333,10 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     // Most pages are plain enough for the compact builder, which reads them
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
-    if (auto built = state.limits.compactBuilder ? HtmlTreeBuilder::build(state.text, budget)
-                                                 : HtmlTreeBuilder::Outcome{};
-        built.tree) {
+    auto built = state.limits.compactBuilder
+                     ? HtmlTreeBuilder::build(state.text, budget, &state.arena->cancelFlag())
+                     : HtmlTreeBuilder::Outcome{};
+    if (built.tree) {
         state.tree = std::move(built.tree);
         // The tree holds copies of its texts.
         state.text.clear();
@@ -343,6 +344,11 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         // A second document paced behind this one need not wait for a tree
         // this small to go.
         state.arena->releaseAll();
+        return;
+    }
+    if (state.arena->cancelled()) {
+        state.failure = "Loading " + name + " was abandoned";
+        state.text.clear();
         return;
     }
     state.arena->setBudget(budget);

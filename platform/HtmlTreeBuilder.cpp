@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -40,6 +41,12 @@ bool isAlnum(char c) {
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
+
+// What windows-1252 has at 0x80 to 0x9F; 0 where it has nothing.
+constexpr std::uint32_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 class TagSet {
 public:
@@ -163,7 +170,8 @@ struct Token {
 
 class HtmlTreeBuilder::Builder {
 public:
-    Builder(std::string_view in, std::size_t budget) : in_(in), budget_(budget) {
+    Builder(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
+        : in_(in), budget_(budget), cancel_(cancel) {
         workLimit_ = 64 * in.size() + (std::size_t{1} << 20);
     }
 
@@ -190,9 +198,15 @@ public:
             if (lt >= n) break;
             pos_ = lt;
             markup();
-            checkBudget();
+            if ((++markups_ & 0xFFF) == 0) {
+                checkBudget();
+                if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+                    decline("cancelled");
+                }
+            }
         }
         endOfFile();
+        checkBudget();
         return std::move(tree_);
     }
 
@@ -250,11 +264,17 @@ private:
         const char c = in_[pos_ + 1];
         if (c == '!') {
             if (in_.compare(pos_, 4, "<!--") == 0) return comment();
-            return doctype();
+            if (isDoctype()) return doctype();
+            return bogusComment(pos_ + 2);
         }
-        if (c == '?') decline("a processing instruction");
+        // "<?xml …?>" and the like are comments to HTML.
+        if (c == '?') return bogusComment(pos_ + 1);
         if (c == '/' && (pos_ + 2 >= in_.size() || !isAlpha(in_[pos_ + 2]))) {
-            decline("an end tag without a name");
+            if (pos_ + 2 >= in_.size()) decline("an end tag without a name");
+            // "</>" is dropped, but the parser then misreads the name of an
+            // unknown element that follows.
+            if (in_[pos_ + 2] == '>') decline("an empty end tag");
+            return bogusComment(pos_ + 2);
         }
         readTag(token_);
         if (token_.end) {
@@ -277,26 +297,36 @@ private:
         pos_ = end + 3;
     }
 
+    // A comment that ends at the first '>' (or at the end of the text).
+    void bogusComment(std::size_t from) {
+        const std::size_t end = in_.find('>', from);
+        pos_ = end == std::string_view::npos ? in_.size() : end + 1;
+    }
+
+    bool isDoctype() const {
+        static constexpr std::string_view kWord = "<!doctype";
+        if (in_.size() - pos_ < kWord.size()) return false;
+        for (std::size_t k = 0; k < kWord.size(); ++k) {
+            if (lower(in_[pos_ + k]) != kWord[k]) return false;
+        }
+        return true;
+    }
+
     void doctype() {
-        // Only the plain "<!DOCTYPE html>".
-        std::size_t i = pos_ + 2;
-        static constexpr std::string_view kWord = "doctype";
-        for (const char w : kWord) {
-            if (i >= in_.size() || lower(in_[i]) != w) decline("markup declaration");
-            ++i;
-        }
-        if (i >= in_.size() || !isSpace(in_[i])) decline("an unusual doctype");
-        while (i < in_.size() && isSpace(in_[i])) ++i;
-        static constexpr std::string_view kHtml = "html";
-        for (const char w : kHtml) {
-            if (i >= in_.size() || lower(in_[i]) != w) decline("an unusual doctype");
-            ++i;
-        }
-        while (i < in_.size() && isSpace(in_[i])) ++i;
-        if (i >= in_.size() || in_[i] != '>') decline("an unusual doctype");
-        pos_ = i + 1;
-        if (mode_ == Mode::Initial) mode_ = Mode::BeforeHtml;  // no quirks
-        // Elsewhere a doctype is ignored.
+        // Every doctype ends at its first '>'.
+        const std::size_t end = in_.find('>', pos_);
+        if (end == std::string_view::npos) decline("a doctype that runs to the end");
+        std::string_view rest = in_.substr(pos_ + 9, end - pos_ - 9);
+        while (!rest.empty() && isSpace(rest.front())) rest.remove_prefix(1);
+        while (!rest.empty() && isSpace(rest.back())) rest.remove_suffix(1);
+        const bool plain = rest.size() == 4 && lower(rest[0]) == 'h' && lower(rest[1]) == 't' &&
+                           lower(rest[2]) == 'm' && lower(rest[3]) == 'l';
+        pos_ = end + 1;
+        if (mode_ != Mode::Initial) return;  // ignored past the start
+        // Which of the legacy doctypes put a page in quirks mode is a long
+        // list; it matters only where a table meets an open paragraph.
+        quirks_ = plain ? Quirks::No : Quirks::Unknown;
+        mode_ = Mode::BeforeHtml;
     }
 
     // Reads the tag at pos_ into `t`; pos_ moves past its '>'.
@@ -346,7 +376,8 @@ private:
             while (i < n && isSpace(in_[i])) ++i;
             if (i >= n) decline("a tag that runs to the end");
             Span value{static_cast<std::uint32_t>(t.text.size()), 0};
-            if (in_[i] == '=') {
+            const bool valued = in_[i] == '=';
+            if (valued) {
                 ++i;
                 while (i < n && isSpace(in_[i])) ++i;
                 if (i >= n) decline("a tag that runs to the end");
@@ -380,6 +411,9 @@ private:
                     break;
                 }
             }
+            // The parser carries the name of a repeated attribute without a
+            // value over into the next attribute's name.
+            if (repeated && !valued) decline("a repeated attribute without a value");
             if (!repeated) t.attributes.push_back({name, value});
             if (t.attributes.size() > 256) decline("a tag with very many attributes");
         }
@@ -440,8 +474,13 @@ private:
                 cp = cp * (hex ? 16 : 10) + d;
                 ++i;
             }
-            if (i == digits || i >= to || in_[i] != ';') {
-                decline("a numeric character reference without digits or semicolon");
+            if (i == digits) decline("a numeric character reference without digits");
+            if (i < to && i - digits >= 8 && std::isxdigit(static_cast<unsigned char>(in_[i]))) {
+                decline("a very long numeric character reference");
+            }
+            // Code points 0x80 to 0x9F stand for what windows-1252 has there.
+            if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
+                cp = kWindows1252[cp - 0x80];
             }
             const bool control =
                 (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\f') || (cp >= 0x7F && cp < 0xA0);
@@ -451,7 +490,7 @@ private:
                 decline("a numeric character reference the parser replaces");
             }
             appendUtf8(out, cp);
-            return i + 1;
+            return i < to && in_[i] == ';' ? i + 1 : i;
         }
         std::size_t end = i;
         while (end < to && isAlnum(in_[end]) && end - i < 40) ++end;
@@ -466,14 +505,17 @@ private:
                 return end + 1;
             }
         }
-        // A legacy reference without its semicolon reads differently in text
-        // and in attributes, and after a longer name; none of that here.
+        // The legacy references are read without their semicolon too, the
+        // longest that fits; in an attribute value not when a letter, digit
+        // or "=" follows ("?a=1&copy=2" is a query, not a copyright sign).
         for (std::size_t len = std::min<std::size_t>(end - i, 8); len > 0; --len) {
-            if (NamedCharacterReferences::find(in_.substr(i, len))) {
-                decline("a character reference without its semicolon");
-            }
+            const auto text = NamedCharacterReferences::find(in_.substr(i, len));
+            if (!text) continue;
+            const std::size_t after = i + len;
+            if (attribute && after < to && (isAlnum(in_[after]) || in_[after] == '=')) break;
+            out += *text;
+            return after;
         }
-        (void)attribute;
         // Not a reference: the text stands as it is.
         out.append(in_.data() + at, end - at);
         return end;
@@ -702,7 +744,7 @@ private:
             switch (mode_) {
                 case Mode::Initial:
                     if (rest.size == 0) return;
-                    quirks_ = true;
+                    quirks_ = Quirks::Yes;
                     mode_ = Mode::BeforeHtml;
                     span = rest;
                     continue;
@@ -857,7 +899,7 @@ private:
         for (;;) {
             switch (mode_) {
                 case Mode::Initial:
-                    quirks_ = true;
+                    quirks_ = Quirks::Yes;
                     mode_ = Mode::BeforeHtml;
                     continue;
                 case Mode::BeforeHtml:
@@ -985,7 +1027,13 @@ private:
                 insert(t);
                 return;
             case GUMBO_TAG_TABLE:
-                if (!quirks_) closeP();
+                // In quirks mode a table may sit inside a paragraph.
+                if (quirks_ == Quirks::No) {
+                    closeP();
+                } else if (quirks_ == Quirks::Unknown &&
+                           inScope(GUMBO_TAG_P, kButtonScopeBoundary)) {
+                    decline("a table in a paragraph under a legacy doctype");
+                }
                 insert(t);
                 mode_ = Mode::InTable;
                 return;
@@ -1298,7 +1346,7 @@ private:
         for (;;) {
             switch (mode_) {
                 case Mode::Initial:
-                    quirks_ = true;
+                    quirks_ = Quirks::Yes;
                     mode_ = Mode::BeforeHtml;
                     continue;
                 case Mode::BeforeHtml:
@@ -1531,7 +1579,7 @@ private:
         for (;;) {
             switch (mode_) {
                 case Mode::Initial:
-                    quirks_ = true;
+                    quirks_ = Quirks::Yes;
                     mode_ = Mode::BeforeHtml;
                     continue;
                 case Mode::BeforeHtml:
@@ -1563,6 +1611,8 @@ private:
 
     std::string_view in_;
     std::size_t budget_;
+    const std::atomic<bool>* cancel_;
+    std::size_t markups_ = 0;
     std::size_t pos_ = 0;
     std::size_t work_ = 0;
     std::size_t workLimit_ = 0;
@@ -1570,15 +1620,17 @@ private:
     std::vector<Open> stack_{{HtmlTree::kDocument, GUMBO_TAG_LAST}};
     std::vector<Formatting> formatting_;
     Mode mode_ = Mode::Initial;
-    bool quirks_ = false;
+    enum class Quirks { No, Yes, Unknown };
+    Quirks quirks_ = Quirks::No;
     Id head_ = kNone;
     Token token_;
 };
 
-HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget) {
+HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
+                                                const std::atomic<bool>* cancel) {
     Outcome outcome;
     try {
-        Builder builder(text, budget);
+        Builder builder(text, budget, cancel);
         outcome.tree = builder.run();
     } catch (const Declined& d) {
         outcome.declined = d.why;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,8 +29,10 @@ public:
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`
-    // bounds the tree's memory; a text that needs more is declined.
-    static Outcome build(std::string_view text, std::size_t budget);
+    // bounds the tree's memory; a text that needs more is declined. Setting
+    // `*cancel` stops the build soon after (declined, "cancelled").
+    static Outcome build(std::string_view text, std::size_t budget,
+                         const std::atomic<bool>* cancel = nullptr);
 
 private:
     class Builder;

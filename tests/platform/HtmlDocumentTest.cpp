@@ -169,3 +169,36 @@ TEST(HtmlDocument, DroppingADocumentWhileItLoadsDoesNotWaitForTheParse) {
     EXPECT_EQ(again->failure(), "");
     EXPECT_EQ(again->getElementsByTagName("table").length(), 200000);
 }
+
+TEST(HtmlDocumentReaders, PlainMarkupIsReadCompactlySloppyMarkupByTheParser) {
+    const auto plain = HtmlDocument::fromBytes(
+        "<!DOCTYPE html><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
+    EXPECT_TRUE(plain->compact());
+    // Text stray between rows is moved in front of the table by the parser.
+    const auto sloppy =
+        HtmlDocument::fromBytes("<table>stray<tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
+    EXPECT_FALSE(sloppy->compact());
+    for (const auto* document : {plain.get(), sloppy.get()}) {
+        EXPECT_EQ(document->failure(), "");
+        const auto cells = document->getElementsByTagName("TD");
+        ASSERT_EQ(cells.length(), 2);
+        EXPECT_EQ(cells.item(0).innerText(), "a & b");
+        EXPECT_EQ(cells.item(1).innerText(), "c");
+        EXPECT_EQ(cells.item(1).tagName(), "td");
+        EXPECT_EQ(document->getElementsByTagName("my-tag").item(0).tagName(), "my-tag");
+        EXPECT_EQ(
+            document->getElementsByTagName("table").item(0).getElementsByTagName("p").length(), 1);
+    }
+    EXPECT_GT(sloppy->treeBytes(), plain->treeBytes());
+}
+
+TEST(HtmlDocumentReaders, CarriageReturnsAreLineBreaksForBothReaders) {
+    for (const bool compact : {true, false}) {
+        HtmlLimits limits;
+        limits.compactBuilder = compact;
+        const auto document = HtmlDocument::fromBytes(
+            "<table>\r\n<tr><td><pre>a\r\nb\rc\n\rd</pre></td></tr>\r</table>", limits);
+        EXPECT_EQ(document->compact(), compact);
+        EXPECT_EQ(document->getElementsByTagName("td").item(0).innerText(), "a\nb\nc\n\nd");
+    }
+}

@@ -78,6 +78,17 @@ const std::vector<std::string> kTaken = {
     "<table><tr><td><a>in cell</td><td>next</td></tr></table>",
     "<b><p>bold para</p></b>",
     "<font color=red><table><tr><td>x</td></tr></table></font>",
+    "&copy 2024 &amp &ltx &notit; &notin; &AMP &eacutex",
+    "<a href=\"?a=1&copy=2&copy;&amp=3&lt&b=4&para;m\" title='&copy x'>q</a>",
+    "&#65 &#x41x &#128; &#150; &#x9F; &#38;&#60;",
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><body>x</body></html>",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+    "<body><p>x</p><table><tr><td>1</td></tr></table></body></html>",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><table><tr><td>x",
+    "<!DOCTYPE><p>odd doctype</p>",
+    "a<! bogus >c</ 1>d<?pi>e",
 };
 
 // Markup the parser repairs in ways the builder leaves to it.
@@ -91,14 +102,15 @@ const std::vector<std::string> kDeclined = {
     "<form><input></form>",
     "<template><td>x</td></template>",
     "<select><option>a</select>",
-    "&copy 2024",
     std::string("x\0y", 3),
     "a &#",
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+    "&#1234567;",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>a legacy doctype<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",
     "<textarea>x</textarea>",
     "<foo>x</bar>y</foo>",
+    "<p a b a c>repeated attribute without a value</p>",
 };
 
 }  // namespace
@@ -223,6 +235,19 @@ TEST(HtmlTreeBuilder, AgreesWithTheParserOnRandomDocuments) {
         "<frame>",
         "<noscript>",
         "</noscript>",
+        "&copy",
+        "&amp",
+        "&#65",
+        "&#128;",
+        "&notit;",
+        "<a title='&copy=1&lt'>",
+        "<?x?>",
+        "<!x>",
+        "</>",
+        "</ 1>",
+        "<p a a c>",
+        "<p a=1 a=2>",
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
     };
     std::mt19937 random(20261207);
     int taken = 0;

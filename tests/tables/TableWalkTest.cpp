@@ -147,47 +147,64 @@ TEST(TableWalk, FailedDocumentGivesItsCause) {
 }
 
 // Documents checked against Chromium: every table with rows, each row's cell
-// count and each cell's text must be what the browser built.
+// count and each cell's text must be what the browser built, whether the
+// compact builder reads a document or leaves it to the full parser, and with
+// the full parser alone.
 TEST(TableWalkBrowser, MatchesTheBrowserOnMalformedAndRealWorldPages) {
-    int files = 0;
-    for (const char* folder : {"malformed", "pages"}) {
-        const std::filesystem::path dir =
-            std::filesystem::path(KORVELIN_TEST_DATA) / "html" / folder;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() != ".htm") continue;
-            ++files;
-            const std::string name = entry.path().filename().string();
-            auto expected = BrowserAnswer::parse(korvelin::test::readFile(
-                std::filesystem::path(entry.path()).replace_extension(".json")));
-            const auto document = HtmlDocument::fromBytes(korvelin::test::readFile(entry.path()));
-            auto walk = TableWalk::collect(*document);
-            ASSERT_TRUE(walk.ok()) << name << ": " << walk.error();
-            const auto& stored = walk.value().tables();
-            std::size_t s = 0;
-            for (std::size_t t = 0; t < expected.size(); ++t) {
-                if (expected[t].empty()) continue;
-                ASSERT_LT(s, stored.size()) << name << ": table " << t + 1 << " missing";
-                const auto& table = stored[s++];
-                ASSERT_EQ(table.number, static_cast<int>(t) + 1) << name;
-                ASSERT_EQ(table.rows, static_cast<int>(expected[t].size()))
-                    << name << " table " << t + 1;
-                EXPECT_EQ(table.columns, static_cast<int>(expected[t].back().size())) << name;
-                const auto* cell = walk.value().cellsOf(table);
-                const auto* end = cell + table.cellCount;
-                for (std::size_t m = 0; m < expected[t].size(); ++m) {
-                    for (const std::string& text : expected[t][m]) {
-                        ASSERT_NE(cell, end) << name << " table " << t + 1 << " row " << m + 1;
-                        EXPECT_EQ(cell->row, m + 1) << name << " table " << t + 1;
-                        EXPECT_EQ(walk.value().text(*cell), text)
-                            << name << " table " << t + 1 << " row " << m + 1;
-                        ++cell;
+    for (const bool compactBuilder : {true, false}) {
+        SCOPED_TRACE(compactBuilder ? "compact builder first" : "full parser alone");
+        int files = 0;
+        int compact = 0;
+        for (const char* folder : {"malformed", "pages"}) {
+            const std::filesystem::path dir =
+                std::filesystem::path(KORVELIN_TEST_DATA) / "html" / folder;
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().extension() != ".htm") continue;
+                ++files;
+                const std::string name = entry.path().filename().string();
+                auto expected = BrowserAnswer::parse(korvelin::test::readFile(
+                    std::filesystem::path(entry.path()).replace_extension(".json")));
+                HtmlLimits limits;
+                limits.compactBuilder = compactBuilder;
+                const auto document =
+                    HtmlDocument::fromBytes(korvelin::test::readFile(entry.path()), limits);
+                if (document->compact()) ++compact;
+                auto walk = TableWalk::collect(*document);
+                ASSERT_TRUE(walk.ok()) << name << ": " << walk.error();
+                const auto& stored = walk.value().tables();
+                std::size_t s = 0;
+                for (std::size_t t = 0; t < expected.size(); ++t) {
+                    if (expected[t].empty()) continue;
+                    ASSERT_LT(s, stored.size()) << name << ": table " << t + 1 << " missing";
+                    const auto& table = stored[s++];
+                    ASSERT_EQ(table.number, static_cast<int>(t) + 1) << name;
+                    ASSERT_EQ(table.rows, static_cast<int>(expected[t].size()))
+                        << name << " table " << t + 1;
+                    EXPECT_EQ(table.columns, static_cast<int>(expected[t].back().size())) << name;
+                    const auto* cell = walk.value().cellsOf(table);
+                    const auto* end = cell + table.cellCount;
+                    for (std::size_t m = 0; m < expected[t].size(); ++m) {
+                        for (const std::string& text : expected[t][m]) {
+                            ASSERT_NE(cell, end) << name << " table " << t + 1 << " row " << m + 1;
+                            EXPECT_EQ(cell->row, m + 1) << name << " table " << t + 1;
+                            EXPECT_EQ(walk.value().text(*cell), text)
+                                << name << " table " << t + 1 << " row " << m + 1;
+                            ++cell;
+                        }
                     }
+                    EXPECT_EQ(cell, end)
+                        << name << " table " << t + 1 << ": cells beyond the browser's";
                 }
-                EXPECT_EQ(cell, end)
-                    << name << " table " << t + 1 << ": cells beyond the browser's";
+                EXPECT_EQ(s, stored.size()) << name << ": tables beyond the browser's";
             }
-            EXPECT_EQ(s, stored.size()) << name << ": tables beyond the browser's";
+        }
+        EXPECT_GE(files, 30);
+        // Both readers must have had documents to answer for.
+        if (compactBuilder) {
+            EXPECT_GE(compact, 5);
+            EXPECT_LT(compact, files);
+        } else {
+            EXPECT_EQ(compact, 0);
         }
     }
-    EXPECT_GE(files, 30);
 }
