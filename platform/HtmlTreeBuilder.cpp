@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/NamedCharacterReferences.h"
@@ -526,13 +528,28 @@ private:
     Id current() const { return stack_.back().id; }
     GumboTag currentTag() const { return stack_.back().tag; }
 
-    Id addNode(HtmlTree::Type type, Id parent) {
+    static bool tableish(GumboTag tag) {
+        return tag == GUMBO_TAG_TABLE || tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_TFOOT ||
+               tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TR;
+    }
+
+    // A new node, placed where the next node goes: after the current node's
+    // children, or, for content stray inside a table, in front of the table.
+    Id addNode(HtmlTree::Type type, GumboTag tag = GUMBO_TAG_UNKNOWN) {
         const auto id = static_cast<Id>(tree_.nodes_.size());
         if (id == kNone) decline("too many nodes");
         HtmlTree::Node& node = tree_.nodes_.emplace_back();
         node.type = type;
+        node.tag = static_cast<std::uint16_t>(tag);
+        if (foster_ && tableish(currentTag())) {
+            fosterParent(id);
+            return id;
+        }
+        const Id parent = current();
         node.parent = parent;
         HtmlTree::Node& p = tree_.nodes_[parent];
+        // What stands before a table, for content moved in front of it later.
+        if (tag == GUMBO_TAG_TABLE) beforeTable_.emplace(id, p.last);
         if (p.last == kNone) {
             p.first = id;
         } else {
@@ -542,8 +559,27 @@ private:
         return id;
     }
 
-    Id element(Id parent, const Token* t, GumboTag tag) {
-        const Id id = addNode(HtmlTree::Type::Element, parent);
+    void fosterParent(Id id) {
+        std::size_t i = stack_.size();
+        while (i-- > 1 && stack_[i].tag != GUMBO_TAG_TABLE) work(1);
+        if (i == 0) decline("no table to move content in front of");
+        const Id table = stack_[i].id;
+        const auto at = beforeTable_.find(table);
+        if (at == beforeTable_.end()) decline("a table without a place");
+        const Id parent = tree_.nodes_[table].parent;
+        HtmlTree::Node& node = tree_.nodes_[id];
+        node.parent = parent;
+        node.next = table;
+        if (at->second == kNone) {
+            tree_.nodes_[parent].first = id;
+        } else {
+            tree_.nodes_[at->second].next = id;
+        }
+        at->second = id;
+    }
+
+    Id element(const Token* t, GumboTag tag) {
+        const Id id = addNode(HtmlTree::Type::Element, tag);
         HtmlTree::Node& node = tree_.nodes_[id];
         node.tag = static_cast<std::uint16_t>(tag);
         if (t == nullptr) return id;
@@ -569,17 +605,17 @@ private:
     // Inserts an element for `t` (or an implied one) at the current node and
     // opens it.
     Id insert(const Token* t, GumboTag tag) {
-        const Id id = element(current(), t, tag);
+        const Id id = element(t, tag);
         stack_.push_back({id, tag});
         if (stack_.size() > 100000) decline("very deep nesting");
         return id;
     }
     Id insert(const Token& t) { return insert(&t, t.tag); }
-    void insertVoid(const Token& t) { element(current(), &t, t.tag); }
+    void insertVoid(const Token& t) { element(&t, t.tag); }
 
     void insertText(Span span) {
         if (span.size == 0) return;
-        const Id id = addNode(HtmlTree::Type::Text, current());
+        const Id id = addNode(HtmlTree::Type::Text);
         tree_.nodes_[id].begin = span.begin;
         tree_.nodes_[id].size = span.size;
     }
@@ -783,20 +819,23 @@ private:
                 case Mode::InTable:
                 case Mode::InTableBody:
                 case Mode::InRow:
-                    // Only white space stays in a table; other text is moved
-                    // in front of it.
-                    if (rest.size != 0) decline("text inside a table but outside its cells");
-                    switch (currentTag()) {
-                        case GUMBO_TAG_TABLE:
-                        case GUMBO_TAG_TBODY:
-                        case GUMBO_TAG_TFOOT:
-                        case GUMBO_TAG_THEAD:
-                        case GUMBO_TAG_TR:
-                            break;
-                        default:
-                            decline("text inside a table in an unusual place");
+                    // Inside an element that was itself moved in front of
+                    // the table, text goes into that element.
+                    if (!tableish(currentTag())) {
+                        reconstruct();
+                        insertText(span);
+                        return;
                     }
+                    // Only white space stays in a table; a run with other
+                    // text in it moves in front of the table whole.
+                    if (rest.size == 0) {
+                        insertText(span);
+                        return;
+                    }
+                    reconstruct();
+                    foster_ = true;
                     insertText(span);
+                    foster_ = false;
                     return;
                 case Mode::InColumnGroup:
                     insertText(head);
@@ -1209,9 +1248,38 @@ private:
             case GUMBO_TAG_SCRIPT:
                 headElement(t);
                 return false;
+            case GUMBO_TAG_INPUT:
+                // A hidden input stays in the table; any other moves out.
+                if (const auto type = attributeOf(t, "type");
+                    type && equalsNoCase(*type, "hidden")) {
+                    insertVoid(t);
+                    return false;
+                }
+                [[fallthrough]];
             default:
-                decline("an element inside a table but outside its cells");
+                // Anything else goes in front of the table.
+                foster_ = true;
+                inBody(t);
+                foster_ = false;
+                return false;
         }
+    }
+
+    static std::optional<std::string_view> attributeOf(const Token& t, std::string_view name) {
+        for (const auto& [n, v] : t.attributes) {
+            if (std::string_view(t.text.data() + n.begin, n.size) == name) {
+                return std::string_view(t.text.data() + v.begin, v.size);
+            }
+        }
+        return std::nullopt;
+    }
+
+    static bool equalsNoCase(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
     }
 
     bool inCaption(const Token& t) {
@@ -1508,8 +1576,12 @@ private:
             case GUMBO_TAG_THEAD:
             case GUMBO_TAG_TR:
                 return false;
-            default:
-                decline("an end tag inside a table but outside its cells");
+            default: {
+                foster_ = true;
+                const bool again = endInBody(t);
+                foster_ = false;
+                return again;
+            }
         }
     }
 
@@ -1620,6 +1692,10 @@ private:
     std::vector<Open> stack_{{HtmlTree::kDocument, GUMBO_TAG_LAST}};
     std::vector<Formatting> formatting_;
     Mode mode_ = Mode::Initial;
+    // Content stray inside a table goes in front of the table while this is
+    // set; what stands there so far, by table.
+    bool foster_ = false;
+    std::unordered_map<Id, Id> beforeTable_;
     enum class Quirks { No, Yes, Unknown };
     Quirks quirks_ = Quirks::No;
     Id head_ = kNone;

@@ -78,6 +78,12 @@ const std::vector<std::string> kTaken = {
     "<table><tr><td><a>in cell</td><td>next</td></tr></table>",
     "<b><p>bold para</p></b>",
     "<font color=red><table><tr><td>x</td></tr></table></font>",
+    "<p>before</p><table>stray text<tr><td>x</td>more stray</tr> \n</table>",
+    "<div><table><div>stray <b>element</b></div><tr><td>x</td></tr></table></div>",
+    "<table><tr><td><table>inner stray<tr><td>y</td></tr></table></td></tr></table>",
+    "<table><input type=HIDDEN name=a><input type=text><tr><td>x</td></tr></table>",
+    "<table><tr><td>1</td></tr></p><br><span>s</span>t</table>",
+    "<table><b>bold</b><tr><td>x</td></tr></table>",
     "&copy 2024 &amp &ltx &notit; &notin; &AMP &eacutex",
     "<a href=\"?a=1&copy=2&copy;&amp=3&lt&b=4&para;m\" title='&copy x'>q</a>",
     "&#65 &#x41x &#128; &#150; &#x9F; &#38;&#60;",
@@ -93,8 +99,6 @@ const std::vector<std::string> kTaken = {
 
 // Markup the parser repairs in ways the builder leaves to it.
 const std::vector<std::string> kDeclined = {
-    "<table>stray text<tr><td>x</td></tr></table>",
-    "<table><div>stray element</div></table>",
     "<b><div>misnested</b></div>",
     "<p><b>bold</p>reopened",
     "<a>one<a>two",
@@ -247,6 +251,9 @@ TEST(HtmlTreeBuilder, AgreesWithTheParserOnRandomDocuments) {
         "</ 1>",
         "<p a a c>",
         "<p a=1 a=2>",
+        "<input type=hidden>",
+        "<div>",
+        "stray",
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
     };
     std::mt19937 random(20261207);
