@@ -212,8 +212,8 @@ TEST(PacedDocuments, DroppingAWaitingSecondDocumentDoesNotHang) {
 TEST(PacedDocuments, ACompactFirstDocumentHoldsNoSecondBack) {
     const test::TempDir dir;
     const auto small = dir.write("small.htm", rows(10, "a"));
-    // Text between the rows: only the full parser moves it in front of the table.
-    const auto large = dir.write("large.htm", "<table>stray" + rows(20000, "b").substr(7));
+    // Misnested formatting elements: only the full parser repairs them.
+    const auto large = dir.write("large.htm", "<b><div>x</b></div>" + rows(20000, "b"));
     HtmlDocument factory;
     factory.paceDocuments(0.5, 0);
     auto first = factory.createDocumentFromUrl(small, "");

@@ -174,9 +174,9 @@ TEST(HtmlDocumentReaders, PlainMarkupIsReadCompactlySloppyMarkupByTheParser) {
     const auto plain = HtmlDocument::fromBytes(
         "<!DOCTYPE html><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
     EXPECT_TRUE(plain->compact());
-    // Text stray between rows is moved in front of the table by the parser.
-    const auto sloppy =
-        HtmlDocument::fromBytes("<table>stray<tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
+    // Misnested formatting elements need the parser's repairs.
+    const auto sloppy = HtmlDocument::fromBytes(
+        "<b><div>x</b></div><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
     EXPECT_FALSE(sloppy->compact());
     for (const auto* document : {plain.get(), sloppy.get()}) {
         EXPECT_EQ(document->failure(), "");
