@@ -214,14 +214,17 @@ public:
 
 private:
     // Characters the tokenizer would treat in ways the builder does not
-    // follow: NUL, a carriage return, and the noncharacters the parser
-    // replaces.
+    // follow: NUL, a carriage return, and the control characters and
+    // noncharacters the parser replaces.
     void screen() {
         const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
         const std::size_t n = in_.size();
         for (std::size_t i = 0; i < n; ++i) {
             const unsigned char c = p[i];
             if (c >= 0x80) {
+                if (c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
+                    decline("a control character");
+                }
                 if (c == 0xEF && i + 2 < n &&
                     ((p[i + 1] == 0xB7 && p[i + 2] >= 0x90 && p[i + 2] <= 0xAF) ||
                      (p[i + 1] == 0xBF && p[i + 2] >= 0xBE))) {
@@ -233,7 +236,12 @@ private:
                 }
                 continue;
             }
-            if (c == 0 || c == '\r') decline("a NUL or carriage return");
+            // Control characters other than white space become U+FFFD in
+            // the parser (the reader moves them out of its way beforehand,
+            // unless the text already uses the code points it moves them to).
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F) {
+                decline("a NUL, carriage return or control character");
+            }
         }
         std::size_t tags = 0;
         const char* at = in_.data();

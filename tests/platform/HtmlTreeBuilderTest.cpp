@@ -107,6 +107,7 @@ const std::vector<std::string> kDeclined = {
     "<template><td>x</td></template>",
     "<select><option>a</select>",
     std::string("x\0y", 3),
+    "a\x01b \xc2\x85 \x7f",
     "a &#",
     "&#1234567;",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>a legacy doctype<table>",
