@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -251,7 +252,9 @@ private:
             ++tags;
             ++at;
         }
-        tree_.nodes_.reserve(2 * tags + 8);
+        // At most two nodes a tag (an element and the text before it) and a
+        // few implied ones; only what is filled costs memory.
+        tree_.nodes_.reserve(std::min(2 * tags + 8, budget_ / sizeof(HtmlTree::Node) + 1));
         tree_.buffer_.reserve(n + 64);
     }
 
@@ -1718,6 +1721,8 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
         outcome.tree = builder.run();
     } catch (const Declined& d) {
         outcome.declined = d.why;
+    } catch (const std::bad_alloc&) {
+        outcome.declined = "not enough memory";
     }
     return outcome;
 }
