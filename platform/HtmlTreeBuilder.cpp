@@ -132,12 +132,10 @@ const TagSet kHeadings{GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
 
 // Start tags the builder leaves to the full parser wherever they appear.
 const TagSet kDeclinedStart{
-    GUMBO_TAG_FRAMESET,  GUMBO_TAG_FRAME,    GUMBO_TAG_TEMPLATE, GUMBO_TAG_FORM,
-    GUMBO_TAG_PLAINTEXT, GUMBO_TAG_TEXTAREA, GUMBO_TAG_XMP,      GUMBO_TAG_IFRAME,
-    GUMBO_TAG_NOEMBED,   GUMBO_TAG_SELECT,   GUMBO_TAG_MATH,     GUMBO_TAG_SVG,
-    GUMBO_TAG_IMAGE,     GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,     GUMBO_TAG_MENUITEM,
-    GUMBO_TAG_APPLET,    GUMBO_TAG_MARQUEE,  GUMBO_TAG_OBJECT,   GUMBO_TAG_RB,
-    GUMBO_TAG_RP,        GUMBO_TAG_RT,       GUMBO_TAG_RTC,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_MATH,
+    GUMBO_TAG_SVG,      GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,   GUMBO_TAG_MENUITEM,
+    GUMBO_TAG_APPLET,   GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,   GUMBO_TAG_RB,     GUMBO_TAG_RP,
+    GUMBO_TAG_RT,       GUMBO_TAG_RTC,
 };
 
 enum class Mode {
@@ -872,6 +870,8 @@ private:
     // The text of a raw-text element up to its end tag, then the end tag.
     void rawText(const Token& t, Raw kind) {
         insert(t);
+        // A line break right after <textarea> is not content.
+        if (t.tag == GUMBO_TAG_TEXTAREA && pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
         const std::size_t n = in_.size();
         std::size_t search = pos_;
         std::size_t end = std::string_view::npos;
@@ -1100,6 +1100,36 @@ private:
                 reconstruct();
                 insertVoid(t);
                 return;
+            case GUMBO_TAG_FORM:
+                // One form at a time: a form start tag inside another is dropped.
+                if (form_ != kNone) return;
+                closeP();
+                form_ = insert(t);
+                return;
+            case GUMBO_TAG_TEXTAREA:
+                rawText(t, Raw::Rcdata);
+                return;
+            case GUMBO_TAG_XMP:
+                closeP();
+                reconstruct();
+                rawText(t, Raw::Rawtext);
+                return;
+            case GUMBO_TAG_IFRAME:
+            case GUMBO_TAG_NOEMBED:
+                rawText(t, Raw::Rawtext);
+                return;
+            case GUMBO_TAG_PLAINTEXT: {
+                // Everything after it is its text.
+                closeP();
+                insert(t);
+                std::string& buffer = tree_.buffer_;
+                const std::size_t mark = buffer.size();
+                buffer.append(in_.data() + pos_, in_.size() - pos_);
+                insertText({static_cast<std::uint32_t>(mark),
+                            static_cast<std::uint32_t>(buffer.size() - mark)});
+                pos_ = in_.size();
+                return;
+            }
             case GUMBO_TAG_BODY:
                 decline("a second body start tag");
             case GUMBO_TAG_PARAM:
@@ -1258,6 +1288,12 @@ private:
             case GUMBO_TAG_STYLE:
             case GUMBO_TAG_SCRIPT:
                 headElement(t);
+                return false;
+            case GUMBO_TAG_FORM:
+                // A form in a table is an empty element there.
+                if (form_ != kNone) return false;
+                form_ = insert(t);
+                pop();
                 return false;
             case GUMBO_TAG_INPUT:
                 // A hidden input stays in the table; any other moves out.
@@ -1419,7 +1455,7 @@ private:
 
     void endTag(const Token& t) {
         const GumboTag tag = t.tag;
-        if (tag == GUMBO_TAG_TEMPLATE || tag == GUMBO_TAG_FORM || tag == GUMBO_TAG_BR) {
+        if (tag == GUMBO_TAG_TEMPLATE || tag == GUMBO_TAG_BR) {
             decline("an end tag left to the full parser");
         }
         for (;;) {
@@ -1610,6 +1646,31 @@ private:
             popUntil(tag);
             return false;
         }
+        if (tag == GUMBO_TAG_FORM) {
+            const Id form = form_;
+            form_ = kNone;
+            if (form == kNone) return false;
+            bool open = false;
+            for (std::size_t i = stack_.size(); i-- > 0;) {
+                work(1);
+                if (stack_[i].id == form) {
+                    open = true;
+                    break;
+                }
+                if (kScopeBoundary[stack_[i].tag]) break;
+            }
+            if (!open) return false;
+            generateImpliedEndTags();
+            // The form leaves the stack wherever it is; the elements inside it
+            // stay open.
+            if (current() != form) decline("a form closed around open elements");
+            // The parser places text that runs up to </form> after the form,
+            // not in it.
+            const Id last = tree_.nodes_[form].last;
+            if (last != kNone && tree_.isText(last)) decline("text right before </form>");
+            pop();
+            return false;
+        }
         if (tag == GUMBO_TAG_P) {
             if (!inScope(GUMBO_TAG_P, kButtonScopeBoundary)) insert(nullptr, GUMBO_TAG_P);
             generateImpliedEndTags(GUMBO_TAG_P);
@@ -1706,6 +1767,7 @@ private:
     // Content stray inside a table goes in front of the table while this is
     // set; what stands there so far, by table.
     bool foster_ = false;
+    Id form_ = kNone;  // the form element start tags go to, while there is one
     std::unordered_map<Id, Id> beforeTable_;
     enum class Quirks { No, Yes, Unknown };
     Quirks quirks_ = Quirks::No;

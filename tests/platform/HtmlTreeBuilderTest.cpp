@@ -84,6 +84,11 @@ const std::vector<std::string> kTaken = {
     "<table><input type=HIDDEN name=a><input type=text><tr><td>x</td></tr></table>",
     "<table><tr><td>1</td></tr></p><br><span>s</span>t</table>",
     "<table><b>bold</b><tr><td>x</td></tr></table>",
+    "<form action=/a><p><input name=q><textarea>\nfirst line dropped\n&amp; kept</textarea></form>"
+    "<form><p>second</form><div><form>nested<form>dropped</div>after",
+    "<table><form><tr><td><input type=text></td></tr></form></table><form><b>x</b></form>",
+    "<xmp><b>raw</b></xmp><iframe><p>raw</p></iframe><noembed><i>raw</i></noembed>",
+    "<p>open<plaintext>rest is <b>text</b> &amp; all",
     "&copy 2024 &amp &ltx &notit; &notin; &AMP &eacutex",
     "<a href=\"?a=1&copy=2&copy;&amp=3&lt&b=4&para;m\" title='&copy x'>q</a>",
     "&#65 &#x41x &#128; &#150; &#x9F; &#38;&#60;",
@@ -103,7 +108,7 @@ const std::vector<std::string> kDeclined = {
     "<p><b>bold</p>reopened",
     "<a>one<a>two",
     "<svg><text>x</text></svg>",
-    "<form><input></form>",
+    "<form><div><input></form></div>",
     "<template><td>x</td></template>",
     "<select><option>a</select>",
     std::string("x\0y", 3),
@@ -113,9 +118,9 @@ const std::vector<std::string> kDeclined = {
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>a legacy doctype<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",
-    "<textarea>x</textarea>",
     "<foo>x</bar>y</foo>",
     "<p a b a c>repeated attribute without a value</p>",
+    "<form>text right before the end tag</form>",
 };
 
 }  // namespace
@@ -253,6 +258,10 @@ TEST(HtmlTreeBuilder, AgreesWithTheParserOnRandomDocuments) {
         "<p a a c>",
         "<p a=1 a=2>",
         "<input type=hidden>",
+        "<form>",
+        "</form>",
+        "<textarea>\nt</textarea>",
+        "<xmp>x</xmp>",
         "<div>",
         "stray",
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
