@@ -13,14 +13,15 @@ namespace korvelin {
 // and in a fraction of the memory of the full HTML parser, for the markup
 // that data pages are made of: nested elements, tables, the usual implied
 // end tags (a cell closing the cell before it, a block closing an open p),
-// comments, character references. The tree is the one the full parser
-// builds, less comments.
+// content stray inside a table (moved in front of it), forms, raw-text
+// elements, comments, character references. The tree is the one the full
+// parser builds, less comments.
 //
 // Markup whose tree needs the parser's deeper error recovery is declined
-// rather than guessed at: text or elements stray inside a table (moved in
-// front of it), misnested formatting elements, svg and math, forms,
-// templates, frames, select lists, rare tokenizer states. The caller parses
-// a declined text with the full parser.
+// rather than guessed at: misnested formatting elements, svg and math,
+// templates, frames, select lists, rare tokenizer states, and the few places
+// where the parser departs from the HTML standard. The caller parses a
+// declined text with the full parser.
 class HtmlTreeBuilder {
 public:
     struct Outcome {

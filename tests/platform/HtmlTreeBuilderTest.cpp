@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +145,17 @@ TEST(HtmlTreeBuilder, DeclinesATreeOverItsBudget) {
     for (int i = 0; i < 1000; ++i) html += "<p>x</p>";
     EXPECT_TRUE(HtmlTreeBuilder::build(html, kBudget).tree);
     EXPECT_FALSE(HtmlTreeBuilder::build(html, 4096).tree);
+}
+
+TEST(HtmlTreeBuilder, StopsWhenCancelled) {
+    std::string html;
+    for (int i = 0; i < 20000; ++i) html += "<p>x</p>";
+    std::atomic<bool> cancel{false};
+    EXPECT_TRUE(HtmlTreeBuilder::build(html, kBudget, &cancel).tree);
+    cancel = true;
+    const auto outcome = HtmlTreeBuilder::build(html, kBudget, &cancel);
+    EXPECT_FALSE(outcome.tree);
+    EXPECT_EQ(outcome.declined, "cancelled");
 }
 
 // Random documents from pieces that mix well-formed and sloppy markup: any
