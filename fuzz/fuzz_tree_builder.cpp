@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "Check.h"
 #include "platform/ControlCharacters.h"
@@ -12,25 +13,6 @@
 #include "platform/NestingEstimate.h"
 #include "platform/TextDecoder.h"
 #include "support/TreeDump.h"
-
-namespace {
-
-// As the reader does: CR LF and a lone CR become LF.
-std::string normalizeLineBreaks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The parser's own run time grows fast with nesting; small inputs keep
@@ -40,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto decoded = korvelin::TextDecoder::decode(
         std::string(reinterpret_cast<const char*>(data), size), &encoding);
     if (!decoded) return 0;
-    std::string text = normalizeLineBreaks(decoded.value());
+    std::string text = std::move(decoded).value();
+    korvelin::TextDecoder::normalizeLineBreaks(text);
     korvelin::ControlCharacters::protect(text);
     if (korvelin::NestingEstimate::of(text, 1000) > 1000) return 0;
     const auto built = korvelin::HtmlTreeBuilder::build(text, std::size_t{1} << 30);

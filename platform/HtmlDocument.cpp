@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/Ascii.h"
 #include "platform/ControlCharacters.h"
 #include "platform/Files.h"
 #include "platform/GumboArena.h"
@@ -28,14 +29,6 @@
 namespace korvelin {
 namespace {
 
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-}
-
 bool isElement(const GumboNode* node) {
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
@@ -45,7 +38,7 @@ std::string nameOf(const GumboNode* node) {
     if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
     GumboStringPiece piece = e.original_tag;
     gumbo_tag_from_original_text(&piece);
-    return lowerCase(std::string_view(piece.data, piece.length));
+    return Ascii::lowerCase(std::string_view(piece.data, piece.length));
 }
 
 // The elements below `root` (not `root` itself) whose tag name is `name`, in
@@ -53,7 +46,7 @@ std::string nameOf(const GumboNode* node) {
 std::vector<HtmlElement> elementsByTagName(const GumboNode* root, std::string_view name) {
     std::vector<HtmlElement> found;
     if (root == nullptr || root->type == GUMBO_NODE_TEMPLATE) return found;
-    const std::string wanted = lowerCase(name);
+    const std::string wanted = Ascii::lowerCase(name);
     const bool any = wanted == "*";
     const GumboTag tag = gumbo_tagn_enum(wanted.data(), static_cast<unsigned>(wanted.size()));
     std::vector<std::pair<const GumboNode*, unsigned>> stack{{root, 0}};
@@ -88,7 +81,7 @@ std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id ro
                                            std::string_view name) {
     std::vector<HtmlElement> found;
     if (root == HtmlTree::kNone) return found;
-    const std::string wanted = lowerCase(name);
+    const std::string wanted = Ascii::lowerCase(name);
     const bool any = wanted == "*";
     std::vector<HtmlTree::Id> stack{tree.node(root).first};
     while (!stack.empty()) {
@@ -105,23 +98,6 @@ std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id ro
         stack.push_back(tree.node(c).first);
     }
     return found;
-}
-
-// Line breaks as the parser's input stream has them: CR LF and a lone CR
-// become LF. Done in place, before either parser sees the text.
-void normalizeLineBreaks(std::string& text) {
-    std::size_t at = text.find('\r');
-    if (at == std::string::npos) return;
-    std::size_t out = at;
-    for (std::size_t i = at; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            text[out++] = '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            text[out++] = text[i];
-        }
-    }
-    text.resize(out);
 }
 
 // Runs the parser; a parse that the arena abandons (budget, cancel) lands
@@ -312,7 +288,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         return;
     }
     state.text = std::move(text).value();
-    normalizeLineBreaks(state.text);
+    TextDecoder::normalizeLineBreaks(state.text);
     ControlCharacters::protect(state.text);
     const NestingEstimate::Scan markup = NestingEstimate::scan(state.text, state.limits.maxDepth);
     if (markup.attributeWork > state.limits.maxAttributeWork) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/NamedCharacterReferences.h"
 
 namespace korvelin {
@@ -28,21 +29,8 @@ struct Declined {
     throw Declined{why};
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-bool isAlpha(char c) {
-    const char l = static_cast<char>(c | 0x20);
-    return l >= 'a' && l <= 'z';
-}
-
 bool isAlnum(char c) {
-    return isAlpha(c) || (c >= '0' && c <= '9');
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return Ascii::isAlpha(c) || (c >= '0' && c <= '9');
 }
 
 // What windows-1252 has at 0x80 to 0x9F; 0 where it has nothing.
@@ -130,6 +118,12 @@ const TagSet kBlockEnd{
 const TagSet kHeadings{GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
                        GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
 
+// The start tags of a table's own structure: inside a caption or a cell they
+// close it first.
+const TagSet kTableStructure{GUMBO_TAG_CAPTION, GUMBO_TAG_COL,   GUMBO_TAG_COLGROUP,
+                             GUMBO_TAG_TBODY,   GUMBO_TAG_TD,    GUMBO_TAG_TFOOT,
+                             GUMBO_TAG_TH,      GUMBO_TAG_THEAD, GUMBO_TAG_TR};
+
 // Start tags the builder leaves to the full parser wherever they appear.
 const TagSet kDeclinedStart{
     GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_MATH,
@@ -192,7 +186,7 @@ public:
                     break;
                 }
                 const char c = in_[lt + 1];
-                if (isAlpha(c) || c == '/' || c == '!' || c == '?') break;
+                if (Ascii::isAlpha(c) || c == '/' || c == '!' || c == '?') break;
                 ++lt;
             }
             if (lt > start) characters(start, lt);
@@ -218,6 +212,7 @@ private:
     void screen() {
         const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
         const std::size_t n = in_.size();
+        std::size_t tags = 0;  // for the node reserve below
         for (std::size_t i = 0; i < n; ++i) {
             const unsigned char c = p[i];
             if (c >= 0x80) {
@@ -241,14 +236,7 @@ private:
             if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F) {
                 decline("a NUL, carriage return or control character");
             }
-        }
-        std::size_t tags = 0;
-        const char* at = in_.data();
-        const char* stop = in_.data() + n;
-        while ((at = static_cast<const char*>(
-                    std::memchr(at, '<', static_cast<std::size_t>(stop - at)))) != nullptr) {
-            ++tags;
-            ++at;
+            if (c == '<') ++tags;
         }
         // At most two nodes a tag (an element and the text before it) and a
         // few implied ones; only what is filled costs memory.
@@ -280,7 +268,7 @@ private:
         }
         // "<?xml …?>" and the like are comments to HTML.
         if (c == '?') return bogusComment(pos_ + 1);
-        if (c == '/' && (pos_ + 2 >= in_.size() || !isAlpha(in_[pos_ + 2]))) {
+        if (c == '/' && (pos_ + 2 >= in_.size() || !Ascii::isAlpha(in_[pos_ + 2]))) {
             if (pos_ + 2 >= in_.size()) decline("an end tag without a name");
             // "</>" is dropped, but the parser then misreads the name of an
             // unknown element that follows.
@@ -318,7 +306,7 @@ private:
         static constexpr std::string_view kWord = "<!doctype";
         if (in_.size() - pos_ < kWord.size()) return false;
         for (std::size_t k = 0; k < kWord.size(); ++k) {
-            if (lower(in_[pos_ + k]) != kWord[k]) return false;
+            if (Ascii::lower(in_[pos_ + k]) != kWord[k]) return false;
         }
         return true;
     }
@@ -328,10 +316,11 @@ private:
         const std::size_t end = in_.find('>', pos_);
         if (end == std::string_view::npos) decline("a doctype that runs to the end");
         std::string_view rest = in_.substr(pos_ + 9, end - pos_ - 9);
-        while (!rest.empty() && isSpace(rest.front())) rest.remove_prefix(1);
-        while (!rest.empty() && isSpace(rest.back())) rest.remove_suffix(1);
-        const bool plain = rest.size() == 4 && lower(rest[0]) == 'h' && lower(rest[1]) == 't' &&
-                           lower(rest[2]) == 'm' && lower(rest[3]) == 'l';
+        while (!rest.empty() && Ascii::isSpace(rest.front())) rest.remove_prefix(1);
+        while (!rest.empty() && Ascii::isSpace(rest.back())) rest.remove_suffix(1);
+        const bool plain = rest.size() == 4 && Ascii::lower(rest[0]) == 'h' &&
+                           Ascii::lower(rest[1]) == 't' && Ascii::lower(rest[2]) == 'm' &&
+                           Ascii::lower(rest[3]) == 'l';
         pos_ = end + 1;
         if (mode_ != Mode::Initial) return;  // ignored past the start
         // Which of the legacy doctypes put a page in quirks mode is a long
@@ -350,13 +339,13 @@ private:
         t.name.clear();
         t.attributes.clear();
         t.text.clear();
-        while (i < n && !isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>') {
-            t.name += lower(in_[i]);
+        while (i < n && !Ascii::isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>') {
+            t.name += Ascii::lower(in_[i]);
             ++i;
         }
         t.tag = gumbo_tagn_enum(t.name.data(), static_cast<unsigned>(t.name.size()));
         for (;;) {
-            while (i < n && isSpace(in_[i])) ++i;
+            while (i < n && Ascii::isSpace(in_[i])) ++i;
             if (i >= n) decline("a tag that runs to the end");
             char c = in_[i];
             if (c == '>') {
@@ -374,7 +363,8 @@ private:
             }
             if (c == '=') decline("an attribute name starting with =");
             const std::size_t nameStart = i;
-            while (i < n && !isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>' && in_[i] != '=') {
+            while (i < n && !Ascii::isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>' &&
+                   in_[i] != '=') {
                 if (in_[i] == '"' || in_[i] == '\'' || in_[i] == '<') {
                     decline("a quote or < in an attribute name");
                 }
@@ -382,15 +372,15 @@ private:
             }
             if (i >= n) decline("a tag that runs to the end");
             Span name{static_cast<std::uint32_t>(t.text.size()), 0};
-            for (std::size_t k = nameStart; k < i; ++k) t.text += lower(in_[k]);
+            for (std::size_t k = nameStart; k < i; ++k) t.text += Ascii::lower(in_[k]);
             name.size = static_cast<std::uint32_t>(t.text.size() - name.begin);
-            while (i < n && isSpace(in_[i])) ++i;
+            while (i < n && Ascii::isSpace(in_[i])) ++i;
             if (i >= n) decline("a tag that runs to the end");
             Span value{static_cast<std::uint32_t>(t.text.size()), 0};
             const bool valued = in_[i] == '=';
             if (valued) {
                 ++i;
-                while (i < n && isSpace(in_[i])) ++i;
+                while (i < n && Ascii::isSpace(in_[i])) ++i;
                 if (i >= n) decline("a tag that runs to the end");
                 c = in_[i];
                 if (c == '"' || c == '\'') {
@@ -402,7 +392,7 @@ private:
                     decline("an attribute without a value after =");
                 } else {
                     const std::size_t valueStart = i;
-                    while (i < n && !isSpace(in_[i]) && in_[i] != '>') {
+                    while (i < n && !Ascii::isSpace(in_[i]) && in_[i] != '>') {
                         const char v = in_[i];
                         if (v == '"' || v == '\'' || v == '<' || v == '=' || v == '`') {
                             decline("a quote, <, = or ` in an unquoted attribute value");
@@ -477,8 +467,8 @@ private:
                 std::uint32_t d;
                 if (c >= '0' && c <= '9') {
                     d = static_cast<std::uint32_t>(c - '0');
-                } else if (hex && lower(c) >= 'a' && lower(c) <= 'f') {
-                    d = static_cast<std::uint32_t>(lower(c) - 'a' + 10);
+                } else if (hex && Ascii::lower(c) >= 'a' && Ascii::lower(c) <= 'f') {
+                    d = static_cast<std::uint32_t>(Ascii::lower(c) - 'a' + 10);
                 } else {
                     break;
                 }
@@ -775,7 +765,7 @@ private:
 
     static std::size_t leadingSpace(std::string_view s) {
         std::size_t i = 0;
-        while (i < s.size() && isSpace(s[i])) ++i;
+        while (i < s.size() && Ascii::isSpace(s[i])) ++i;
         return i;
     }
 
@@ -881,13 +871,13 @@ private:
             std::size_t k = lt + 2;
             bool same = true;
             for (const char c : t.name) {
-                if (k >= n || lower(in_[k]) != c) {
+                if (k >= n || Ascii::lower(in_[k]) != c) {
                     same = false;
                     break;
                 }
                 ++k;
             }
-            if (same && k < n && (isSpace(in_[k]) || in_[k] == '/' || in_[k] == '>')) {
+            if (same && k < n && (Ascii::isSpace(in_[k]) || in_[k] == '/' || in_[k] == '>')) {
                 end = lt;
                 break;
             }
@@ -1298,7 +1288,7 @@ private:
             case GUMBO_TAG_INPUT:
                 // A hidden input stays in the table; any other moves out.
                 if (const auto type = attributeOf(t, "type");
-                    type && equalsNoCase(*type, "hidden")) {
+                    type && Ascii::equalsNoCase(*type, "hidden")) {
                     insertVoid(t);
                     return false;
                 }
@@ -1321,34 +1311,16 @@ private:
         return std::nullopt;
     }
 
-    static bool equalsNoCase(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    }
-
     bool inCaption(const Token& t) {
-        switch (t.tag) {
-            case GUMBO_TAG_CAPTION:
-            case GUMBO_TAG_COL:
-            case GUMBO_TAG_COLGROUP:
-            case GUMBO_TAG_TBODY:
-            case GUMBO_TAG_TD:
-            case GUMBO_TAG_TFOOT:
-            case GUMBO_TAG_TH:
-            case GUMBO_TAG_THEAD:
-            case GUMBO_TAG_TR:
-                if (!inScope(GUMBO_TAG_CAPTION, kTableScopeBoundary)) return false;
-                popUntil(GUMBO_TAG_CAPTION);
-                clearToMarker();
-                mode_ = Mode::InTable;
-                return true;
-            default:
-                inBody(t);
-                return false;
+        if (!kTableStructure[t.tag]) {
+            inBody(t);
+            return false;
         }
+        if (!inScope(GUMBO_TAG_CAPTION, kTableScopeBoundary)) return false;
+        popUntil(GUMBO_TAG_CAPTION);
+        clearToMarker();
+        mode_ = Mode::InTable;
+        return true;
     }
 
     bool inTableBody(const Token& t) {
@@ -1420,26 +1392,16 @@ private:
     }
 
     bool inCell(const Token& t) {
-        switch (t.tag) {
-            case GUMBO_TAG_CAPTION:
-            case GUMBO_TAG_COL:
-            case GUMBO_TAG_COLGROUP:
-            case GUMBO_TAG_TBODY:
-            case GUMBO_TAG_TD:
-            case GUMBO_TAG_TFOOT:
-            case GUMBO_TAG_TH:
-            case GUMBO_TAG_THEAD:
-            case GUMBO_TAG_TR:
-                if (!inScope(GUMBO_TAG_TD, kTableScopeBoundary) &&
-                    !inScope(GUMBO_TAG_TH, kTableScopeBoundary)) {
-                    return false;
-                }
-                closeCell();
-                return true;
-            default:
-                inBody(t);
-                return false;
+        if (!kTableStructure[t.tag]) {
+            inBody(t);
+            return false;
         }
+        if (!inScope(GUMBO_TAG_TD, kTableScopeBoundary) &&
+            !inScope(GUMBO_TAG_TH, kTableScopeBoundary)) {
+            return false;
+        }
+        closeCell();
+        return true;
     }
 
     void closeCell() {

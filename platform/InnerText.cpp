@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/ControlCharacters.h"
 #include "platform/HtmlTree.h"
 #include "platform/TextDecoder.h"
@@ -83,24 +84,9 @@ struct TreeDom {
     std::string_view unknownName(Node n) const { return tree->tagName(n); }
 };
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::string_view trim(std::string_view text) {
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-    };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && Ascii::isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && Ascii::isSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -123,19 +109,23 @@ Display styleDisplay(const Dom& dom, typename Dom::Node node, Display fallback) 
         if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
             value = trim(value.substr(0, bang));
         }
-        if (equalsNoCase(name, "display")) {
-            if (equalsNoCase(value, "none")) {
+        if (Ascii::equalsNoCase(name, "display")) {
+            if (Ascii::equalsNoCase(value, "none")) {
                 result = Display::None;
-            } else if (equalsNoCase(value, "block") || equalsNoCase(value, "flex") ||
-                       equalsNoCase(value, "grid") || equalsNoCase(value, "list-item") ||
-                       equalsNoCase(value, "table") || equalsNoCase(value, "flow-root")) {
+            } else if (Ascii::equalsNoCase(value, "block") || Ascii::equalsNoCase(value, "flex") ||
+                       Ascii::equalsNoCase(value, "grid") ||
+                       Ascii::equalsNoCase(value, "list-item") ||
+                       Ascii::equalsNoCase(value, "table") ||
+                       Ascii::equalsNoCase(value, "flow-root")) {
                 if (result != Display::None) result = Display::Block;
-            } else if (equalsNoCase(value, "inline") || equalsNoCase(value, "inline-block") ||
-                       equalsNoCase(value, "contents") || equalsNoCase(value, "inline-flex")) {
+            } else if (Ascii::equalsNoCase(value, "inline") ||
+                       Ascii::equalsNoCase(value, "inline-block") ||
+                       Ascii::equalsNoCase(value, "contents") ||
+                       Ascii::equalsNoCase(value, "inline-flex")) {
                 if (result != Display::None) result = Display::Inline;
             }
-        } else if (equalsNoCase(name, "visibility")) {
-            if (equalsNoCase(value, "hidden") || equalsNoCase(value, "collapse")) {
+        } else if (Ascii::equalsNoCase(name, "visibility")) {
+            if (Ascii::equalsNoCase(value, "hidden") || Ascii::equalsNoCase(value, "collapse")) {
                 result = Display::None;
             }
         }
@@ -147,7 +137,7 @@ template <class Dom>
 bool hiddenAttribute(const Dom& dom, typename Dom::Node node) {
     const auto hidden = dom.attribute(node, "hidden");
     // hidden="until-found" still renders its text.
-    return hidden && !equalsNoCase(*hidden, "until-found");
+    return hidden && !Ascii::equalsNoCase(*hidden, "until-found");
 }
 
 template <class Dom>
@@ -184,17 +174,17 @@ Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
         case GUMBO_TAG_UNKNOWN: {
             // The parser knows no dialog or search element; their names tell.
             const std::string_view name = dom.unknownName(node);
-            if (equalsNoCase(name, "dialog")) {
+            if (Ascii::equalsNoCase(name, "dialog")) {
                 if (!dom.attribute(node, "open")) return Display::None;
                 d = Display::Block;
-            } else if (equalsNoCase(name, "search")) {
+            } else if (Ascii::equalsNoCase(name, "search")) {
                 d = Display::Block;
             }
             break;
         }
         case GUMBO_TAG_INPUT: {
             const auto type = dom.attribute(node, "type");
-            if (type && equalsNoCase(trim(*type), "hidden")) return Display::None;
+            if (type && Ascii::equalsNoCase(trim(*type), "hidden")) return Display::None;
             d = Display::Replaced;
             break;
         }
@@ -339,10 +329,6 @@ void finishText(std::string& text) {
     }
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 class Renderer {
 public:
     std::string take() {
@@ -363,13 +349,13 @@ public:
         const std::size_t n = text.size();
         std::size_t i = 0;
         while (i < n) {
-            if (isSpace(text[i])) {
+            if (Ascii::isSpace(text[i])) {
                 pendingSpace_ = true;
                 ++i;
                 continue;
             }
             std::size_t end = i + 1;
-            while (end < n && !isSpace(text[end])) ++end;
+            while (end < n && !Ascii::isSpace(text[end])) ++end;
             flushBreaks();
             if (pendingSpace_ && !atLineStart_) out_ += ' ';
             pendingSpace_ = false;
@@ -429,7 +415,7 @@ struct Frame {
 template <class Dom>
 bool isSvgText(const Dom& dom, typename Dom::Node node) {
     if (dom.ns(node) != GUMBO_NAMESPACE_SVG) return false;
-    return equalsNoCase(dom.unknownName(node), "text");
+    return Ascii::equalsNoCase(dom.unknownName(node), "text");
 }
 
 template <class Dom>

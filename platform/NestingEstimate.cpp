@@ -8,18 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Ascii.h"
+
 namespace korvelin {
 namespace {
-
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 
 constexpr int kNone = -1;
 
@@ -62,7 +54,7 @@ private:
         }
         if (next == '?') return skipPast(pos + 2, '>');
         if (next == '/') {
-            if (pos + 2 < n && isAlpha(s_[pos + 2])) {
+            if (pos + 2 < n && Ascii::isAlpha(s_[pos + 2])) {
                 std::size_t at = pos + 2;
                 const int id = readName(at);
                 endTag(id);
@@ -70,7 +62,7 @@ private:
             }
             return skipPast(pos + 2, '>');
         }
-        if (!isAlpha(next)) return pos + 1;
+        if (!Ascii::isAlpha(next)) return pos + 1;
         std::size_t at = pos + 1;
         const int id = readName(at);
         bool selfClosing = false;
@@ -85,11 +77,12 @@ private:
 
     int readName(std::size_t& pos) {
         const std::size_t begin = pos;
-        while (pos < s_.size() && !isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>') ++pos;
+        while (pos < s_.size() && !Ascii::isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>')
+            ++pos;
         const GumboTag tag = gumbo_tagn_enum(s_.data() + begin, static_cast<unsigned>(pos - begin));
         if (tag != GUMBO_TAG_UNKNOWN) return tag;
         name_.assign(s_.data() + begin, pos - begin);
-        for (char& c : name_) c = lower(c);
+        for (char& c : name_) c = Ascii::lower(c);
         const auto [it, inserted] =
             unknown_.try_emplace(name_, static_cast<int>(positions_.size()));
         if (inserted) positions_.emplace_back();
@@ -123,29 +116,29 @@ private:
                 ++pos;
                 continue;
             }
-            if (isSpace(c)) {
+            if (Ascii::isSpace(c)) {
                 ++pos;
                 continue;
             }
             // An attribute name, then perhaps a value.
             const std::size_t nameStart = pos;
             ++pos;
-            while (pos < n && !isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>' &&
+            while (pos < n && !Ascii::isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>' &&
                    s_[pos] != '=')
                 ++pos;
             ++count;
             nameBytes += pos - nameStart;
-            while (pos < n && isSpace(s_[pos])) ++pos;
+            while (pos < n && Ascii::isSpace(s_[pos])) ++pos;
             if (pos >= n || s_[pos] != '=') continue;
             ++pos;
-            while (pos < n && isSpace(s_[pos])) ++pos;
+            while (pos < n && Ascii::isSpace(s_[pos])) ++pos;
             if (pos >= n) return n;
             if (s_[pos] == '"' || s_[pos] == '\'') {
                 const std::size_t end = s_.find(s_[pos], pos + 1);
                 if (end == std::string_view::npos) return n;
                 pos = end + 1;
             } else {
-                while (pos < n && !isSpace(s_[pos]) && s_[pos] != '>') ++pos;
+                while (pos < n && !Ascii::isSpace(s_[pos]) && s_[pos] != '>') ++pos;
             }
         }
         return n;
@@ -160,10 +153,10 @@ private:
             const std::size_t lt = s_.find("</", pos);
             if (lt == std::string_view::npos) return n;
             std::size_t i = 0;
-            while (i < length && lt + 2 + i < n && lower(s_[lt + 2 + i]) == name[i]) ++i;
+            while (i < length && lt + 2 + i < n && Ascii::lower(s_[lt + 2 + i]) == name[i]) ++i;
             const std::size_t after = lt + 2 + length;
             if (i == length &&
-                (after >= n || isSpace(s_[after]) || s_[after] == '/' || s_[after] == '>')) {
+                (after >= n || Ascii::isSpace(s_[after]) || s_[after] == '/' || s_[after] == '>')) {
                 return skipPast(after, '>');
             }
             pos = lt + 2;

@@ -649,4 +649,19 @@ Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodi
     return toUtf8(std::string_view(bytes).substr(decision.bomLength), decision.encoding);
 }
 
+void TextDecoder::normalizeLineBreaks(std::string& text) {
+    std::size_t at = text.find('\r');
+    if (at == std::string::npos) return;
+    std::size_t out = at;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            text[out++] = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            text[out++] = text[i];
+        }
+    }
+    text.resize(out);
+}
+
 }  // namespace korvelin

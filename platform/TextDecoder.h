@@ -39,6 +39,10 @@ public:
     // Detects and converts in one go. When the text is UTF-8 already the
     // result is `bytes` without BOM; `bytes` is moved from.
     static Result<std::string> decode(std::string&& bytes, std::string* encodingUsed = nullptr);
+
+    // Line breaks as an HTML parser's input stream has them: CR LF and a
+    // lone CR become LF, in place.
+    static void normalizeLineBreaks(std::string& text);
 };
 
 }  // namespace korvelin
