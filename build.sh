@@ -31,6 +31,8 @@ case "$cmd" in
     exec ./build/korvelin "$@"
     ;;
   test)
+    # The layers reach only downward; fail before building if one reaches up.
+    ./scripts/check-layers
     werror=OFF
     [[ -n "${CI:-}" ]] && werror=ON
     configure build -DKORVELIN_WERROR=$werror

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "join/JoinEngine.h"
-#include "platform/GuardedProcedure.h"
+#include "base/GuardedProcedure.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "wizard/ErrorReport.h"

@@ -19,7 +19,7 @@
 #include "join/ResultDocument.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 
 using namespace korvelin;

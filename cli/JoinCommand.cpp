@@ -19,7 +19,7 @@
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
 #include "platform/Files.h"
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
 #include "tables/TableReaderHost.h"

@@ -8,7 +8,7 @@
 
 #include "cli/Commands.h"
 #include "platform/Files.h"
-#include "platform/HtmlDocument.h"
+#include "html/HtmlDocument.h"
 #include "tables/RowStore.h"
 #include "tables/TableWalk.h"
 

@@ -19,8 +19,8 @@
 
 #include "Check.h"
 #include "Utf8.h"
-#include "platform/HtmlDocument.h"
-#include "platform/TextDecoder.h"
+#include "html/HtmlDocument.h"
+#include "html/TextDecoder.h"
 #include "tables/RowStore.h"
 #include "tables/TableWalk.h"
 

@@ -21,8 +21,8 @@
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
-#include "platform/GuardedProcedure.h"
-#include "platform/ListViewData.h"
+#include "base/GuardedProcedure.h"
+#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 
 using korvelin::fuzz::check;

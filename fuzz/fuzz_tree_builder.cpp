@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "Check.h"
-#include "platform/ControlCharacters.h"
-#include "platform/HtmlTreeBuilder.h"
-#include "platform/NestingEstimate.h"
-#include "platform/TextDecoder.h"
+#include "html/ControlCharacters.h"
+#include "html/HtmlTreeBuilder.h"
+#include "html/NestingEstimate.h"
+#include "html/TextDecoder.h"
 #include "support/TreeDump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ListViewData.h"
-#include "platform/Result.h"
+#include "base/ListViewData.h"
+#include "base/Result.h"
 #include "tables/RowStore.h"
 
 namespace korvelin {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "join/RowSink.h"
-#include "platform/GuardedProcedure.h"
-#include "platform/ListViewData.h"
-#include "platform/Result.h"
+#include "base/GuardedProcedure.h"
+#include "base/ListViewData.h"
+#include "base/Result.h"
 
 namespace korvelin {
 

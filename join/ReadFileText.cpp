@@ -2,30 +2,13 @@
 
 #include <cstdint>
 
+#include "base/Utf8.h"
 #include "platform/Files.h"
 
 namespace korvelin {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool isHighSurrogate(char32_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
@@ -48,15 +31,15 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     for (std::size_t i = 0; i < units; ++i) {
         const char32_t u = unit(i);
         if (isHighSurrogate(u) && i + 1 < units && isLowSurrogate(unit(i + 1))) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            Utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
             ++i;
         } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
-            appendUtf8(out, kReplacement);
+            Utf8::append(out, kReplacement);
         } else {
-            appendUtf8(out, u);
+            Utf8::append(out, u);
         }
     }
-    if (bytes.size() % 2 != 0) appendUtf8(out, kReplacement);
+    if (bytes.size() % 2 != 0) Utf8::append(out, kReplacement);
     return out;
 }
 

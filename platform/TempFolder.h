@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Result.h"
+#include "base/Result.h"
 
 namespace korvelin {
 

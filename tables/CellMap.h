@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/TextPool.h"
+#include "base/TextPool.h"
 
 namespace korvelin {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Collection.h"
+#include "base/Collection.h"
 #include "tables/CellMap.h"
 
 namespace korvelin {

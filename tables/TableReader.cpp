@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/Files.h"
-#include "platform/GuardedProcedure.h"
+#include "base/GuardedProcedure.h"
 #include "tables/TableWalk.h"
 
 namespace korvelin {

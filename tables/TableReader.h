@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/HtmlDocument.h"
-#include "platform/Result.h"
+#include "html/HtmlDocument.h"
+#include "base/Result.h"
 #include "tables/TableReaderHost.h"
 
 namespace korvelin {

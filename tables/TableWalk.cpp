@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/InnerText.h"
+#include "html/InnerText.h"
 
 namespace korvelin {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/HtmlDocument.h"
-#include "platform/Result.h"
-#include "platform/TextPool.h"
+#include "html/HtmlDocument.h"
+#include "base/Result.h"
+#include "base/TextPool.h"
 #include "tables/RowStore.h"
 
 namespace korvelin {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/GuardedProcedure.h"
+#include "base/GuardedProcedure.h"
 
 namespace korvelin {
 

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 
 #include "join/JoinEngine.h"
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PushButton.h"

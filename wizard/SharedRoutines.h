@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Result.h"
+#include "base/Result.h"
 
 class QWidget;
 

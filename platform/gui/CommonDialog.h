@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Result.h"
+#include "base/Result.h"
 
 class QWidget;
 

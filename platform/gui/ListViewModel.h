@@ -1,7 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
 
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 
 namespace korvelin {
 

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <string>
 
-#include "platform/Result.h"
+#include "base/Result.h"
 
 namespace korvelin {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 
 namespace korvelin::test {

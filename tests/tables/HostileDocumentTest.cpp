@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/HtmlDocument.h"
-#include "platform/NestingEstimate.h"
+#include "html/HtmlDocument.h"
+#include "html/NestingEstimate.h"
 #include "support/HostileFiles.h"
 #include "support/TestFiles.h"
 #include "tables/TableWalk.h"

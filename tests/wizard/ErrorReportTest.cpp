@@ -1,6 +1,6 @@
 #include "wizard/GuiTest.h"
 
-#include "platform/GuardedProcedure.h"
+#include "base/GuardedProcedure.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/SharedRoutines.h"
 

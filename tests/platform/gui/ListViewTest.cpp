@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 #include "platform/gui/ListView.h"
 
 using namespace korvelin;

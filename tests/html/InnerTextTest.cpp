@@ -1,8 +1,8 @@
-#include "platform/InnerText.h"
+#include "html/InnerText.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/HtmlDocument.h"
+#include "html/HtmlDocument.h"
 
 using korvelin::HtmlDocument;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GuardedProcedure.h"
+#include "base/GuardedProcedure.h"
 
 using korvelin::Error;
 using korvelin::GuardedProcedure;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/TreePacer.h"
+#include "html/TreePacer.h"
 
 namespace korvelin {
 

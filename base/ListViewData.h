@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TextPool.h"
+#include "base/TextPool.h"
 
 namespace korvelin {
 

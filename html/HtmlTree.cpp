@@ -1,4 +1,4 @@
-#include "platform/HtmlTree.h"
+#include "html/HtmlTree.h"
 
 namespace korvelin {
 

@@ -1,4 +1,4 @@
-#include "platform/HtmlTreeBuilder.h"
+#include "html/HtmlTreeBuilder.h"
 
 #include <gtest/gtest.h>
 

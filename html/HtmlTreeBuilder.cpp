@@ -1,4 +1,4 @@
-#include "platform/HtmlTreeBuilder.h"
+#include "html/HtmlTreeBuilder.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Ascii.h"
-#include "platform/NamedCharacterReferences.h"
+#include "base/Ascii.h"
+#include "base/Utf8.h"
+#include "html/NamedCharacterReferences.h"
 
 namespace korvelin {
 namespace {
@@ -421,24 +422,6 @@ private:
         pos_ = i;
     }
 
-    static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Appends in_[from, to) to `out` with its character references decoded.
     void decode(std::size_t from, std::size_t to, std::string& out, bool attribute) {
         std::size_t i = from;
@@ -490,7 +473,7 @@ private:
                 nonCharacter) {
                 decline("a numeric character reference the parser replaces");
             }
-            appendUtf8(out, cp);
+            Utf8::append(out, cp);
             return i < to && in_[i] == ';' ? i + 1 : i;
         }
         std::size_t end = i;

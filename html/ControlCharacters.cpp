@@ -1,6 +1,8 @@
-#include "platform/ControlCharacters.h"
+#include "html/ControlCharacters.h"
 
 #include <cstring>
+
+#include "base/Utf8.h"
 
 namespace korvelin {
 namespace {
@@ -12,11 +14,7 @@ bool isProtected(unsigned code) {
 
 // U+10FF00 + c in UTF-8: F4 8F, then 0xBC–0xBE, then a continuation byte.
 void appendShifted(std::string& out, unsigned code) {
-    const unsigned cp = 0x10FF00 + code;
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    Utf8::append(out, 0x10FF00 + code);
 }
 
 bool isShifted(const std::string& s, std::size_t i) {

@@ -1,4 +1,4 @@
-#include "platform/InnerText.h"
+#include "html/InnerText.h"
 
 #include <gumbo.h>
 
@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Ascii.h"
-#include "platform/ControlCharacters.h"
-#include "platform/HtmlTree.h"
-#include "platform/TextDecoder.h"
+#include "base/Ascii.h"
+#include "base/Utf8.h"
+#include "html/ControlCharacters.h"
+#include "html/HtmlTree.h"
+#include "html/TextDecoder.h"
 
 namespace korvelin {
 namespace {
@@ -324,7 +325,7 @@ bool hasLaterRow(const Dom& dom, typename Dom::Node row) {
 // point and writes one stray byte for it; a browser shows U+FFFD there.
 void finishText(std::string& text) {
     ControlCharacters::restore(text);
-    if (!TextDecoder::isValidUtf8(text)) {
+    if (!Utf8::isValid(text)) {
         if (auto repaired = TextDecoder::toUtf8(text, "UTF-8")) text = std::move(repaired.value());
     }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 
 using korvelin::ListViewData;
 

@@ -1,4 +1,4 @@
-#include "platform/TextDecoder.h"
+#include "html/TextDecoder.h"
 
 #include <iconv.h>
 
@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "base/Utf8.h"
 
 namespace korvelin {
 namespace {
@@ -365,19 +367,6 @@ private:
     std::size_t& pos_;
 };
 
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
@@ -480,62 +469,19 @@ std::string TextDecoder::prescan(std::string_view bytes) {
     return {};
 }
 
-bool TextDecoder::isValidUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        // Plain ASCII is most of any HTML file: skip it eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL) break;
-            p += 8;
-        }
-        if (p >= end) break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned min = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            min = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            min = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < length) return false;
-        unsigned code = c & (0x7Fu >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            code = (code << 6) | (p[i] & 0x3Fu);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        p += length;
-    }
-    return true;
-}
-
 TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return {"UTF-8", 3};
     if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
     if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
     if (std::string declared = prescan(bytes); !declared.empty()) return {std::move(declared), 0};
-    if (isValidUtf8(bytes)) return {"UTF-8", 0};
+    if (Utf8::isValid(bytes)) return {"UTF-8", 0};
     return {"windows-1252", 0};
 }
 
 Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::string& encoding) {
     std::string out;
     if (encoding == "UTF-8") {
-        if (isValidUtf8(bytes)) return std::string(bytes);
+        if (Utf8::isValid(bytes)) return std::string(bytes);
         // Each maximal invalid sequence becomes one U+FFFD, as a browser shows it.
         out.reserve(bytes.size() + bytes.size() / 8);
         std::size_t i = 0;
@@ -578,7 +524,7 @@ Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::strin
         out.reserve(bytes.size() * 2);
         for (const char ch : bytes) {
             const auto c = static_cast<unsigned char>(ch);
-            appendUtf8(out, c < 0x80 ? c : 0xF700u + c);
+            Utf8::append(out, c < 0x80 ? c : 0xF700u + c);
         }
         return out;
     }
@@ -610,7 +556,7 @@ Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::strin
             // C1 control of the same number. Anything else undecodable is U+FFFD.
             std::string piece;
             if (singleByte1252) {
-                appendUtf8(piece, static_cast<unsigned char>(*in));
+                Utf8::append(piece, static_cast<unsigned char>(*in));
             } else {
                 piece = kReplacement;
             }
@@ -642,7 +588,7 @@ Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodi
     const Decision decision = detect(bytes);
     if (encodingUsed) *encodingUsed = decision.encoding;
     if (decision.encoding == "UTF-8" &&
-        isValidUtf8(std::string_view(bytes).substr(decision.bomLength))) {
+        Utf8::isValid(std::string_view(bytes).substr(decision.bomLength))) {
         bytes.erase(0, decision.bomLength);
         return std::move(bytes);
     }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/HtmlTree.h"
-#include "platform/Result.h"
+#include "html/HtmlTree.h"
+#include "base/Result.h"
 
 struct GumboInternalNode;
 

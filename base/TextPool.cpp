@@ -1,4 +1,4 @@
-#include "platform/TextPool.h"
+#include "base/TextPool.h"
 
 #include <cstring>
 

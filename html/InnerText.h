@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/HtmlDocument.h"
+#include "html/HtmlDocument.h"
 
 namespace korvelin {
 

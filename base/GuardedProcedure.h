@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/Result.h"
+#include "base/Result.h"
 
 namespace korvelin {
 

@@ -1,4 +1,4 @@
-#include "platform/GumboArena.h"
+#include "html/GumboArena.h"
 
 #include <sys/mman.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/HtmlTree.h"
+#include "html/HtmlTree.h"
 
 namespace korvelin {
 

@@ -1,4 +1,4 @@
-#include "platform/TreePacer.h"
+#include "html/TreePacer.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 // The parse tree's memory: size classes and slabs, reuse, budget and cancel;
 // and the pacing of two trees built at once, alone and through documents.
-#include "platform/GumboArena.h"
+#include "html/GumboArena.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/HtmlDocument.h"
-#include "platform/TreePacer.h"
+#include "html/HtmlDocument.h"
+#include "html/TreePacer.h"
 #include "support/TestFiles.h"
 #include "tables/TableWalk.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ListViewData.h"
+#include "base/ListViewData.h"
 
 #include <stdexcept>
 

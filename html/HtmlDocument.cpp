@@ -1,4 +1,4 @@
-#include "platform/HtmlDocument.h"
+#include "html/HtmlDocument.h"
 
 #include <gumbo.h>
 #include <pthread.h>
@@ -16,15 +16,15 @@
 #include <optional>
 #include <thread>
 
-#include "platform/Ascii.h"
-#include "platform/ControlCharacters.h"
+#include "base/Ascii.h"
+#include "html/ControlCharacters.h"
 #include "platform/Files.h"
-#include "platform/GumboArena.h"
-#include "platform/HtmlTreeBuilder.h"
-#include "platform/InnerText.h"
-#include "platform/NestingEstimate.h"
-#include "platform/TextDecoder.h"
-#include "platform/TreePacer.h"
+#include "html/GumboArena.h"
+#include "html/HtmlTreeBuilder.h"
+#include "html/InnerText.h"
+#include "html/NestingEstimate.h"
+#include "html/TextDecoder.h"
+#include "html/TreePacer.h"
 
 namespace korvelin {
 namespace {

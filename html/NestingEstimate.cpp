@@ -1,4 +1,4 @@
-#include "platform/NestingEstimate.h"
+#include "html/NestingEstimate.h"
 
 #include <gumbo.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Ascii.h"
+#include "base/Ascii.h"
 
 namespace korvelin {
 namespace {

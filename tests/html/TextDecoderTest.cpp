@@ -1,8 +1,8 @@
-#include "platform/TextDecoder.h"
+#include "html/TextDecoder.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/HtmlDocument.h"
+#include "html/HtmlDocument.h"
 #include "support/TestFiles.h"
 
 using korvelin::HtmlDocument;
@@ -96,10 +96,3 @@ TEST(TextDecoder, PrescanFollowsTheAttributeRules) {
     EXPECT_EQ(TextDecoder::canonicalName(" LATIN1 "), "windows-1252");
 }
 
-TEST(TextDecoder, ValidUtf8ExcludesOverlongsAndSurrogates) {
-    EXPECT_TRUE(TextDecoder::isValidUtf8("plain ascii that is long enough for words é 𝄞"));
-    EXPECT_FALSE(TextDecoder::isValidUtf8("\xC0\xAF"));          // overlong '/'
-    EXPECT_FALSE(TextDecoder::isValidUtf8("\xED\xA0\x80"));      // surrogate
-    EXPECT_FALSE(TextDecoder::isValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-    EXPECT_FALSE(TextDecoder::isValidUtf8("abc\xE2\x82"));       // cut short
-}

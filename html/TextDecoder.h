@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Result.h"
+#include "base/Result.h"
 
 namespace korvelin {
 
@@ -30,8 +30,6 @@ public:
     // Maps an encoding label ("latin1", " UTF8 ", "x-sjis") to its canonical
     // name, or "" for a label browsers don't know.
     static std::string canonicalName(std::string_view label);
-
-    static bool isValidUtf8(std::string_view bytes);
 
     // Converts `bytes` (without BOM) from `encoding` to UTF-8.
     static Result<std::string> toUtf8(std::string_view bytes, const std::string& encoding);

@@ -1,10 +1,10 @@
-#include "platform/HtmlDocument.h"
+#include "html/HtmlDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "platform/NestingEstimate.h"
+#include "html/NestingEstimate.h"
 #include "support/TestFiles.h"
 
 using korvelin::HtmlDocument;
