@@ -37,6 +37,8 @@ case "$cmd" in
     [[ -n "${CI:-}" ]] && werror=ON
     configure build -DKORVELIN_WERROR=$werror
     cmake --build build -j "$jobs"
+    # Every function of the product within the size bound of .clang-tidy.
+    ./scripts/check-tidy build
     export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
     (cd build && ctest --output-on-failure -j "$jobs" "$@")
     # The core again under AddressSanitizer and UBSan: no GUI, so it stays quick.

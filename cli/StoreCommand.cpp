@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,17 +83,22 @@ bool writeAll(const std::string& text) {
            std::fflush(stdout) == 0;
 }
 
-}  // namespace
-
-int runStore(int argc, char** argv) {
+// The one FILE of the command line, or the exit status when there is none
+// to read (help shown, or a wrong request told).
+struct StoreRequest {
     std::string path;
+    std::optional<int> exitStatus;
+};
+
+StoreRequest parseStore(int argc, char** argv) {
+    StoreRequest request;
     bool havePath = false;
     bool optionsDone = false;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsDone && (arg == "--help" || arg == "-h")) {
             usage(stdout);
-            return 0;
+            return {{}, 0};
         }
         if (!optionsDone && arg == "--") {
             optionsDone = true;
@@ -102,21 +108,57 @@ int runStore(int argc, char** argv) {
             std::fprintf(stderr, "korvelin-cli: store: unknown option '%s'\n",
                          oneLine(arg).c_str());
             usage(stderr);
-            return 2;
+            return {{}, 2};
         }
         if (havePath) {
             std::fputs("korvelin-cli: store takes one FILE\n", stderr);
             usage(stderr);
-            return 2;
+            return {{}, 2};
         }
-        path = arg;
+        request.path = arg;
         havePath = true;
     }
     if (!havePath) {
         std::fputs("korvelin-cli: store needs a FILE\n", stderr);
         usage(stderr);
-        return 2;
+        return {{}, 2};
     }
+    return request;
+}
+
+// One table as JSON: its name, its column count and its rows as the store
+// holds them (`position` counts from 1 in the store's lists).
+void appendTableJson(std::string& out, const RowStore& store, int number, int position) {
+    const std::string& rowList = store.mColRows1.item(position);
+    int rows = 0;
+    for (std::size_t at = rowList.find(RowStore::kSeparator); at != std::string::npos;
+         at = rowList.find(RowStore::kSeparator, at + RowStore::kSeparator.size())) {
+        ++rows;
+    }
+    out += "{\"name\":";
+    appendJsonString(out, RowStore::tableName(number));
+    out += ",\"columns\":";
+    out += std::to_string(store.mColColumnsCount1.item(position));
+    out += ",\"rows\":[";
+    for (int m = 1; m <= rows; ++m) {
+        if (m > 1) out += ',';
+        out += '[';
+        const int cells = store.mDicColumns1.cellCount(number, m);
+        for (int k = 0; k < cells; ++k) {
+            if (k > 0) out += ',';
+            appendJsonString(out, store.mDicColumns1.lookup(number, m, k));
+        }
+        out += ']';
+    }
+    out += "]}";
+}
+
+}  // namespace
+
+int runStore(int argc, char** argv) {
+    const StoreRequest request = parseStore(argc, argv);
+    if (request.exitStatus) return *request.exitStatus;
+    const std::string& path = request.path;
     if (path.empty()) return fail(Files::describe(ENOENT, path));
 
     const HtmlDocument factory;
@@ -135,32 +177,8 @@ int runStore(int argc, char** argv) {
     out.reserve(walk.value().cellCount() * 16 + 64);
     out += "{\"tables\":[";
     for (std::size_t p = 0; p < tables.size(); ++p) {
-        const int number = tables[p].number;
-        const auto position = static_cast<int>(p) + 1;
-        // Row labels and column count as the store holds them.
-        const std::string& rowList = store.mColRows1.item(position);
-        int rows = 0;
-        for (std::size_t at = rowList.find(RowStore::kSeparator); at != std::string::npos;
-             at = rowList.find(RowStore::kSeparator, at + RowStore::kSeparator.size())) {
-            ++rows;
-        }
         if (p > 0) out += ',';
-        out += "{\"name\":";
-        appendJsonString(out, RowStore::tableName(number));
-        out += ",\"columns\":";
-        out += std::to_string(store.mColColumnsCount1.item(position));
-        out += ",\"rows\":[";
-        for (int m = 1; m <= rows; ++m) {
-            if (m > 1) out += ',';
-            out += '[';
-            const int cells = store.mDicColumns1.cellCount(number, m);
-            for (int k = 0; k < cells; ++k) {
-                if (k > 0) out += ',';
-                appendJsonString(out, store.mDicColumns1.lookup(number, m, k));
-            }
-            out += ']';
-        }
-        out += "]}";
+        appendTableJson(out, store, tables[p].number, static_cast<int>(p) + 1);
         if (out.size() > (std::size_t{1} << 24)) {
             if (!writeAll(out))
                 return fail(std::string("cannot write the output: ") + std::strerror(errno));
