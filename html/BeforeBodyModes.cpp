@@ -193,7 +193,8 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
     // A line break right after <textarea> is not content.
     if (t.tag == GUMBO_TAG_TEXTAREA && pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
     const std::size_t end = rawTextEnd(t.name);
-    if (kind == Raw::Script && in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
+    if (kind == Raw::Script &&
+        in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
         decline("a script with an escaped part");
     }
     insertText(addText(pos_, end, kind == Raw::Rcdata));

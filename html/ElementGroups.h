@@ -87,14 +87,14 @@ struct ElementGroups {
                                                 GUMBO_TAG_TEMPLATE};
 
     // Elements an open end tag closes by implication.
-    static constexpr TagSet kImpliedEnd{GUMBO_TAG_DD,       GUMBO_TAG_DT, GUMBO_TAG_LI,
-                                        GUMBO_TAG_OPTION,   GUMBO_TAG_OPTGROUP,
-                                        GUMBO_TAG_P,        GUMBO_TAG_RP, GUMBO_TAG_RT};
+    static constexpr TagSet kImpliedEnd{GUMBO_TAG_DD,     GUMBO_TAG_DT,       GUMBO_TAG_LI,
+                                        GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP, GUMBO_TAG_P,
+                                        GUMBO_TAG_RP,     GUMBO_TAG_RT};
 
     static constexpr TagSet kFormatting{
-        GUMBO_TAG_A,     GUMBO_TAG_B,      GUMBO_TAG_BIG,    GUMBO_TAG_CODE, GUMBO_TAG_EM,
-        GUMBO_TAG_FONT,  GUMBO_TAG_I,      GUMBO_TAG_NOBR,   GUMBO_TAG_S,    GUMBO_TAG_SMALL,
-        GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,    GUMBO_TAG_U};
+        GUMBO_TAG_A,      GUMBO_TAG_B,      GUMBO_TAG_BIG,  GUMBO_TAG_CODE, GUMBO_TAG_EM,
+        GUMBO_TAG_FONT,   GUMBO_TAG_I,      GUMBO_TAG_NOBR, GUMBO_TAG_S,    GUMBO_TAG_SMALL,
+        GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,   GUMBO_TAG_U};
 
     static constexpr TagSet kHeadings{GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
                                       GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
@@ -127,18 +127,19 @@ struct ElementGroups {
         GUMBO_TAG_UL};
 
     // Elements without content or end tag.
-    static constexpr TagSet kVoid{
-        GUMBO_TAG_AREA,  GUMBO_TAG_BASE,   GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
-        GUMBO_TAG_COL,   GUMBO_TAG_EMBED,  GUMBO_TAG_HR,       GUMBO_TAG_IMG,     GUMBO_TAG_IMAGE,
-        GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK,     GUMBO_TAG_META,    GUMBO_TAG_PARAM,
-        GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR,      GUMBO_TAG_FRAME,
-        GUMBO_TAG_MENUITEM, GUMBO_TAG_ISINDEX};
+    static constexpr TagSet kVoid{GUMBO_TAG_AREA,    GUMBO_TAG_BASE,     GUMBO_TAG_BASEFONT,
+                                  GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,       GUMBO_TAG_COL,
+                                  GUMBO_TAG_EMBED,   GUMBO_TAG_HR,       GUMBO_TAG_IMG,
+                                  GUMBO_TAG_IMAGE,   GUMBO_TAG_INPUT,    GUMBO_TAG_KEYGEN,
+                                  GUMBO_TAG_LINK,    GUMBO_TAG_META,     GUMBO_TAG_PARAM,
+                                  GUMBO_TAG_SOURCE,  GUMBO_TAG_TRACK,    GUMBO_TAG_WBR,
+                                  GUMBO_TAG_FRAME,   GUMBO_TAG_MENUITEM, GUMBO_TAG_ISINDEX};
 
     // The start tags of a table's own structure: inside a caption or a cell
     // they close it first, and outside a table they are dropped.
-    static constexpr TagSet kTableStructure{
-        GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_TD,
-        GUMBO_TAG_TFOOT,   GUMBO_TAG_TH,  GUMBO_TAG_THEAD,    GUMBO_TAG_TR};
+    static constexpr TagSet kTableStructure{GUMBO_TAG_CAPTION, GUMBO_TAG_COL,   GUMBO_TAG_COLGROUP,
+                                            GUMBO_TAG_TBODY,   GUMBO_TAG_TD,    GUMBO_TAG_TFOOT,
+                                            GUMBO_TAG_TH,      GUMBO_TAG_THEAD, GUMBO_TAG_TR};
     // A table and the row groups and rows in it: content met while one of
     // them is the current element goes in front of the table, and a table
     // start tag there closes the open table.
@@ -149,32 +150,32 @@ struct ElementGroups {
 
     // Start tags inside svg or math that end the foreign island.
     static constexpr TagSet kBreaksOutOfForeign{
-        GUMBO_TAG_B,     GUMBO_TAG_BIG,     GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,
-        GUMBO_TAG_BR,    GUMBO_TAG_CENTER,  GUMBO_TAG_CODE,       GUMBO_TAG_DD,
-        GUMBO_TAG_DIV,   GUMBO_TAG_DL,      GUMBO_TAG_DT,         GUMBO_TAG_EM,
-        GUMBO_TAG_EMBED, GUMBO_TAG_H1,      GUMBO_TAG_H2,         GUMBO_TAG_H3,
-        GUMBO_TAG_H4,    GUMBO_TAG_H5,      GUMBO_TAG_H6,         GUMBO_TAG_HEAD,
-        GUMBO_TAG_HR,    GUMBO_TAG_I,       GUMBO_TAG_IMG,        GUMBO_TAG_LI,
-        GUMBO_TAG_LISTING, GUMBO_TAG_MENU,  GUMBO_TAG_META,       GUMBO_TAG_NOBR,
-        GUMBO_TAG_OL,    GUMBO_TAG_P,       GUMBO_TAG_PRE,        GUMBO_TAG_RUBY,
-        GUMBO_TAG_S,     GUMBO_TAG_SMALL,   GUMBO_TAG_SPAN,       GUMBO_TAG_STRONG,
-        GUMBO_TAG_STRIKE, GUMBO_TAG_SUB,    GUMBO_TAG_SUP,        GUMBO_TAG_TABLE,
-        GUMBO_TAG_TT,    GUMBO_TAG_U,       GUMBO_TAG_UL,         GUMBO_TAG_VAR,
+        GUMBO_TAG_B,       GUMBO_TAG_BIG,    GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,
+        GUMBO_TAG_BR,      GUMBO_TAG_CENTER, GUMBO_TAG_CODE,       GUMBO_TAG_DD,
+        GUMBO_TAG_DIV,     GUMBO_TAG_DL,     GUMBO_TAG_DT,         GUMBO_TAG_EM,
+        GUMBO_TAG_EMBED,   GUMBO_TAG_H1,     GUMBO_TAG_H2,         GUMBO_TAG_H3,
+        GUMBO_TAG_H4,      GUMBO_TAG_H5,     GUMBO_TAG_H6,         GUMBO_TAG_HEAD,
+        GUMBO_TAG_HR,      GUMBO_TAG_I,      GUMBO_TAG_IMG,        GUMBO_TAG_LI,
+        GUMBO_TAG_LISTING, GUMBO_TAG_MENU,   GUMBO_TAG_META,       GUMBO_TAG_NOBR,
+        GUMBO_TAG_OL,      GUMBO_TAG_P,      GUMBO_TAG_PRE,        GUMBO_TAG_RUBY,
+        GUMBO_TAG_S,       GUMBO_TAG_SMALL,  GUMBO_TAG_SPAN,       GUMBO_TAG_STRONG,
+        GUMBO_TAG_STRIKE,  GUMBO_TAG_SUB,    GUMBO_TAG_SUP,        GUMBO_TAG_TABLE,
+        GUMBO_TAG_TT,      GUMBO_TAG_U,      GUMBO_TAG_UL,         GUMBO_TAG_VAR,
         GUMBO_TAG_FONT};
 
     // innerText: HTML elements a browser does not render (display: none).
-    static constexpr TagSet kNotRendered{
-        GUMBO_TAG_SCRIPT,   GUMBO_TAG_STYLE,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_HEAD,
-        GUMBO_TAG_TITLE,    GUMBO_TAG_NOSCRIPT, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
-        GUMBO_TAG_DATALIST, GUMBO_TAG_AREA,    GUMBO_TAG_BASE,     GUMBO_TAG_BASEFONT,
-        GUMBO_TAG_LINK,     GUMBO_TAG_META,    GUMBO_TAG_PARAM,    GUMBO_TAG_RP,
-        GUMBO_TAG_SOURCE,   GUMBO_TAG_TRACK};
+    static constexpr TagSet kNotRendered{GUMBO_TAG_SCRIPT,  GUMBO_TAG_STYLE,    GUMBO_TAG_TEMPLATE,
+                                         GUMBO_TAG_HEAD,    GUMBO_TAG_TITLE,    GUMBO_TAG_NOSCRIPT,
+                                         GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES, GUMBO_TAG_DATALIST,
+                                         GUMBO_TAG_AREA,    GUMBO_TAG_BASE,     GUMBO_TAG_BASEFONT,
+                                         GUMBO_TAG_LINK,    GUMBO_TAG_META,     GUMBO_TAG_PARAM,
+                                         GUMBO_TAG_RP,      GUMBO_TAG_SOURCE,   GUMBO_TAG_TRACK};
     // innerText: replaced elements, which stand as one unit without text
     // (input too, unless hidden).
-    static constexpr TagSet kReplaced{
-        GUMBO_TAG_IMG,   GUMBO_TAG_TEXTAREA, GUMBO_TAG_IFRAME,   GUMBO_TAG_CANVAS,
-        GUMBO_TAG_VIDEO, GUMBO_TAG_AUDIO,    GUMBO_TAG_EMBED,    GUMBO_TAG_METER,
-        GUMBO_TAG_PROGRESS, GUMBO_TAG_KEYGEN, GUMBO_TAG_FRAME};
+    static constexpr TagSet kReplaced{GUMBO_TAG_IMG,    GUMBO_TAG_TEXTAREA, GUMBO_TAG_IFRAME,
+                                      GUMBO_TAG_CANVAS, GUMBO_TAG_VIDEO,    GUMBO_TAG_AUDIO,
+                                      GUMBO_TAG_EMBED,  GUMBO_TAG_METER,    GUMBO_TAG_PROGRESS,
+                                      GUMBO_TAG_KEYGEN, GUMBO_TAG_FRAME};
     // innerText: elements a browser's style sheet makes display: block (p,
     // with its margins, and option, block only in a select, apart).
     static constexpr TagSet kDisplayBlock{

@@ -44,7 +44,9 @@ protected:
     // not follow, and reserves the tree's memory.
     void screen();
     void checkBudget();
-    bool cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+    bool cancelled() const {
+        return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
+    }
 
     // A new node, placed where the next node goes.
     Id addNode(HtmlTree::Type type, GumboTag tag = GUMBO_TAG_UNKNOWN);
