@@ -8,6 +8,9 @@
 #include <vector>
 
 namespace korvelin {
+namespace builder {
+class TreeConstruction;
+}
 
 // A parsed document held compactly: 32 bytes a node, texts and attribute
 // values in one buffer. It holds what the table walk and innerText read —
@@ -70,7 +73,7 @@ public:
     std::size_t bytes() const;
 
 private:
-    friend class HtmlTreeBuilder;  // and its Builder
+    friend class builder::TreeConstruction;  // the compact tree builder's tree part
 
     std::vector<Node> nodes_;
     std::vector<Attribute> attributes_;

@@ -11,6 +11,7 @@
 #include "base/Ascii.h"
 #include "base/Utf8.h"
 #include "html/ControlCharacters.h"
+#include "html/ElementGroups.h"
 #include "html/HtmlTree.h"
 #include "html/TextDecoder.h"
 
@@ -152,26 +153,10 @@ Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
         if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH) d = Display::Block;
         return d;
     }
+    if (ElementGroups::kNotRendered[tag]) return Display::None;
+    if (ElementGroups::kReplaced[tag]) return styleDisplay(dom, node, Display::Replaced);
+    if (ElementGroups::kDisplayBlock[tag]) return styleDisplay(dom, node, Display::Block);
     switch (tag) {
-        case GUMBO_TAG_SCRIPT:
-        case GUMBO_TAG_STYLE:
-        case GUMBO_TAG_TEMPLATE:
-        case GUMBO_TAG_HEAD:
-        case GUMBO_TAG_TITLE:
-        case GUMBO_TAG_NOSCRIPT:
-        case GUMBO_TAG_NOEMBED:
-        case GUMBO_TAG_NOFRAMES:
-        case GUMBO_TAG_DATALIST:
-        case GUMBO_TAG_AREA:
-        case GUMBO_TAG_BASE:
-        case GUMBO_TAG_BASEFONT:
-        case GUMBO_TAG_LINK:
-        case GUMBO_TAG_META:
-        case GUMBO_TAG_PARAM:
-        case GUMBO_TAG_RP:
-        case GUMBO_TAG_SOURCE:
-        case GUMBO_TAG_TRACK:
-            return Display::None;
         case GUMBO_TAG_UNKNOWN: {
             // The parser knows no dialog or search element; their names tell.
             const std::string_view name = dom.unknownName(node);
@@ -189,19 +174,6 @@ Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
             d = Display::Replaced;
             break;
         }
-        case GUMBO_TAG_IMG:
-        case GUMBO_TAG_TEXTAREA:
-        case GUMBO_TAG_IFRAME:
-        case GUMBO_TAG_CANVAS:
-        case GUMBO_TAG_VIDEO:
-        case GUMBO_TAG_AUDIO:
-        case GUMBO_TAG_EMBED:
-        case GUMBO_TAG_METER:
-        case GUMBO_TAG_PROGRESS:
-        case GUMBO_TAG_KEYGEN:
-        case GUMBO_TAG_FRAME:
-            d = Display::Replaced;
-            break;
         case GUMBO_TAG_BR:
             d = Display::LineBreak;
             break;
@@ -212,51 +184,6 @@ Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
         case GUMBO_TAG_OPTGROUP:
             d = insideSelect ? Display::Block : Display::Inline;
             break;
-        case GUMBO_TAG_ADDRESS:
-        case GUMBO_TAG_ARTICLE:
-        case GUMBO_TAG_ASIDE:
-        case GUMBO_TAG_BLOCKQUOTE:
-        case GUMBO_TAG_BODY:
-        case GUMBO_TAG_CENTER:
-        case GUMBO_TAG_DD:
-        case GUMBO_TAG_DETAILS:
-        case GUMBO_TAG_DIR:
-        case GUMBO_TAG_DIV:
-        case GUMBO_TAG_DL:
-        case GUMBO_TAG_DT:
-        case GUMBO_TAG_FIELDSET:
-        case GUMBO_TAG_FIGCAPTION:
-        case GUMBO_TAG_FIGURE:
-        case GUMBO_TAG_FOOTER:
-        case GUMBO_TAG_FORM:
-        case GUMBO_TAG_FRAMESET:
-        case GUMBO_TAG_H1:
-        case GUMBO_TAG_H2:
-        case GUMBO_TAG_H3:
-        case GUMBO_TAG_H4:
-        case GUMBO_TAG_H5:
-        case GUMBO_TAG_H6:
-        case GUMBO_TAG_HEADER:
-        case GUMBO_TAG_HGROUP:
-        case GUMBO_TAG_HR:
-        case GUMBO_TAG_HTML:
-        case GUMBO_TAG_LEGEND:
-        case GUMBO_TAG_LI:
-        case GUMBO_TAG_LISTING:
-        case GUMBO_TAG_MAIN:
-        case GUMBO_TAG_MENU:
-        case GUMBO_TAG_NAV:
-        case GUMBO_TAG_OL:
-        case GUMBO_TAG_PLAINTEXT:
-        case GUMBO_TAG_PRE:
-        case GUMBO_TAG_SECTION:
-        case GUMBO_TAG_SUMMARY:
-        case GUMBO_TAG_TABLE:
-        case GUMBO_TAG_UL:
-        case GUMBO_TAG_XMP:
-        case GUMBO_TAG_CAPTION:
-            d = Display::Block;
-            break;
         default:
             break;
     }
@@ -266,15 +193,7 @@ Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
 template <class Dom>
 bool preservesSpace(const Dom& dom, typename Dom::Node node) {
     if (dom.ns(node) != GUMBO_NAMESPACE_HTML) return false;
-    switch (dom.tag(node)) {
-        case GUMBO_TAG_PRE:
-        case GUMBO_TAG_LISTING:
-        case GUMBO_TAG_XMP:
-        case GUMBO_TAG_PLAINTEXT:
-            return true;
-        default:
-            return false;
-    }
+    return ElementGroups::kPreformatted[dom.tag(node)];
 }
 
 template <class Dom>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Ascii.h"
+#include "html/ElementGroups.h"
 
 namespace korvelin {
 namespace {
@@ -169,17 +170,13 @@ private:
         return p.empty() ? kNone : static_cast<int>(p.back());
     }
 
-    int lastOf(std::initializer_list<int> ids) const {
+    int lastOf(const TagSet& group) const {
         int result = kNone;
-        for (const int id : ids) result = std::max(result, last(id));
+        for (const GumboTag tag : group) result = std::max(result, last(tag));
         return result;
     }
 
-    int scopeBoundary() const {
-        return lastOf({GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH,
-                       GUMBO_TAG_CAPTION, GUMBO_TAG_TEMPLATE, GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE,
-                       GUMBO_TAG_OBJECT});
-    }
+    int scopeBoundary() const { return lastOf(ElementGroups::kScopeBoundary); }
 
     int top() const { return stack_.empty() ? kNone : stack_.back(); }
 
@@ -218,116 +215,11 @@ private:
                     return;
                 }
             }
-            if (isSpecial(id) && id != GUMBO_TAG_ADDRESS && id != GUMBO_TAG_DIV &&
-                id != GUMBO_TAG_P) {
+            // Special here stops at more than the parser's list, erring deep.
+            if (ElementGroups::kSpecialForEstimate.contains(id) && id != GUMBO_TAG_ADDRESS &&
+                id != GUMBO_TAG_DIV && id != GUMBO_TAG_P) {
                 return;
             }
-        }
-    }
-
-    // The elements with special parsing rules (and svg and math besides:
-    // stopping early keeps the estimate on the deep side).
-    static bool isSpecial(int id) {
-        if (id >= GUMBO_TAG_LAST) return false;
-        switch (id) {
-            case GUMBO_TAG_ADDRESS:
-            case GUMBO_TAG_APPLET:
-            case GUMBO_TAG_AREA:
-            case GUMBO_TAG_ARTICLE:
-            case GUMBO_TAG_ASIDE:
-            case GUMBO_TAG_BASE:
-            case GUMBO_TAG_BASEFONT:
-            case GUMBO_TAG_BGSOUND:
-            case GUMBO_TAG_BLOCKQUOTE:
-            case GUMBO_TAG_BODY:
-            case GUMBO_TAG_BR:
-            case GUMBO_TAG_BUTTON:
-            case GUMBO_TAG_CAPTION:
-            case GUMBO_TAG_CENTER:
-            case GUMBO_TAG_COL:
-            case GUMBO_TAG_COLGROUP:
-            case GUMBO_TAG_DD:
-            case GUMBO_TAG_DETAILS:
-            case GUMBO_TAG_DIR:
-            case GUMBO_TAG_DIV:
-            case GUMBO_TAG_DL:
-            case GUMBO_TAG_DT:
-            case GUMBO_TAG_EMBED:
-            case GUMBO_TAG_FIELDSET:
-            case GUMBO_TAG_FIGCAPTION:
-            case GUMBO_TAG_FIGURE:
-            case GUMBO_TAG_FOOTER:
-            case GUMBO_TAG_FORM:
-            case GUMBO_TAG_FRAME:
-            case GUMBO_TAG_FRAMESET:
-            case GUMBO_TAG_H1:
-            case GUMBO_TAG_H2:
-            case GUMBO_TAG_H3:
-            case GUMBO_TAG_H4:
-            case GUMBO_TAG_H5:
-            case GUMBO_TAG_H6:
-            case GUMBO_TAG_HEAD:
-            case GUMBO_TAG_HEADER:
-            case GUMBO_TAG_HGROUP:
-            case GUMBO_TAG_HR:
-            case GUMBO_TAG_HTML:
-            case GUMBO_TAG_IFRAME:
-            case GUMBO_TAG_IMG:
-            case GUMBO_TAG_IMAGE:
-            case GUMBO_TAG_INPUT:
-            case GUMBO_TAG_ISINDEX:
-            case GUMBO_TAG_KEYGEN:
-            case GUMBO_TAG_LI:
-            case GUMBO_TAG_LINK:
-            case GUMBO_TAG_LISTING:
-            case GUMBO_TAG_MAIN:
-            case GUMBO_TAG_MARQUEE:
-            case GUMBO_TAG_MENU:
-            case GUMBO_TAG_MENUITEM:
-            case GUMBO_TAG_META:
-            case GUMBO_TAG_NAV:
-            case GUMBO_TAG_NOEMBED:
-            case GUMBO_TAG_NOFRAMES:
-            case GUMBO_TAG_NOSCRIPT:
-            case GUMBO_TAG_OBJECT:
-            case GUMBO_TAG_OL:
-            case GUMBO_TAG_P:
-            case GUMBO_TAG_PARAM:
-            case GUMBO_TAG_PLAINTEXT:
-            case GUMBO_TAG_PRE:
-            case GUMBO_TAG_SCRIPT:
-            case GUMBO_TAG_SECTION:
-            case GUMBO_TAG_SELECT:
-            case GUMBO_TAG_SOURCE:
-            case GUMBO_TAG_STYLE:
-            case GUMBO_TAG_SUMMARY:
-            case GUMBO_TAG_TABLE:
-            case GUMBO_TAG_TBODY:
-            case GUMBO_TAG_TD:
-            case GUMBO_TAG_TEMPLATE:
-            case GUMBO_TAG_TEXTAREA:
-            case GUMBO_TAG_TFOOT:
-            case GUMBO_TAG_TH:
-            case GUMBO_TAG_THEAD:
-            case GUMBO_TAG_TITLE:
-            case GUMBO_TAG_TR:
-            case GUMBO_TAG_TRACK:
-            case GUMBO_TAG_UL:
-            case GUMBO_TAG_WBR:
-            case GUMBO_TAG_XMP:
-            case GUMBO_TAG_MI:
-            case GUMBO_TAG_MO:
-            case GUMBO_TAG_MN:
-            case GUMBO_TAG_MS:
-            case GUMBO_TAG_MTEXT:
-            case GUMBO_TAG_ANNOTATION_XML:
-            case GUMBO_TAG_FOREIGNOBJECT:
-            case GUMBO_TAG_DESC:
-            case GUMBO_TAG_SVG:
-            case GUMBO_TAG_MATH:
-                return true;
-            default:
-                return false;
         }
     }
 
@@ -335,140 +227,9 @@ private:
         closeIfInScope(GUMBO_TAG_P, std::max(scopeBoundary(), last(GUMBO_TAG_BUTTON)));
     }
 
-    static bool isVoid(int id) {
-        switch (id) {
-            case GUMBO_TAG_AREA:
-            case GUMBO_TAG_BASE:
-            case GUMBO_TAG_BASEFONT:
-            case GUMBO_TAG_BGSOUND:
-            case GUMBO_TAG_BR:
-            case GUMBO_TAG_COL:
-            case GUMBO_TAG_EMBED:
-            case GUMBO_TAG_HR:
-            case GUMBO_TAG_IMG:
-            case GUMBO_TAG_IMAGE:
-            case GUMBO_TAG_INPUT:
-            case GUMBO_TAG_KEYGEN:
-            case GUMBO_TAG_LINK:
-            case GUMBO_TAG_META:
-            case GUMBO_TAG_PARAM:
-            case GUMBO_TAG_SOURCE:
-            case GUMBO_TAG_TRACK:
-            case GUMBO_TAG_WBR:
-            case GUMBO_TAG_FRAME:
-            case GUMBO_TAG_MENUITEM:
-            case GUMBO_TAG_ISINDEX:
-                return true;
-            default:
-                return false;
-        }
-    }
-
-    static bool closesParagraph(int id) {
-        switch (id) {
-            case GUMBO_TAG_ADDRESS:
-            case GUMBO_TAG_ARTICLE:
-            case GUMBO_TAG_ASIDE:
-            case GUMBO_TAG_BLOCKQUOTE:
-            case GUMBO_TAG_CENTER:
-            case GUMBO_TAG_DETAILS:
-            case GUMBO_TAG_DIR:
-            case GUMBO_TAG_DIV:
-            case GUMBO_TAG_DL:
-            case GUMBO_TAG_FIELDSET:
-            case GUMBO_TAG_FIGCAPTION:
-            case GUMBO_TAG_FIGURE:
-            case GUMBO_TAG_FOOTER:
-            case GUMBO_TAG_HEADER:
-            case GUMBO_TAG_HGROUP:
-            case GUMBO_TAG_MAIN:
-            case GUMBO_TAG_MENU:
-            case GUMBO_TAG_NAV:
-            case GUMBO_TAG_OL:
-            case GUMBO_TAG_P:
-            case GUMBO_TAG_SECTION:
-            case GUMBO_TAG_SUMMARY:
-            case GUMBO_TAG_UL:
-            case GUMBO_TAG_H1:
-            case GUMBO_TAG_H2:
-            case GUMBO_TAG_H3:
-            case GUMBO_TAG_H4:
-            case GUMBO_TAG_H5:
-            case GUMBO_TAG_H6:
-            case GUMBO_TAG_PRE:
-            case GUMBO_TAG_LISTING:
-            case GUMBO_TAG_FORM:
-            case GUMBO_TAG_PLAINTEXT:
-            case GUMBO_TAG_TABLE:
-            case GUMBO_TAG_HR:
-            case GUMBO_TAG_XMP:
-            case GUMBO_TAG_LI:
-            case GUMBO_TAG_DD:
-            case GUMBO_TAG_DT:
-                return true;
-            default:
-                return false;
-        }
-    }
-
-    static bool isHeading(int id) { return id >= GUMBO_TAG_H1 && id <= GUMBO_TAG_H6; }
-
-    static bool breaksOutOfForeign(int id) {
-        switch (id) {
-            case GUMBO_TAG_B:
-            case GUMBO_TAG_BIG:
-            case GUMBO_TAG_BLOCKQUOTE:
-            case GUMBO_TAG_BODY:
-            case GUMBO_TAG_BR:
-            case GUMBO_TAG_CENTER:
-            case GUMBO_TAG_CODE:
-            case GUMBO_TAG_DD:
-            case GUMBO_TAG_DIV:
-            case GUMBO_TAG_DL:
-            case GUMBO_TAG_DT:
-            case GUMBO_TAG_EM:
-            case GUMBO_TAG_EMBED:
-            case GUMBO_TAG_H1:
-            case GUMBO_TAG_H2:
-            case GUMBO_TAG_H3:
-            case GUMBO_TAG_H4:
-            case GUMBO_TAG_H5:
-            case GUMBO_TAG_H6:
-            case GUMBO_TAG_HEAD:
-            case GUMBO_TAG_HR:
-            case GUMBO_TAG_I:
-            case GUMBO_TAG_IMG:
-            case GUMBO_TAG_LI:
-            case GUMBO_TAG_LISTING:
-            case GUMBO_TAG_MENU:
-            case GUMBO_TAG_META:
-            case GUMBO_TAG_NOBR:
-            case GUMBO_TAG_OL:
-            case GUMBO_TAG_P:
-            case GUMBO_TAG_PRE:
-            case GUMBO_TAG_RUBY:
-            case GUMBO_TAG_S:
-            case GUMBO_TAG_SMALL:
-            case GUMBO_TAG_SPAN:
-            case GUMBO_TAG_STRONG:
-            case GUMBO_TAG_STRIKE:
-            case GUMBO_TAG_SUB:
-            case GUMBO_TAG_SUP:
-            case GUMBO_TAG_TABLE:
-            case GUMBO_TAG_TT:
-            case GUMBO_TAG_U:
-            case GUMBO_TAG_UL:
-            case GUMBO_TAG_VAR:
-            case GUMBO_TAG_FONT:
-                return true;
-            default:
-                return false;
-        }
-    }
-
     std::size_t startTag(int id, bool selfClosing, std::size_t after) {
         if (foreignRoot_ != kNone) {
-            if (!breaksOutOfForeign(id)) {
+            if (!ElementGroups::kBreaksOutOfForeign.contains(id)) {
                 if (!selfClosing) push(id);
                 return after;
             }
@@ -504,20 +265,22 @@ private:
                 }
                 return after;
             default:
-                break;
+                return ordinaryStart(id, after);
         }
-        if (id < GUMBO_TAG_LAST && isVoid(id)) {
+    }
+
+    // A start tag with no text or island of its own after it.
+    std::size_t ordinaryStart(int id, std::size_t after) {
+        if (ElementGroups::kVoid.contains(id)) {
             if (id == GUMBO_TAG_HR) closeParagraph();
             return after;
         }
         const int tableTop = last(GUMBO_TAG_TABLE);
-        if (tableTop == kNone &&
-            (id == GUMBO_TAG_TD || id == GUMBO_TAG_TH || id == GUMBO_TAG_TR ||
-             id == GUMBO_TAG_TBODY || id == GUMBO_TAG_THEAD || id == GUMBO_TAG_TFOOT ||
-             id == GUMBO_TAG_CAPTION || id == GUMBO_TAG_COLGROUP)) {
+        // (col, also a table part, is void and handled above)
+        if (tableTop == kNone && ElementGroups::kTableStructure.contains(id)) {
             return after;  // the parser drops table parts outside a table
         }
-        if (closesParagraph(id)) closeParagraph();
+        if (ElementGroups::kClosesParagraph.contains(id)) closeParagraph();
         switch (id) {
             case GUMBO_TAG_H1:
             case GUMBO_TAG_H2:
@@ -525,7 +288,8 @@ private:
             case GUMBO_TAG_H4:
             case GUMBO_TAG_H5:
             case GUMBO_TAG_H6:
-                if (isHeading(top())) popTo(static_cast<int>(stack_.size()) - 1);
+                if (ElementGroups::kHeadings.contains(top()))
+                    popTo(static_cast<int>(stack_.size()) - 1);
                 break;
             case GUMBO_TAG_LI:
                 closeListItem({GUMBO_TAG_LI});
@@ -555,11 +319,36 @@ private:
             case GUMBO_TAG_BUTTON:
                 closeIfInScope(id, scopeBoundary());
                 break;
+            case GUMBO_TAG_RB:
+            case GUMBO_TAG_RTC:
+            case GUMBO_TAG_RT:
+            case GUMBO_TAG_RP:
+                closeRuby(id);
+                break;
+            default:
+                tableStart(id, tableTop);
+                break;
+        }
+        push(id);
+        return after;
+    }
+
+    // Ruby parts close the open ones (rt and rp leave an rtc open).
+    void closeRuby(int id) {
+        if (last(GUMBO_TAG_RUBY) > scopeBoundary()) {
+            while (top() == GUMBO_TAG_RB || top() == GUMBO_TAG_RT || top() == GUMBO_TAG_RP ||
+                   (top() == GUMBO_TAG_RTC && (id == GUMBO_TAG_RB || id == GUMBO_TAG_RTC))) {
+                popTo(static_cast<int>(stack_.size()) - 1);
+            }
+        }
+    }
+
+    // The start tags of a table's parts close what they end inside the
+    // table, and open the row group or row they imply.
+    void tableStart(int id, int tableTop) {
+        switch (id) {
             case GUMBO_TAG_TABLE:
-                if (top() == GUMBO_TAG_TABLE || top() == GUMBO_TAG_TBODY ||
-                    top() == GUMBO_TAG_THEAD || top() == GUMBO_TAG_TFOOT || top() == GUMBO_TAG_TR) {
-                    popTo(tableTop);
-                }
+                if (ElementGroups::kTableParts.contains(top())) popTo(tableTop);
                 break;
             case GUMBO_TAG_TBODY:
             case GUMBO_TAG_THEAD:
@@ -570,19 +359,6 @@ private:
                 // Whatever is open in the table (a cell, a row, an earlier
                 // caption) closes first.
                 if (tableTop != kNone) popTo(tableTop + 1);
-                break;
-            case GUMBO_TAG_RB:
-            case GUMBO_TAG_RTC:
-            case GUMBO_TAG_RT:
-            case GUMBO_TAG_RP:
-                // Ruby parts close the open ones (rt and rp leave an rtc open).
-                if (last(GUMBO_TAG_RUBY) > scopeBoundary()) {
-                    while (
-                        top() == GUMBO_TAG_RB || top() == GUMBO_TAG_RT || top() == GUMBO_TAG_RP ||
-                        (top() == GUMBO_TAG_RTC && (id == GUMBO_TAG_RB || id == GUMBO_TAG_RTC))) {
-                        popTo(static_cast<int>(stack_.size()) - 1);
-                    }
-                }
                 break;
             case GUMBO_TAG_TR:
                 if (tableTop != kNone) {
@@ -605,8 +381,6 @@ private:
             default:
                 break;
         }
-        push(id);
-        return after;
     }
 
     int lastGroup() const {

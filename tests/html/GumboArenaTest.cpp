@@ -1,5 +1,5 @@
 // The parse tree's memory: size classes and slabs, reuse, budget and cancel;
-// and the pacing of two trees built at once, alone and through documents.
+// and the pacing of two trees built at once through documents.
 #include "html/GumboArena.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "html/HtmlDocument.h"
-#include "html/TreePacer.h"
 #include "support/TestFiles.h"
 #include "tables/TableWalk.h"
 
@@ -104,46 +103,6 @@ TEST(GumboArena, BudgetAndCancelAbandonTheArmedParse) {
     EXPECT_GE(allocateUntilAbandoned(large, 64, 10'000), 0);
     EXPECT_TRUE(large.cancelled());
     EXPECT_FALSE(large.overBudget());
-}
-
-TEST(TreePacer, TheFollowerWaitsPastItsShareUntilTheLeaderGrowsOrGoes) {
-    TreePacer pacer(0.5, 0);
-    EXPECT_EQ(pacer.join(), TreePacer::Role::Leader);
-    EXPECT_EQ(pacer.join(), TreePacer::Role::Follower);
-    EXPECT_EQ(pacer.join(), TreePacer::Role::None);  // a third tree is not paced
-    const std::atomic<bool> never{false};
-
-    pacer.leaderGrew(100);
-    pacer.waitForRoom(50, never);  // within half: at once
-
-    auto waiting = std::async(std::launch::async, [&] { pacer.waitForRoom(80, never); });
-    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
-    pacer.leaderGrew(150);  // 75 is not room for 80
-    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
-    pacer.leaderGrew(160);
-    EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
-
-    waiting = std::async(std::launch::async, [&] { pacer.waitForRoom(1000, never); });
-    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
-    pacer.leaderGone();
-    EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
-    pacer.waitForRoom(1 << 30, never);  // no leader: never waits again
-    EXPECT_GT(pacer.waitedSeconds(), 0.2);
-}
-
-TEST(TreePacer, FloorAndCancel) {
-    TreePacer pacer(0.5, 1000);
-    pacer.join();
-    pacer.join();
-    const std::atomic<bool> never{false};
-    pacer.waitForRoom(1000, never);  // the floor needs no leader bytes
-
-    std::atomic<bool> cancelled{false};
-    auto waiting = std::async(std::launch::async, [&] { pacer.waitForRoom(5000, cancelled); });
-    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
-    cancelled = true;
-    pacer.wake();
-    EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
 }
 
 // Two documents from a paced factory: the second waits for the first to be

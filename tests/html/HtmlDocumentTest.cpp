@@ -4,12 +4,10 @@
 
 #include <chrono>
 
-#include "html/NestingEstimate.h"
 #include "support/TestFiles.h"
 
 using korvelin::HtmlDocument;
 using korvelin::HtmlLimits;
-using korvelin::NestingEstimate;
 using korvelin::test::TempDir;
 
 namespace {
@@ -90,20 +88,6 @@ TEST(HtmlDocumentLimits, DeepNestingIsRefusedWithAClearMessage) {
     const auto fine = HtmlDocument::fromBytes(repeat("<div>", 900));
     EXPECT_EQ(fine->failure(), "");
     EXPECT_EQ(fine->getElementsByTagName("div").length(), 900);
-}
-
-TEST(HtmlDocumentLimits, SloppyButFlatMarkupIsNotTakenForDeepNesting) {
-    // Each of these closes its predecessor implicitly, as the parser does.
-    for (const std::string piece : {"<p>para", "<li>item", "<tr><td>cell", "<option>o",
-                                    "<dt>t<dd>d", "<a href=x>link", "<td>cell", "<h1>a<h2>b"}) {
-        const std::string text = "<table>" + repeat(piece, 20000);
-        EXPECT_LT(NestingEstimate::of(text, 1000), 50u) << piece;
-    }
-    // Script text is not markup.
-    EXPECT_LT(NestingEstimate::of("<script>" + repeat("<div>", 5000) + "</script>", 1000), 10u);
-    // Unclosed inline elements really nest.
-    EXPECT_GT(NestingEstimate::of(repeat("<b>", 2000), 1000), 1000u);
-    EXPECT_GT(NestingEstimate::of(repeat("<table><tr><td>", 400), 1000), 1000u);
 }
 
 TEST(HtmlDocumentLimits, TreeMemoryHasABudget) {

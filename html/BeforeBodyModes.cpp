@@ -1,0 +1,207 @@
+#include "html/BeforeBodyModes.h"
+
+#include "base/Ascii.h"
+#include "html/BuilderDeclined.h"
+
+namespace korvelin::builder {
+
+void BeforeBodyModes::doctype() {
+    const bool plain = readDoctype();
+    if (mode_ != Mode::Initial) return;  // ignored past the start
+    // Which of the legacy doctypes put a page in quirks mode is a long list;
+    // it matters only where a table meets an open paragraph.
+    quirks_ = plain ? Quirks::No : Quirks::Unknown;
+    mode_ = Mode::BeforeHtml;
+}
+
+bool BeforeBodyModes::leaveInitial() {
+    quirks_ = Quirks::Yes;
+    mode_ = Mode::BeforeHtml;
+    return true;
+}
+
+bool BeforeBodyModes::startBeforeHtml(const HtmlToken& t) {
+    if (t.tag == GUMBO_TAG_HTML) {
+        insert(t);
+        mode_ = Mode::BeforeHead;
+        return false;
+    }
+    insert(nullptr, GUMBO_TAG_HTML);
+    mode_ = Mode::BeforeHead;
+    return true;
+}
+
+bool BeforeBodyModes::startBeforeHead(const HtmlToken& t) {
+    if (t.tag == GUMBO_TAG_HEAD) {
+        head_ = insert(t);
+        mode_ = Mode::InHead;
+        return false;
+    }
+    head_ = insert(nullptr, GUMBO_TAG_HEAD);
+    mode_ = Mode::InHead;
+    return true;
+}
+
+bool BeforeBodyModes::startInHead(const HtmlToken& t) {
+    if (t.tag == GUMBO_TAG_NOSCRIPT) decline("noscript in the head");
+    if (t.tag == GUMBO_TAG_HEAD) return false;
+    if (headElement(t)) return false;
+    pop();
+    mode_ = Mode::AfterHead;
+    return true;
+}
+
+bool BeforeBodyModes::startAfterHead(const HtmlToken& t) {
+    if (t.tag == GUMBO_TAG_HEAD) return false;
+    if (t.tag == GUMBO_TAG_BODY) {
+        insert(t);
+        mode_ = Mode::InBody;
+        return false;
+    }
+    if (t.tag == GUMBO_TAG_BASE || t.tag == GUMBO_TAG_BASEFONT || t.tag == GUMBO_TAG_BGSOUND ||
+        t.tag == GUMBO_TAG_LINK || t.tag == GUMBO_TAG_META || t.tag == GUMBO_TAG_NOFRAMES ||
+        t.tag == GUMBO_TAG_SCRIPT || t.tag == GUMBO_TAG_STYLE || t.tag == GUMBO_TAG_TITLE) {
+        stack_.push_back({head_, GUMBO_TAG_HEAD});
+        headElement(t);
+        stack_.pop_back();
+        return false;
+    }
+    insert(nullptr, GUMBO_TAG_BODY);
+    mode_ = Mode::InBody;
+    return true;
+}
+
+bool BeforeBodyModes::endBeforeHtml(GumboTag tag) {
+    if (tag != GUMBO_TAG_HEAD && tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML) return false;
+    insert(nullptr, GUMBO_TAG_HTML);
+    mode_ = Mode::BeforeHead;
+    return true;
+}
+
+bool BeforeBodyModes::endBeforeHead(GumboTag tag) {
+    if (tag != GUMBO_TAG_HEAD && tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML) return false;
+    head_ = insert(nullptr, GUMBO_TAG_HEAD);
+    mode_ = Mode::InHead;
+    return true;
+}
+
+bool BeforeBodyModes::endInHead(GumboTag tag) {
+    if (tag == GUMBO_TAG_HEAD) {
+        pop();
+        mode_ = Mode::AfterHead;
+        return false;
+    }
+    if (tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML) return false;
+    pop();
+    mode_ = Mode::AfterHead;
+    return true;
+}
+
+bool BeforeBodyModes::endAfterHead(GumboTag tag) {
+    if (tag != GUMBO_TAG_BODY && tag != GUMBO_TAG_HTML) return false;
+    insert(nullptr, GUMBO_TAG_BODY);
+    mode_ = Mode::InBody;
+    return true;
+}
+
+bool BeforeBodyModes::textBeforeBody(Span head, Span rest) {
+    switch (mode_) {
+        case Mode::Initial:
+            if (rest.size == 0) return false;
+            return leaveInitial();
+        case Mode::BeforeHtml:
+            if (rest.size == 0) return false;
+            insert(nullptr, GUMBO_TAG_HTML);
+            mode_ = Mode::BeforeHead;
+            return true;
+        case Mode::BeforeHead:
+            if (rest.size == 0) return false;
+            head_ = insert(nullptr, GUMBO_TAG_HEAD);
+            mode_ = Mode::InHead;
+            return true;
+        case Mode::InHead:
+            insertText(head);
+            if (rest.size == 0) return false;
+            pop();
+            mode_ = Mode::AfterHead;
+            return true;
+        case Mode::AfterHead:
+            insertText(head);
+            if (rest.size == 0) return false;
+            insert(nullptr, GUMBO_TAG_BODY);
+            mode_ = Mode::InBody;
+            return true;
+        default:
+            decline("text in an unexpected insertion mode");
+    }
+}
+
+void BeforeBodyModes::endOfFile() {
+    for (;;) {
+        switch (mode_) {
+            case Mode::Initial:
+                leaveInitial();
+                continue;
+            case Mode::BeforeHtml:
+                insert(nullptr, GUMBO_TAG_HTML);
+                mode_ = Mode::BeforeHead;
+                continue;
+            case Mode::BeforeHead:
+                head_ = insert(nullptr, GUMBO_TAG_HEAD);
+                mode_ = Mode::InHead;
+                continue;
+            case Mode::InHead:
+                pop();
+                mode_ = Mode::AfterHead;
+                continue;
+            case Mode::AfterHead:
+                insert(nullptr, GUMBO_TAG_BODY);
+                mode_ = Mode::InBody;
+                continue;
+            default:
+                return;
+        }
+    }
+}
+
+bool BeforeBodyModes::headElement(const HtmlToken& t) {
+    switch (t.tag) {
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_BASEFONT:
+        case GUMBO_TAG_BGSOUND:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_META:
+            insertVoid(t);
+            return true;
+        case GUMBO_TAG_TITLE:
+            rawText(t, Raw::Rcdata);
+            return true;
+        case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_STYLE:
+            rawText(t, Raw::Rawtext);
+            return true;
+        case GUMBO_TAG_SCRIPT:
+            rawText(t, Raw::Script);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
+    insert(t);
+    // A line break right after <textarea> is not content.
+    if (t.tag == GUMBO_TAG_TEXTAREA && pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
+    const std::size_t end = rawTextEnd(t.name);
+    if (kind == Raw::Script &&
+        in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
+        decline("a script with an escaped part");
+    }
+    insertText(addText(pos_, end, kind == Raw::Rcdata));
+    pos_ = end;
+    HtmlToken closing;
+    readTag(closing);
+    pop();
+}
+
+}  // namespace korvelin::builder

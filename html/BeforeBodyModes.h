@@ -1,0 +1,43 @@
+#pragma once
+#include "html/TreeConstruction.h"
+
+namespace korvelin::builder {
+
+// The insertion modes from the start of a document to its body (initial,
+// before html, before head, in head, after head), and the head's rules that
+// the later modes use too: the elements inserted wherever they appear and
+// the raw-text elements. Each start, end or text handler returns true when
+// the token is to be handled again in the mode it switched to.
+class BeforeBodyModes : protected TreeConstruction {
+protected:
+    using TreeConstruction::TreeConstruction;
+
+    enum class Raw { Rcdata, Rawtext, Script };
+
+    void doctype();
+    bool leaveInitial();
+
+    bool startBeforeHtml(const HtmlToken& t);
+    bool startBeforeHead(const HtmlToken& t);
+    bool startInHead(const HtmlToken& t);
+    bool startAfterHead(const HtmlToken& t);
+
+    bool endBeforeHtml(GumboTag tag);
+    bool endBeforeHead(GumboTag tag);
+    bool endInHead(GumboTag tag);
+    bool endAfterHead(GumboTag tag);
+
+    // Text in the modes before the body: the white space at its start
+    // (`head`) and what follows (`rest`). True to handle `rest` again.
+    bool textBeforeBody(Span head, Span rest);
+
+    void endOfFile();
+
+    // Elements that the rules for a document's head insert wherever they
+    // appear. True when `t` was one of them.
+    bool headElement(const HtmlToken& t);
+    // The text of a raw-text element up to its end tag, then the end tag.
+    void rawText(const HtmlToken& t, Raw kind);
+};
+
+}  // namespace korvelin::builder

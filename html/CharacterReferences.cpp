@@ -1,0 +1,112 @@
+#include "html/CharacterReferences.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+#include "base/Ascii.h"
+#include "base/Utf8.h"
+#include "html/BuilderDeclined.h"
+#include "html/NamedCharacterReferences.h"
+
+namespace korvelin::builder {
+namespace {
+
+bool isAlnum(char c) {
+    return Ascii::isAlpha(c) || (c >= '0' && c <= '9');
+}
+
+// What windows-1252 has at 0x80 to 0x9F; 0 where it has nothing.
+constexpr std::uint32_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+void CharacterReferences::decode(std::string_view in, std::size_t from, std::size_t to,
+                                 std::string& out, bool attribute) {
+    std::size_t i = from;
+    while (i < to) {
+        const void* amp = std::memchr(in.data() + i, '&', to - i);
+        const std::size_t at =
+            amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - in.data()) : to;
+        out.append(in.data() + i, at - i);
+        if (at >= to) return;
+        i = reference(in, at, to, out, attribute);
+    }
+}
+
+// A numeric reference whose digits start at in[i] (after "&#").
+std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std::size_t to,
+                                         std::string& out) {
+    const bool hex = i < to && (in[i] == 'x' || in[i] == 'X');
+    if (hex) ++i;
+    const std::size_t digits = i;
+    std::uint32_t cp = 0;
+    while (i < to && i - digits < 8) {
+        const char c = in[i];
+        std::uint32_t d;
+        if (c >= '0' && c <= '9') {
+            d = static_cast<std::uint32_t>(c - '0');
+        } else if (hex && Ascii::lower(c) >= 'a' && Ascii::lower(c) <= 'f') {
+            d = static_cast<std::uint32_t>(Ascii::lower(c) - 'a' + 10);
+        } else {
+            break;
+        }
+        cp = cp * (hex ? 16 : 10) + d;
+        ++i;
+    }
+    if (i == digits) decline("a numeric character reference without digits");
+    if (i < to && i - digits >= 8 && std::isxdigit(static_cast<unsigned char>(in[i]))) {
+        decline("a very long numeric character reference");
+    }
+    // Code points 0x80 to 0x9F stand for what windows-1252 has there.
+    if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
+        cp = kWindows1252[cp - 0x80];
+    }
+    const bool control =
+        (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\f') || (cp >= 0x7F && cp < 0xA0);
+    const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || control || nonCharacter) {
+        decline("a numeric character reference the parser replaces");
+    }
+    Utf8::append(out, cp);
+    return i < to && in[i] == ';' ? i + 1 : i;
+}
+
+std::size_t CharacterReferences::reference(std::string_view in, std::size_t at, std::size_t to,
+                                           std::string& out, bool attribute) {
+    std::size_t i = at + 1;
+    if (i < to && in[i] == '#') return numeric(in, i + 1, to, out);
+    std::size_t end = i;
+    while (end < to && isAlnum(in[end]) && end - i < 40) ++end;
+    if (end == i) {
+        out += '&';
+        return i;
+    }
+    if (end < to && in[end] == ';') {
+        // name plus semicolon, looked up in place
+        if (const auto text = NamedCharacterReferences::find(in.substr(i, end - i + 1))) {
+            out += *text;
+            return end + 1;
+        }
+    }
+    // The legacy references are read without their semicolon too, the
+    // longest that fits; in an attribute value not when a letter, digit
+    // or "=" follows ("?a=1&copy=2" is a query, not a copyright sign).
+    for (std::size_t len = std::min<std::size_t>(end - i, 8); len > 0; --len) {
+        const auto text = NamedCharacterReferences::find(in.substr(i, len));
+        if (!text) continue;
+        const std::size_t after = i + len;
+        if (attribute && after < to && (isAlnum(in[after]) || in[after] == '=')) break;
+        out += *text;
+        return after;
+    }
+    // Not a reference: the text stands as it is.
+    out.append(in.data() + at, end - at);
+    return end;
+}
+
+}  // namespace korvelin::builder

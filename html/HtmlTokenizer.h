@@ -1,0 +1,59 @@
+#pragma once
+#include <gumbo.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "html/HtmlTree.h"
+
+namespace korvelin::builder {
+
+struct HtmlToken {
+    GumboTag tag = GUMBO_TAG_UNKNOWN;
+    bool end = false;
+    bool selfClosing = false;
+    std::string name;  // lower case
+    // Attribute names and values, as spans of `text`.
+    std::vector<std::pair<HtmlTree::Span, HtmlTree::Span>> attributes;
+    std::string text;
+};
+
+// The tokenizer half of the compact tree builder: reads tags, comments,
+// doctypes and raw text from the text at pos_, declining what the parser's
+// tokenizer would recover from in ways it does not follow.
+class HtmlTokenizer {
+protected:
+    explicit HtmlTokenizer(std::string_view in) : in_(in) {}
+
+    // Where the text run from pos_ ends: at the next '<' that starts markup,
+    // or at the end of the text.
+    std::size_t textRunEnd() const;
+
+    void comment();
+    // A comment that ends at the first '>' (or at the end of the text).
+    void bogusComment(std::size_t from);
+    bool isDoctype() const;
+    // Moves past the doctype at pos_; true when it is "<!doctype html>".
+    bool readDoctype();
+    // Reads the tag at pos_ into `t`; pos_ moves past its '>'.
+    void readTag(HtmlToken& t);
+    // Where the end tag "</name" that closes raw text from pos_ starts.
+    std::size_t rawTextEnd(std::string_view name) const;
+
+    void decode(std::size_t from, std::size_t to, std::string& out, bool attribute) const;
+
+    std::string_view in_;
+    std::size_t pos_ = 0;
+
+private:
+    // Reads the attribute whose name starts at in_[i]; returns where the tag
+    // goes on.
+    std::size_t readAttribute(HtmlToken& t, std::size_t i);
+    // Reads the value after '=' at in_[i] into t.text.
+    std::size_t readValue(HtmlToken& t, std::size_t i);
+};
+
+}  // namespace korvelin::builder

@@ -1,0 +1,320 @@
+#include "html/InBodyMode.h"
+
+#include "html/BuilderDeclined.h"
+
+namespace korvelin::builder {
+
+using G = ElementGroups;
+
+void InBodyMode::inBody(const HtmlToken& t) {
+    const GumboTag tag = t.tag;
+    if (headElement(t)) return;
+    if (G::kBlockStart[tag]) {
+        closeP();
+        insert(t);
+        return;
+    }
+    if (G::kHeadings[tag]) {
+        closeP();
+        if (G::kHeadings[currentTag()]) pop();
+        insert(t);
+        return;
+    }
+    if (G::kFormatting[tag]) return startFormatting(t);
+    startInBody(t);
+}
+
+void InBodyMode::startFormatting(const HtmlToken& t) {
+    if (t.tag == GUMBO_TAG_A) {
+        for (std::size_t i = formatting_.size(); i-- > 0;) {
+            if (formatting_[i].id == kNone) break;
+            if (formatting_[i].tag == GUMBO_TAG_A) decline("a link inside a link");
+        }
+    }
+    reconstruct();
+    addFormatting(insert(t), t.tag);
+}
+
+void InBodyMode::startInBody(const HtmlToken& t) {
+    switch (t.tag) {
+        case GUMBO_TAG_PRE:
+        case GUMBO_TAG_LISTING:
+            closeP();
+            insert(t);
+            // A line break right after the start tag is not content.
+            if (pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
+            return;
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_DD:
+        case GUMBO_TAG_DT:
+            closeListItem(t.tag == GUMBO_TAG_LI);
+            closeP();
+            insert(t);
+            return;
+        case GUMBO_TAG_BUTTON:
+            if (inScope(GUMBO_TAG_BUTTON, G::kScopeBoundary)) decline("a button inside a button");
+            reconstruct();
+            insert(t);
+            return;
+        case GUMBO_TAG_TABLE:
+            // In quirks mode a table may sit inside a paragraph.
+            if (quirks_ == Quirks::No) {
+                closeP();
+            } else if (quirks_ == Quirks::Unknown &&
+                       inScope(GUMBO_TAG_P, G::kButtonScopeBoundary)) {
+                decline("a table in a paragraph under a legacy doctype");
+            }
+            insert(t);
+            mode_ = Mode::InTable;
+            return;
+        case GUMBO_TAG_FORM:
+            // One form at a time: a form start tag inside another is dropped.
+            if (form_ != kNone) return;
+            closeP();
+            form_ = insert(t);
+            return;
+        case GUMBO_TAG_PLAINTEXT:
+            return plaintext(t);
+        case GUMBO_TAG_BODY:
+            decline("a second body start tag");
+        case GUMBO_TAG_HR:
+            closeP();
+            insertVoid(t);
+            return;
+        default:
+            return startLeafInBody(t);
+    }
+}
+
+void InBodyMode::startLeafInBody(const HtmlToken& t) {
+    switch (t.tag) {
+        case GUMBO_TAG_AREA:
+        case GUMBO_TAG_BR:
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_IMG:
+        case GUMBO_TAG_KEYGEN:
+        case GUMBO_TAG_WBR:
+        case GUMBO_TAG_INPUT:
+            reconstruct();
+            insertVoid(t);
+            return;
+        case GUMBO_TAG_TEXTAREA:
+            return rawText(t, Raw::Rcdata);
+        case GUMBO_TAG_XMP:
+            closeP();
+            reconstruct();
+            return rawText(t, Raw::Rawtext);
+        case GUMBO_TAG_IFRAME:
+        case GUMBO_TAG_NOEMBED:
+            return rawText(t, Raw::Rawtext);
+        case GUMBO_TAG_PARAM:
+        case GUMBO_TAG_SOURCE:
+        case GUMBO_TAG_TRACK:
+            insertVoid(t);
+            return;
+        case GUMBO_TAG_OPTION:
+        case GUMBO_TAG_OPTGROUP:
+            if (currentTag() == GUMBO_TAG_OPTION) pop();
+            reconstruct();
+            insert(t);
+            return;
+        case GUMBO_TAG_HEAD:
+            return;  // ignored
+        default:
+            // The table's own parts are ignored outside a table.
+            if (G::kTableStructure[t.tag]) return;
+            reconstruct();
+            insert(t);
+            return;
+    }
+}
+
+void InBodyMode::plaintext(const HtmlToken& t) {
+    // Everything after it is its text.
+    closeP();
+    insert(t);
+    insertText(addText(pos_, in_.size(), false));
+    pos_ = in_.size();
+}
+
+void InBodyMode::closeListItem(bool li) {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+        work(1);
+        const GumboTag tag = stack_[i].tag;
+        if (li ? tag == GUMBO_TAG_LI : (tag == GUMBO_TAG_DD || tag == GUMBO_TAG_DT)) {
+            generateImpliedEndTags(tag);
+            popUntil(tag);
+            return;
+        }
+        if (G::kSpecial[tag] && tag != GUMBO_TAG_ADDRESS && tag != GUMBO_TAG_DIV &&
+            tag != GUMBO_TAG_P) {
+            return;
+        }
+    }
+}
+
+bool InBodyMode::endInBody(const HtmlToken& t) {
+    const GumboTag tag = t.tag;
+    if (tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_HTML) {
+        if (!inScope(GUMBO_TAG_BODY, G::kScopeBoundary)) return false;
+        mode_ = Mode::AfterBody;
+        return tag == GUMBO_TAG_HTML;
+    }
+    if (G::kBlockEnd[tag]) {
+        if (!inScope(tag, G::kScopeBoundary)) return false;
+        generateImpliedEndTags();
+        popUntil(tag);
+    } else if (tag == GUMBO_TAG_FORM) {
+        endForm();
+    } else if (tag == GUMBO_TAG_P) {
+        if (!inScope(GUMBO_TAG_P, G::kButtonScopeBoundary)) insert(nullptr, GUMBO_TAG_P);
+        generateImpliedEndTags(GUMBO_TAG_P);
+        popUntil(GUMBO_TAG_P);
+    } else if (tag == GUMBO_TAG_LI) {
+        if (!inScope(GUMBO_TAG_LI, G::kListScopeBoundary)) return false;
+        generateImpliedEndTags(GUMBO_TAG_LI);
+        popUntil(GUMBO_TAG_LI);
+    } else if (tag == GUMBO_TAG_DD || tag == GUMBO_TAG_DT) {
+        if (!inScope(tag, G::kScopeBoundary)) return false;
+        generateImpliedEndTags(tag);
+        popUntil(tag);
+    } else if (G::kHeadings[tag]) {
+        endHeading();
+    } else if (G::kFormatting[tag]) {
+        adoptionAgency(t);
+    } else if (tag != GUMBO_TAG_APPLET && tag != GUMBO_TAG_MARQUEE && tag != GUMBO_TAG_OBJECT) {
+        // (applet, marquee and object are never open here)
+        anyOtherEndTag(t);
+    }
+    return false;
+}
+
+void InBodyMode::endForm() {
+    const Id form = form_;
+    form_ = kNone;
+    if (form == kNone) return;
+    bool open = false;
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+        work(1);
+        if (stack_[i].id == form) {
+            open = true;
+            break;
+        }
+        if (G::kScopeBoundary[stack_[i].tag]) break;
+    }
+    if (!open) return;
+    generateImpliedEndTags();
+    // The form leaves the stack wherever it is; the elements inside it stay
+    // open.
+    if (current() != form) decline("a form closed around open elements");
+    // The parser places text that runs up to </form> after the form, not in
+    // it.
+    const Id last = tree_.node(form).last;
+    if (last != kNone && tree_.isText(last)) decline("text right before </form>");
+    pop();
+}
+
+void InBodyMode::endHeading() {
+    bool open = false;
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+        work(1);
+        if (G::kHeadings[stack_[i].tag]) {
+            open = true;
+            break;
+        }
+        if (G::kScopeBoundary[stack_[i].tag]) break;
+    }
+    if (!open) return;
+    generateImpliedEndTags();
+    while (true) {
+        const GumboTag popped = currentTag();
+        pop();
+        if (G::kHeadings[popped]) break;
+    }
+}
+
+void InBodyMode::adoptionAgency(const HtmlToken& t) {
+    const GumboTag subject = t.tag;
+    if (currentTag() == subject) {
+        bool listed = false;
+        for (const Formatting& f : formatting_) {
+            if (f.id == current()) {
+                listed = true;
+                break;
+            }
+        }
+        work(formatting_.size());
+        if (!listed) {
+            pop();
+            return;
+        }
+    }
+    std::size_t index = formatting_.size();
+    for (std::size_t i = formatting_.size(); i-- > 0;) {
+        if (formatting_[i].id == kNone) break;
+        if (formatting_[i].tag == subject) {
+            index = i;
+            break;
+        }
+    }
+    if (index == formatting_.size()) return anyOtherEndTag(t);
+    const Formatting f = formatting_[index];
+    if (!onStack(f)) {
+        formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+        return;
+    }
+    // The parser looks for the tag in scope, not this very element.
+    for (std::size_t i = f.depth + 1; i < stack_.size(); ++i) {
+        if (stack_[i].tag == subject) decline("nested formatting elements of one kind");
+    }
+    if (!inScope(subject, G::kScopeBoundary)) return;
+    for (std::size_t i = f.depth + 1; i < stack_.size(); ++i) {
+        if (G::kSpecial[stack_[i].tag]) decline("misnested formatting elements");
+    }
+    stack_.resize(f.depth);
+    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void InBodyMode::anyOtherEndTag(const HtmlToken& t) {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+        work(1);
+        const GumboTag tag = stack_[i].tag;
+        if (tag == t.tag) {
+            // The parser matches elements it has no tag for by the missing
+            // tag alone, whatever their names.
+            if (tag == GUMBO_TAG_UNKNOWN && tree_.tagName(stack_[i].id) != t.name) {
+                decline("an end tag of an unknown element closing another");
+            }
+            generateImpliedEndTags(tag);
+            stack_.resize(i);
+            return;
+        }
+        if (G::kSpecial[tag]) return;
+    }
+}
+
+bool InBodyMode::endAfterBody(GumboTag tag) {
+    if (tag == GUMBO_TAG_HTML && mode_ == Mode::AfterBody) {
+        mode_ = Mode::AfterAfterBody;
+        return false;
+    }
+    mode_ = Mode::InBody;
+    return true;
+}
+
+void InBodyMode::textInBody(Span span) {
+    reconstruct();
+    insertText(span);
+}
+
+bool InBodyMode::textAfterBody(Span span, Span rest) {
+    if (rest.size == 0) {
+        reconstruct();
+        insertText(span);
+        return false;
+    }
+    mode_ = Mode::InBody;
+    return true;
+}
+
+}  // namespace korvelin::builder

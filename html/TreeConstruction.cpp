@@ -1,0 +1,164 @@
+#include "html/TreeConstruction.h"
+
+#include <algorithm>
+
+#include "html/BuilderDeclined.h"
+
+namespace korvelin::builder {
+
+void TreeConstruction::screen() {
+    const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
+    const std::size_t n = in_.size();
+    std::size_t tags = 0;  // for the node reserve below
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            if (c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
+                decline("a control character");
+            }
+            if (c == 0xEF && i + 2 < n &&
+                ((p[i + 1] == 0xB7 && p[i + 2] >= 0x90 && p[i + 2] <= 0xAF) ||
+                 (p[i + 1] == 0xBF && p[i + 2] >= 0xBE))) {
+                decline("a noncharacter");
+            }
+            if (c >= 0xF0 && i + 3 < n && (p[i + 1] & 0x0F) == 0x0F && p[i + 2] == 0xBF &&
+                p[i + 3] >= 0xBE) {
+                decline("a noncharacter");
+            }
+            continue;
+        }
+        // Control characters other than white space become U+FFFD in the
+        // parser (the reader moves them out of its way beforehand, unless
+        // the text already uses the code points it moves them to).
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F) {
+            decline("a NUL, carriage return or control character");
+        }
+        if (c == '<') ++tags;
+    }
+    // At most two nodes a tag (an element and the text before it) and a few
+    // implied ones; only what is filled costs memory.
+    tree_.nodes_.reserve(std::min(2 * tags + 8, budget_ / sizeof(HtmlTree::Node) + 1));
+    tree_.buffer_.reserve(n + 64);
+}
+
+void TreeConstruction::checkBudget() {
+    if (tree_.nodes_.size() * sizeof(HtmlTree::Node) + tree_.buffer_.size() +
+            tree_.attributes_.size() * sizeof(HtmlTree::Attribute) >
+        budget_) {
+        decline("the tree would pass its memory budget");
+    }
+}
+
+HtmlTree::Id TreeConstruction::addNode(HtmlTree::Type type, GumboTag tag) {
+    const auto id = static_cast<Id>(tree_.nodes_.size());
+    if (id == kNone) decline("too many nodes");
+    HtmlTree::Node& node = tree_.nodes_.emplace_back();
+    node.type = type;
+    node.tag = static_cast<std::uint16_t>(tag);
+    if (foster_ && ElementGroups::kTableParts[currentTag()]) {
+        fosterParent(id);
+        return id;
+    }
+    const Id parent = current();
+    node.parent = parent;
+    HtmlTree::Node& p = tree_.nodes_[parent];
+    // What stands before a table, for content moved in front of it later.
+    if (tag == GUMBO_TAG_TABLE) beforeTable_.emplace(id, p.last);
+    if (p.last == kNone) {
+        p.first = id;
+    } else {
+        tree_.nodes_[p.last].next = id;
+    }
+    p.last = id;
+    return id;
+}
+
+void TreeConstruction::fosterParent(Id id) {
+    std::size_t i = stack_.size();
+    while (i-- > 1 && stack_[i].tag != GUMBO_TAG_TABLE) work(1);
+    if (i == 0) decline("no table to move content in front of");
+    const Id table = stack_[i].id;
+    const auto at = beforeTable_.find(table);
+    if (at == beforeTable_.end()) decline("a table without a place");
+    const Id parent = tree_.nodes_[table].parent;
+    HtmlTree::Node& node = tree_.nodes_[id];
+    node.parent = parent;
+    node.next = table;
+    if (at->second == kNone) {
+        tree_.nodes_[parent].first = id;
+    } else {
+        tree_.nodes_[at->second].next = id;
+    }
+    at->second = id;
+}
+
+HtmlTree::Id TreeConstruction::element(const HtmlToken* t, GumboTag tag) {
+    const Id id = addNode(HtmlTree::Type::Element, tag);
+    HtmlTree::Node& node = tree_.nodes_[id];
+    node.tag = static_cast<std::uint16_t>(tag);
+    if (t == nullptr) return id;
+    if (tag == GUMBO_TAG_UNKNOWN) {
+        if (t->name.size() > 255) decline("a very long tag name");
+        node.name = static_cast<std::uint32_t>(tree_.buffer_.size());
+        node.nameSize = static_cast<std::uint8_t>(t->name.size());
+        tree_.buffer_ += t->name;
+    }
+    if (!t->attributes.empty()) {
+        const auto base = static_cast<std::uint32_t>(tree_.buffer_.size());
+        tree_.buffer_ += t->text;
+        node.begin = static_cast<std::uint32_t>(tree_.attributes_.size());
+        node.size = static_cast<std::uint32_t>(t->attributes.size());
+        for (const auto& [name, value] : t->attributes) {
+            tree_.attributes_.push_back(
+                {{base + name.begin, name.size}, {base + value.begin, value.size}});
+        }
+    }
+    return id;
+}
+
+HtmlTree::Id TreeConstruction::insert(const HtmlToken* t, GumboTag tag) {
+    const Id id = element(t, tag);
+    stack_.push_back({id, tag});
+    if (stack_.size() > 100000) decline("very deep nesting");
+    return id;
+}
+
+void TreeConstruction::insertText(Span span) {
+    if (span.size == 0) return;
+    const Id id = addNode(HtmlTree::Type::Text);
+    tree_.nodes_[id].begin = span.begin;
+    tree_.nodes_[id].size = span.size;
+}
+
+HtmlTree::Span TreeConstruction::textRun(std::size_t from, std::size_t to) {
+    std::string& buffer = tree_.buffer_;
+    const std::size_t mark = buffer.size();
+    decode(from, to, buffer, false);
+    const Span span{static_cast<std::uint32_t>(mark),
+                    static_cast<std::uint32_t>(buffer.size() - mark)};
+    if (buffer.size() > 0xFFFFFFF0u) decline("a very large text");
+    return span;
+}
+
+HtmlTree::Span TreeConstruction::addText(std::size_t from, std::size_t to, bool decodeReferences) {
+    std::string& buffer = tree_.buffer_;
+    const std::size_t mark = buffer.size();
+    if (decodeReferences) {
+        decode(from, to, buffer, false);
+    } else {
+        buffer.append(in_.data() + from, to - from);
+    }
+    return {static_cast<std::uint32_t>(mark), static_cast<std::uint32_t>(buffer.size() - mark)};
+}
+
+std::optional<std::string_view> TreeConstruction::attributeOf(const HtmlToken& t,
+                                                              std::string_view name) {
+    for (const auto& [n, v] : t.attributes) {
+        if (std::string_view(t.text.data() + n.begin, n.size) == name) {
+            return std::string_view(t.text.data() + v.begin, v.size);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvelin::builder

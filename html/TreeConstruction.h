@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "html/HtmlTokenizer.h"
+#include "html/HtmlTree.h"
+#include "html/OpenElements.h"
+
+namespace korvelin::builder {
+
+// What every insertion mode of the compact tree builder works with: the
+// tokenizer, the open elements, the tree being built and the places new
+// nodes go (after the current node's children, or in front of a table).
+class TreeConstruction : protected HtmlTokenizer, protected OpenElements {
+protected:
+    using Span = HtmlTree::Span;
+    static constexpr Id kNone = HtmlTree::kNone;
+
+    enum class Mode {
+        Initial,
+        BeforeHtml,
+        BeforeHead,
+        InHead,
+        AfterHead,
+        InBody,
+        InTable,
+        InCaption,
+        InColumnGroup,
+        InTableBody,
+        InRow,
+        InCell,
+        AfterBody,
+        AfterAfterBody,
+    };
+    enum class Quirks { No, Yes, Unknown };
+
+    TreeConstruction(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
+        : HtmlTokenizer(in), OpenElements(in.size()), budget_(budget), cancel_(cancel) {}
+
+    // Declines characters the tokenizer would treat in ways the builder does
+    // not follow, and reserves the tree's memory.
+    void screen();
+    void checkBudget();
+    bool cancelled() const {
+        return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
+    }
+
+    // A new node, placed where the next node goes.
+    Id addNode(HtmlTree::Type type, GumboTag tag = GUMBO_TAG_UNKNOWN);
+    Id element(const HtmlToken* t, GumboTag tag);
+    // Inserts an element for `t` (or an implied one) at the current node and
+    // opens it.
+    Id insert(const HtmlToken* t, GumboTag tag);
+    Id insert(const HtmlToken& t) { return insert(&t, t.tag); }
+    void insertVoid(const HtmlToken& t) { element(&t, t.tag); }
+    void insertText(Span span);
+
+    // in_[from, to) added to the tree's text, with its character references
+    // decoded, as a text run between tags.
+    Span textRun(std::size_t from, std::size_t to);
+    // in_[from, to) added to the tree's text as it is, or decoded.
+    Span addText(std::size_t from, std::size_t to, bool decodeReferences);
+
+    static std::optional<std::string_view> attributeOf(const HtmlToken& t, std::string_view name);
+
+    HtmlTree tree_;
+    Mode mode_ = Mode::Initial;
+    Quirks quirks_ = Quirks::No;
+    // Content stray inside a table goes in front of the table while this is
+    // set.
+    bool foster_ = false;
+    Id form_ = kNone;  // the form element start tags go to, while there is one
+    Id head_ = kNone;
+
+private:
+    void fosterParent(Id id);
+
+    std::size_t budget_;
+    const std::atomic<bool>* cancel_;
+    // What stands in front of each table so far, for content moved there.
+    std::unordered_map<Id, Id> beforeTable_;
+};
+
+}  // namespace korvelin::builder
