@@ -13,9 +13,9 @@ class QFrame;
 namespace korvelin {
 
 // Builds the controls of the wizard's windows, the same way for every one:
-// each control is created in its parent, takes its designed name (the tests
-// and the error report's location tags find it by that name) and its
-// designed place in twips, and gets the look its kind has on every page.
+// each control is created in its parent, takes its designed name (by which
+// the tests find it) and its designed place in twips, and gets the look its
+// kind has on every page.
 class ControlBuilder {
 public:
     // A designed place: left, top, width and height in twips, relative to the
