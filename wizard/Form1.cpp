@@ -7,7 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/gui/Desktop.h"
-#include "platform/gui/Twips.h"
+#include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form2.h"
 #include "wizard/LookAndFeel.h"
@@ -17,100 +17,71 @@
 
 namespace korvelin {
 
-namespace {
-QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* f = new QGroupBox(caption, parent);
-    f->setObjectName(QLatin1String(name));
-    f->setGeometry(geometry);
-    LookAndFeel::paintBackground(*f, LookAndFeel::kDesignedWhite);
-    return f;
-}
-
-PathBox* pathBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* box = new PathBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(geometry);
-    return box;
-}
-
-PushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* b = new PushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    LookAndFeel::stylePushButton(*b);
-    return b;
-}
-}  // namespace
-
 Form1::Form1(Wizard& wizard)
     : WizardPage(wizard, QStringLiteral("Form1")),
       reader_(std::make_unique<TableReader>(static_cast<TableReaderHost&>(*this))),
       progressTimer_(std::make_unique<QTimer>()) {
-    setWindowTitle(QStringLiteral("Korvelin"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips::size(8040, 2400));
-
-    Frame1 =
-        frame(this, "Frame1", QStringLiteral("HTML File #1"), Twips::rect(120, 120, 7800, 800));
-    Text1 = pathBox(Frame1, "Text1", Twips::rect(240, 300, 6600, 345));
-    PushButton4 =
-        button(Frame1, "PushButton4", QStringLiteral("..."), Twips::rect(6960, 300, 600, 345));
-    Frame2 =
-        frame(this, "Frame2", QStringLiteral("HTML File #2"), Twips::rect(120, 960, 7800, 800));
-    Text2 = pathBox(Frame2, "Text2", Twips::rect(240, 300, 6600, 345));
-    PushButton6 =
-        button(Frame2, "PushButton6", QStringLiteral("..."), Twips::rect(6960, 300, 600, 345));
-
-    // Off the visible area, first in the tab order: it holds the focus when
-    // the page opens, so no visible control shows a focus mark.
-    Command1 = new QPushButton(QStringLiteral("Command1"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(Twips::rect(-720, 2640, 615, 495));
-    Command1->setAutoDefault(false);
-
-    CommonDialog1 = CommonDialog(this);
-    chkNext = button(this, "chkNext", QStringLiteral("Next >"), Twips::rect(4080, 1860, 3840, 405));
-    PushButton1 = button(this, "PushButton1", QStringLiteral("Load Sample/Example Files"),
-                         Twips::rect(120, 1875, 3840, 405));
-
-    setTabOrder(Command1, Text2);
-    setTabOrder(Text2, PushButton6);
-    setTabOrder(PushButton6, Text1);
-    setTabOrder(Text1, PushButton4);
-    setTabOrder(PushButton4, chkNext);
-    setTabOrder(chkNext, PushButton1);
-    Command1->setFocus();
+    designWindow(QStringLiteral("Korvelin"), 8040, 2400);
+    buildControls();
 
     connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
     connect(chkNext, &QPushButton::clicked, this, [this] { chkNext_Click(); });
 
-    for (PushButton* b : {chkNext, PushButton1, PushButton4, PushButton6}) {
-        connect(b, &PushButton::mouseMove, this, [this] { hover(kCustomPointer); });
-    }
+    pointHandOver({chkNext, PushButton1, PushButton4, PushButton6});
     hoverSurface(Frame1, kDefaultPointer);
     hoverSurface(Frame2, kDefaultPointer);
 
     progressTimer_->setSingleShot(true);
     progressTimer_->setInterval(kProgressDelayMs);
-    connect(progressTimer_.get(), &QTimer::timeout, this, [this] {
-        if (!readerRunning_) return;
-        if (!progress_) {
-            progress_ = new QProgressDialog(this);
-            progress_->setObjectName(QStringLiteral("ReadProgress"));
-            progress_->setWindowTitle(QStringLiteral("Korvelin"));
-            progress_->setCancelButton(nullptr);
-            progress_->setRange(0, 0);
-            progress_->setMinimumDuration(0);
-            progress_->setAutoClose(false);
-            progress_->setAutoReset(false);
-            progress_->setWindowModality(Qt::WindowModal);
-        }
-        progress_->setLabelText(progressLabel_);
-        progress_->show();
-    });
+    connect(progressTimer_.get(), &QTimer::timeout, this, [this] { showProgressDialog(); });
+}
+
+void Form1::buildControls() {
+    const ControlBuilder page(this);
+    Frame1 = page.frame("Frame1", QStringLiteral("HTML File #1"), {120, 120, 7800, 800});
+    const ControlBuilder frame1(Frame1);
+    Text1 = frame1.control<PathBox>("Text1", {240, 300, 6600, 345});
+    PushButton4 = frame1.button("PushButton4", QStringLiteral("..."), {6960, 300, 600, 345});
+
+    Frame2 = page.frame("Frame2", QStringLiteral("HTML File #2"), {120, 960, 7800, 800});
+    const ControlBuilder frame2(Frame2);
+    Text2 = frame2.control<PathBox>("Text2", {240, 300, 6600, 345});
+    PushButton6 = frame2.button("PushButton6", QStringLiteral("..."), {6960, 300, 600, 345});
+
+    // Off the visible area, first in the tab order: it holds the focus when
+    // the page opens, so no visible control shows a focus mark.
+    Command1 =
+        page.control<QPushButton>("Command1", {-720, 2640, 615, 495}, QStringLiteral("Command1"));
+    Command1->setAutoDefault(false);
+
+    CommonDialog1 = CommonDialog(this);
+    chkNext = page.button("chkNext", QStringLiteral("Next >"), {4080, 1860, 3840, 405});
+    PushButton1 = page.button("PushButton1", QStringLiteral("Load Sample/Example Files"),
+                              {120, 1875, 3840, 405});
+
+    ControlBuilder::tabOrder(
+        {Command1, Text2, PushButton6, Text1, PushButton4, chkNext, PushButton1});
+    Command1->setFocus();
+}
+
+// A read that outlasts the delay shows a dialog saying which file it reads.
+void Form1::showProgressDialog() {
+    if (!readerRunning_) return;
+    if (!progress_) {
+        progress_ = new QProgressDialog(this);
+        progress_->setObjectName(QStringLiteral("ReadProgress"));
+        progress_->setWindowTitle(QStringLiteral("Korvelin"));
+        progress_->setCancelButton(nullptr);
+        progress_->setRange(0, 0);
+        progress_->setMinimumDuration(0);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+        progress_->setWindowModality(Qt::WindowModal);
+    }
+    progress_->setLabelText(progressLabel_);
+    progress_->show();
 }
 
 Form1::~Form1() = default;
@@ -120,7 +91,7 @@ void Form1::Form_Load() {
     CenterForm(*this);
     setWindowTitle(QStringLiteral("Korvelin"));
     setWindowIcon(LookAndFeel::applicationIcon());
-    LookAndFeel::loadPointerImage(*this);
+    loadPointerImage();
     OpenHomePageAtRandom();
     wizard().splash().SplashShow();
 }

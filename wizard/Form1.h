@@ -56,6 +56,8 @@ signals:
     void readerFinished();
 
 private:
+    void buildControls();
+    void showProgressDialog();
     void browse(PathBox* box, const char* procedure, const QString& filter);
 
     // The reader's view of the pages.

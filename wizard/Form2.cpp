@@ -1,8 +1,11 @@
 #include "wizard/Form2.h"
 
+#include <algorithm>
+
 #include "join/ColumnListing.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Twips.h"
+#include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
 #include "wizard/Form3.h"
@@ -13,91 +16,21 @@
 namespace korvelin {
 
 namespace {
-template <typename W, typename... Args>
-W* control(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
-    auto* widget = new W(std::forward<Args>(args)..., parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-PushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* b = control<PushButton>(parent, name, geometry, caption);
-    LookAndFeel::stylePushButton(*b);
-    return b;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* f = control<QGroupBox>(parent, name, geometry, caption);
-    LookAndFeel::paintBackground(*f, LookAndFeel::kDesignedWhite);
-    return f;
+// Font metrics here differ a little from the designed ones: a caption may
+// widen up to its list, and move left into the frame's margin, rather than
+// lose its last letter.
+void fitCaption(QLabel& label) {
+    const int listLeft = Twips::toPixels(1800) - 2;
+    const int wanted = label.sizeHint().width();
+    if (wanted <= label.width()) return;
+    const int left = std::clamp(listLeft - wanted, 8, label.x());
+    label.setGeometry(left, label.y(), std::min(wanted, listLeft - left), label.height());
 }
 }  // namespace
 
 Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
-    setWindowTitle(QStringLiteral("Korvelin"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips::size(8040, 9900));
-
-    Frame2 = frame(this, "Frame2", QStringLiteral("File #1"), Twips::rect(120, 120, 7800, 1335));
-    Label3 = control<QLabel>(Frame2, "Label3", Twips::rect(240, 360, 1050, 225),
-                             QStringLiteral("Table Name:"));
-    Combo1 = control<QComboBox>(Frame2, "Combo1", Twips::rect(1800, 360, 5775, 345));
-    Label1 = control<QLabel>(Frame2, "Label1", Twips::rect(240, 900, 1500, 225),
-                             QStringLiteral("Common Column:"));
-    Combo3 = control<QComboBox>(Frame2, "Combo3", Twips::rect(1800, 840, 5775, 345));
-    ListView1 =
-        control<ListView>(this, "ListView1", Twips::rect(120, 1560, 7800, 2535), listData1_);
-
-    Frame1 = frame(this, "Frame1", QStringLiteral("File #2"), Twips::rect(120, 4200, 7800, 1335));
-    Label2 = control<QLabel>(Frame1, "Label2", Twips::rect(240, 420, 1050, 225),
-                             QStringLiteral("Table Name:"));
-    Combo2 = control<QComboBox>(Frame1, "Combo2", Twips::rect(1800, 360, 5775, 345));
-    Label4 = control<QLabel>(Frame1, "Label4", Twips::rect(240, 900, 1500, 225),
-                             QStringLiteral("Common Column:"));
-    Combo4 = control<QComboBox>(Frame1, "Combo4", Twips::rect(1800, 840, 5775, 345));
-    ListView2 =
-        control<ListView>(this, "ListView2", Twips::rect(120, 5640, 7800, 2535), listData2_);
-
-    Frame3 =
-        frame(this, "Frame3", QStringLiteral("Join Option"), Twips::rect(120, 8280, 7815, 975));
-    Option1 = control<QRadioButton>(Frame3, "Option1", Twips::rect(240, 300, 2895, 225),
-                                    QStringLiteral("Append Tables Up and Down"));
-    Option2 = control<QRadioButton>(
-        Frame3, "Option2", Twips::rect(240, 650, 5415, 225),
-        QStringLiteral("Join Tables Left and Right By Common Column Of Data"));
-    Option1->setChecked(true);
-
-    PushButton8 =
-        button(this, "PushButton8", QStringLiteral("< Back"), Twips::rect(120, 9375, 3855, 405));
-    PushButton6 = button(this, "PushButton6", QStringLiteral("Start Joining"),
-                         Twips::rect(4080, 9375, 3840, 405));
-    CommonDialog1 = CommonDialog(this);
-
-    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4}) list->setEditable(false);
-    // Font metrics here differ a little from the designed ones: a caption
-    // may widen up to its list, and move left into the frame's margin,
-    // rather than lose its last letter.
-    for (QLabel* label : {Label1, Label2, Label3, Label4}) {
-        const int listLeft = Twips::toPixels(1800) - 2;
-        const int wanted = label->sizeHint().width();
-        if (wanted <= label->width()) continue;
-        const int left = std::clamp(listLeft - wanted, 8, label->x());
-        label->setGeometry(left, label->y(), std::min(wanted, listLeft - left), label->height());
-    }
-    for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
-
-    // Tab order by tab index; frames and labels take no focus.
-    setTabOrder(PushButton6, PushButton8);
-    setTabOrder(PushButton8, ListView1);
-    setTabOrder(ListView1, ListView2);
-    setTabOrder(ListView2, Combo1);
-    setTabOrder(Combo1, Combo2);
-    setTabOrder(Combo2, Option1);
-    setTabOrder(Option1, Option2);
-    setTabOrder(Option2, Combo3);
-    setTabOrder(Combo3, Combo4);
+    designWindow(QStringLiteral("Korvelin"), 8040, 9900);
+    buildControls();
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
@@ -107,13 +40,54 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
 
     // Pointer: the hand over the buttons, the ordinary one over the rest.
-    for (PushButton* b : {PushButton6, PushButton8}) {
-        connect(b, &PushButton::mouseMove, this, [this] { hover(kCustomPointer); });
-    }
+    pointHandOver({PushButton6, PushButton8});
     for (ListView* view : {ListView1, ListView2}) {
         connect(view, &ListView::mouseMove, this, [this] { hover(kDefaultPointer); });
     }
     for (QGroupBox* f : {Frame1, Frame2, Frame3}) hoverSurface(f, kDefaultPointer);
+}
+
+void Form2::buildControls() {
+    const ControlBuilder page(this);
+    Frame2 = page.frame("Frame2", QStringLiteral("File #1"), {120, 120, 7800, 1335});
+    const ControlBuilder frame2(Frame2);
+    Label3 = frame2.control<QLabel>("Label3", {240, 360, 1050, 225}, QStringLiteral("Table Name:"));
+    Combo1 = frame2.control<QComboBox>("Combo1", {1800, 360, 5775, 345});
+    Label1 =
+        frame2.control<QLabel>("Label1", {240, 900, 1500, 225}, QStringLiteral("Common Column:"));
+    Combo3 = frame2.control<QComboBox>("Combo3", {1800, 840, 5775, 345});
+    ListView1 = page.control<ListView>("ListView1", {120, 1560, 7800, 2535}, listData1_);
+
+    Frame1 = page.frame("Frame1", QStringLiteral("File #2"), {120, 4200, 7800, 1335});
+    const ControlBuilder frame1(Frame1);
+    Label2 = frame1.control<QLabel>("Label2", {240, 420, 1050, 225}, QStringLiteral("Table Name:"));
+    Combo2 = frame1.control<QComboBox>("Combo2", {1800, 360, 5775, 345});
+    Label4 =
+        frame1.control<QLabel>("Label4", {240, 900, 1500, 225}, QStringLiteral("Common Column:"));
+    Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 5775, 345});
+    ListView2 = page.control<ListView>("ListView2", {120, 5640, 7800, 2535}, listData2_);
+
+    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 8280, 7815, 975});
+    const ControlBuilder frame3(Frame3);
+    Option1 = frame3.control<QRadioButton>("Option1", {240, 300, 2895, 225},
+                                           QStringLiteral("Append Tables Up and Down"));
+    Option2 = frame3.control<QRadioButton>(
+        "Option2", {240, 650, 5415, 225},
+        QStringLiteral("Join Tables Left and Right By Common Column Of Data"));
+    Option1->setChecked(true);
+
+    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 9375, 3855, 405});
+    PushButton6 =
+        page.button("PushButton6", QStringLiteral("Start Joining"), {4080, 9375, 3840, 405});
+    CommonDialog1 = CommonDialog(this);
+
+    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4}) list->setEditable(false);
+    for (QLabel* label : {Label1, Label2, Label3, Label4}) fitCaption(*label);
+    for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
+
+    // Tab order by tab index; frames and labels take no focus.
+    ControlBuilder::tabOrder({PushButton6, PushButton8, ListView1, ListView2, Combo1, Combo2,
+                              Option1, Option2, Combo3, Combo4});
 }
 
 Form2::~Form2() {
@@ -128,7 +102,7 @@ void Form2::Form_Load() {
     setWindowIcon(LookAndFeel::applicationIcon());
     CenterForm(*this);
     setWindowTitle(QStringLiteral("Korvelin"));
-    LookAndFeel::loadPointerImage(*this);
+    loadPointerImage();
 }
 
 void Form2::selectTable(int side, int index) {

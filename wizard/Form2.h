@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "join/JoinEngine.h"
 #include "base/ListViewData.h"
+#include "join/JoinEngine.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/PushButton.h"
@@ -69,6 +69,7 @@ public:
     CommonDialog CommonDialog1;
 
 private:
+    void buildControls();
     void listTable(int side);
 
     // The join's view of the pages around it.

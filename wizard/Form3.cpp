@@ -10,7 +10,7 @@
 #include "platform/TempFolder.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/Twips.h"
+#include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form2.h"
 #include "wizard/LookAndFeel.h"
@@ -35,51 +35,34 @@ constexpr int kMaxNameDraws = 1000;
 }  // namespace
 
 Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
-    setWindowTitle(QStringLiteral("Preview"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips::size(7920, 7245));
+    designWindow(QStringLiteral("Preview"), 7920, 7245);
 
+    const ControlBuilder page(this);
     // Created before the browser view so that they lie behind it.
-    Text3_0 = new QPlainTextEdit(this);
-    Text3_0->setObjectName(QStringLiteral("Text3"));
-    Text3_0->setGeometry(Twips::rect(8400, 120, 2295, 1815));
-    Text2 = new QPlainTextEdit(QStringLiteral("Text2"), this);
-    Text2->setObjectName(QStringLiteral("Text2"));
+    Text3_0 = page.control<QPlainTextEdit>("Text3", {8400, 120, 2295, 1815});
     // Its designed left edge reaches into the page; it ends at the browser
     // view's right edge so that no strip of raw HTML shows beside the preview.
-    Text2->setGeometry(Twips::rect(7200, 2040, 600, 4215));
+    Text2 = page.control<QPlainTextEdit>("Text2", {7200, 2040, 600, 4215}, QStringLiteral("Text2"));
     for (QPlainTextEdit* box : {Text3_0, Text2}) {
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setFocusPolicy(Qt::NoFocus);
     }
-
-    WebBrowser1 = new WebBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setGeometry(Twips::rect(120, 120, 7680, 6495));
-
-    PushButton6 = new PushButton(QStringLiteral("Save Results"), this);
-    PushButton6->setObjectName(QStringLiteral("PushButton6"));
-    PushButton6->setGeometry(Twips::rect(3840, 6720, 3960, 405));
-    PushButton8 = new PushButton(QStringLiteral("< Back"), this);
-    PushButton8->setObjectName(QStringLiteral("PushButton8"));
-    PushButton8->setGeometry(Twips::rect(120, 6720, 3600, 405));
-    for (PushButton* b : {PushButton6, PushButton8}) LookAndFeel::stylePushButton(*b);
+    WebBrowser1 = page.control<WebBrowser>("WebBrowser1", {120, 120, 7680, 6495});
+    PushButton6 =
+        page.button("PushButton6", QStringLiteral("Save Results"), {3840, 6720, 3960, 405});
+    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 6720, 3600, 405});
     CommonDialog1 = CommonDialog(this);
 
-    setTabOrder(PushButton6, PushButton8);
-    setTabOrder(PushButton8, WebBrowser1);
+    ControlBuilder::tabOrder({PushButton6, PushButton8, WebBrowser1});
     PushButton6->setFocus();
 
     connect(WebBrowser1, &WebBrowser::DownloadComplete, this,
             [this] { WebBrowser1_DownloadComplete(); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
-    for (PushButton* b : {PushButton6, PushButton8}) {
-        connect(b, &PushButton::mouseMove, this, [this] { hover(kCustomPointer); });
-    }
+    pointHandOver({PushButton6, PushButton8});
 }
 
 void Form3::Form_Load() {
@@ -87,7 +70,7 @@ void Form3::Form_Load() {
     setWindowIcon(LookAndFeel::applicationIcon());
     CenterForm(*this);
     setWindowTitle(QStringLiteral("Korvelin"));
-    LookAndFeel::loadPointerImage(*this);
+    loadPointerImage();
 }
 
 void Form3::setText3(std::string text) {
@@ -144,12 +127,25 @@ void Form3::PreviewHTML() {
 
 void Form3::runPreview() {
     auto guard = ErrorReport::guard(windowName(), "PreviewHTML");
-    std::string name;
-    std::string path;
     std::string folderFailure;
-    bool timedOut = false;
 
     guard.step(100, [this] { setMousePointer(kHourglass); });
+    const std::string path = drawPreviewPath(guard, folderFailure);
+    lastPreviewFile_ = path;
+    const bool timedOut =
+        !writePreviewFile(guard, path, folderFailure) || !loadPreviewFile(guard, path);
+    if (timedOut && !Desktop::ending()) showPreviewFailed();
+    lastPreviewTimedOut_ = timedOut;
+
+    if (guard.when(132, [&] { return FileExists(path); })) DeleteFile(path);
+    guard.step(134, [this] { setMousePointer(kDefaultPointer); });
+}
+
+// A fresh "ps" and eight random digits in the program's temporary folder;
+// `folderFailure` says why there is no folder when the path comes back empty.
+std::string Form3::drawPreviewPath(GuardedProcedure& guard, std::string& folderFailure) {
+    std::string name;
+    std::string path;
     for (int draws = 0;; ++draws) {
         guard.step(102, [&] { name = "ps"; });
         int counter = 1;
@@ -175,7 +171,13 @@ void Form3::runPreview() {
         });
         if (draws >= kMaxNameDraws || !guard.jumpIf(116, [&] { return FileExists(path); })) break;
     }
-    lastPreviewFile_ = path;
+    return path;
+}
+
+// Whether the document is in its preview file, waiting a little for the file
+// to show up.
+bool Form3::writePreviewFile(GuardedProcedure& guard, const std::string& path,
+                             const std::string& folderFailure) {
     guard.step(118, [this] { mDownloadDone = false; });
     // A failed write (a full disk) may leave part of the document behind;
     // previewing that would show a cut-off result as the join's, so the part
@@ -187,50 +189,44 @@ void Form3::runPreview() {
     });
     if (!written) {
         DeleteFile(path);
-        timedOut = true;
+        return false;
     }
 
     const double fileStart = Clock::monotonicSeconds();
-    while (!timedOut && guard.loopTest(122, [&] { return Files::find(path).empty(); })) {
-        if (Desktop::ending() || Clock::monotonicSeconds() - fileStart >= fileWait_) {
-            timedOut = true;
-            break;
-        }
+    while (guard.loopTest(122, [&] { return Files::find(path).empty(); })) {
+        if (Desktop::ending() || Clock::monotonicSeconds() - fileStart >= fileWait_) return false;
         guard.step(124, [] { Desktop::waitForEvents(20); });
     }
+    return true;
+}
 
-    if (!timedOut) {
-        guard.step(126, [&] {
-            const QString file = QString::fromStdString(path);
-            if (navigate_) {
-                navigate_(file);
-            } else {
-                WebBrowser1->Navigate2(file);
-            }
-        });
-        const double loadStart = Clock::monotonicSeconds();
-        // The browser needs about a second per MiB to lay out a large table,
-        // so a big result gets a longer wait before it counts as never loading.
-        const double loadBound =
-            loadWait_ + kLoadSecondsPerMiB * static_cast<double>(text2_.size()) / (1u << 20);
-        while (guard.loopTest(128, [this] { return !mDownloadDone; })) {
-            if (Desktop::ending() || Clock::monotonicSeconds() - loadStart >= loadBound) {
-                timedOut = true;
-                break;
-            }
-            guard.step(130, [] { Desktop::waitForEvents(20); });
+// Whether the browser view finished loading the preview file in time.
+bool Form3::loadPreviewFile(GuardedProcedure& guard, const std::string& path) {
+    guard.step(126, [&] {
+        const QString file = QString::fromStdString(path);
+        if (navigate_) {
+            navigate_(file);
+        } else {
+            WebBrowser1->Navigate2(file);
         }
+    });
+    const double loadStart = Clock::monotonicSeconds();
+    // The browser needs about a second per MiB to lay out a large table,
+    // so a big result gets a longer wait before it counts as never loading.
+    const double loadBound =
+        loadWait_ + kLoadSecondsPerMiB * static_cast<double>(text2_.size()) / (1u << 20);
+    while (guard.loopTest(128, [this] { return !mDownloadDone; })) {
+        if (Desktop::ending() || Clock::monotonicSeconds() - loadStart >= loadBound) return false;
+        guard.step(130, [] { Desktop::waitForEvents(20); });
     }
-    if (timedOut && !Desktop::ending()) {
-        WebBrowser1->stop();
-        WebBrowser1->setHtml(QStringLiteral("<html><body style=\"font-family: Arial, sans-serif\">"
-                                            "<p>%1</p></body></html>")
-                                 .arg(kPreviewFailed));
-    }
-    lastPreviewTimedOut_ = timedOut;
+    return true;
+}
 
-    if (guard.when(132, [&] { return FileExists(path); })) DeleteFile(path);
-    guard.step(134, [this] { setMousePointer(kDefaultPointer); });
+void Form3::showPreviewFailed() {
+    WebBrowser1->stop();
+    WebBrowser1->setHtml(QStringLiteral("<html><body style=\"font-family: Arial, sans-serif\">"
+                                        "<p>%1</p></body></html>")
+                             .arg(kPreviewFailed));
 }
 
 void Form3::PushButton6_Click() {

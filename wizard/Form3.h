@@ -10,6 +10,8 @@
 
 namespace korvelin {
 
+class GuardedProcedure;
+
 // The preview-and-save page: shows the join's result document in a browser
 // view and saves it where the user says.
 class Form3 : public WizardPage {
@@ -69,6 +71,11 @@ private:
     void Form_Activate();
     void WebBrowser1_DownloadComplete() { mDownloadDone = true; }
     void runPreview();
+    std::string drawPreviewPath(GuardedProcedure& guard, std::string& folderFailure);
+    bool writePreviewFile(GuardedProcedure& guard, const std::string& path,
+                          const std::string& folderFailure);
+    bool loadPreviewFile(GuardedProcedure& guard, const std::string& path);
+    void showPreviewFailed();
 
     std::string text3_;
     std::string text2_;

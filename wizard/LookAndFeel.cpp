@@ -8,9 +8,6 @@
 
 #include "platform/Application.h"
 #include "platform/Files.h"
-#include "platform/gui/Picture.h"
-#include "wizard/SharedRoutines.h"
-#include "wizard/WizardPage.h"
 
 // Resources of a static library are only linked in when something names them.
 static void initialiseIconResources() {
@@ -69,15 +66,6 @@ std::string LookAndFeel::skinPath() {
 }
 std::string LookAndFeel::pointerPath() {
     return Application::folder() + "/HAND-M.CUR";
-}
-
-bool LookAndFeel::loadPointerImage(WizardPage& page) {
-    if (!FileExists(pointerPath())) return false;
-    auto cursor = Picture::loadCursor(pointerPath());
-    // An unreadable pointer file is skipped like a missing one.
-    if (!cursor) return false;
-    page.setMouseIcon(cursor.value());
-    return true;
 }
 
 void SetFaceColours(QWidget& window) {

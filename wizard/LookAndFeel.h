@@ -7,8 +7,6 @@ class QWidget;
 
 namespace korvelin {
 
-class WizardPage;
-
 // The pages' shared look: fonts, colours, the application icon, the hand
 // pointer, and the optional skin.
 class LookAndFeel {
@@ -32,10 +30,6 @@ public:
     // The skin file, the hand pointer file: beside the program.
     static std::string skinPath();
     static std::string pointerPath();
-    // Loads the hand pointer as the page's custom pointer image when the file
-    // is there and readable; otherwise the page keeps none. Returns whether
-    // it loaded.
-    static bool loadPointerImage(WizardPage& page);
 };
 
 // When the skin file exists beside the program: gives the window and its

@@ -1,6 +1,5 @@
 #include "wizard/Splash.h"
 
-#include <QPalette>
 #include <charconv>
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "platform/gui/Desktop.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/Twips.h"
+#include "wizard/ControlBuilder.h"
 #include "wizard/LookAndFeel.h"
 #include "wizard/SharedRoutines.h"
 
@@ -34,17 +34,6 @@ std::optional<double> numberOf(const std::string& text) {
     if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
-
-QFrame* line(QWidget* parent, const char* name) {
-    auto* l = new QFrame(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::NoFrame);
-    l->setAutoFillBackground(true);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    l->setPalette(palette);
-    return l;
-}
 }  // namespace
 
 Splash::Splash() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -53,26 +42,21 @@ Splash::Splash() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     resize(Twips::size(4560, 3030));
     LookAndFeel::paintBackground(*this, LookAndFeel::kDesignedWhite);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips::rect(120, 240, 1215, 855));
+    const ControlBuilder window(this);
+    Image1 = window.control<QLabel>("Image1", {120, 240, 1215, 855});
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setScaledContents(false);
 
-    Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
-    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1 = window.control<QCheckBox>("Check1", {120, 1200, 4215, 375},
+                                       QStringLiteral("Hide this at next startup"));
     Check1->setFont(LookAndFeel::windowFont());
-    Check1->setGeometry(Twips::rect(120, 1200, 4215, 375));
     LookAndFeel::paintBackground(*Check1, LookAndFeel::kDesignedWhite);
 
-    Line1 = line(this, "Line1");
-    Line2 = line(this, "Line2");
-    Line3 = line(this, "Line3");
-    Line4 = line(this, "Line4");
-    Line1->setGeometry(Twips::rect(240, 1800, 3240, 15));
-    Line2->setGeometry(Twips::rect(240, 2040, 3240, 15));
-    Line3->setGeometry(Twips::rect(240, 2280, 3240, 15));
-    Line4->setGeometry(Twips::rect(240, 2520, 3240, 15));
+    // Placed as designed here; SplashShow lays them along the picture's edges.
+    Line1 = window.line("Line1", {240, 1800, 3240, 15});
+    Line2 = window.line("Line2", {240, 2040, 3240, 15});
+    Line3 = window.line("Line3", {240, 2280, 3240, 15});
+    Line4 = window.line("Line4", {240, 2520, 3240, 15});
 
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
 }

@@ -3,7 +3,11 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 
+#include "platform/Files.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/Picture.h"
+#include "platform/gui/PushButton.h"
+#include "platform/gui/Twips.h"
 #include "wizard/LookAndFeel.h"
 
 namespace korvelin {
@@ -38,6 +42,16 @@ void WizardPage::setMousePointer(int setting) {
     }
 }
 
+bool WizardPage::loadPointerImage() {
+    const std::string path = LookAndFeel::pointerPath();
+    if (!Files::exists(path)) return false;
+    auto cursor = Picture::loadCursor(path);
+    // An unreadable pointer file is skipped like a missing one.
+    if (!cursor) return false;
+    setMouseIcon(cursor.value());
+    return true;
+}
+
 void WizardPage::setMouseIcon(const QCursor& cursor) {
     mouseIcon_ = cursor;
     if (mousePointer_ == kCustomPointer) setMousePointer(kCustomPointer);
@@ -50,6 +64,19 @@ Qt::CursorShape WizardPage::pointerShape() const {
 void WizardPage::hover(int setting) {
     if (mousePointer_ == kHourglass) return;
     if (mousePointer_ != setting) setMousePointer(setting);
+}
+
+void WizardPage::designWindow(const QString& caption, double width, double height) {
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips::size(width, height));
+}
+
+void WizardPage::pointHandOver(std::initializer_list<PushButton*> buttons) {
+    for (PushButton* button : buttons) {
+        connect(button, &PushButton::mouseMove, this, [this] { hover(kCustomPointer); });
+    }
 }
 
 void WizardPage::hoverSurface(QWidget* surface, int setting) {

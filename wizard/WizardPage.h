@@ -1,11 +1,13 @@
 #pragma once
 #include <QCursor>
 #include <QWidget>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace korvelin {
 
+class PushButton;
 class Wizard;
 
 // What the three pages share: the pointer setting with its custom pointer
@@ -27,6 +29,10 @@ public:
     void setMousePointer(int setting);
     void setMouseIcon(const QCursor& cursor);
     bool hasMouseIcon() const { return mouseIcon_.has_value(); }
+    // Loads the hand pointer file beside the program as the custom pointer
+    // image when it is there and readable; otherwise the page keeps none.
+    // Returns whether it loaded.
+    bool loadPointerImage();
     // The pointer the page shows for its current setting.
     Qt::CursorShape pointerShape() const;
 
@@ -38,6 +44,12 @@ public:
     std::string windowName() const { return objectName().toStdString(); }
 
 protected:
+    // The window as designed: its caption, its fixed size in twips, and a
+    // title bar with the system menu and the minimise and close boxes only.
+    void designWindow(const QString& caption, double width, double height);
+    // The hover rule with the custom pointer over these buttons.
+    void pointHandOver(std::initializer_list<PushButton*> buttons);
+
     // Moves over `surface`'s own area (not over a child of it) apply the hover
     // rule with `setting`.
     void hoverSurface(QWidget* surface, int setting);
