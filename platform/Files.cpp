@@ -57,17 +57,26 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-// `extraFlags`: O_APPEND for a file another program holds open, so that
-// what it wrote stays; O_TRUNC for an ordinary file written in place.
-Status writeInto(const std::string& path, std::string_view text, int extraFlags = 0) {
+enum class InPlace {
+    Stream,     // a device or FIFO: written as it comes
+    Append,     // a file another program holds open: what it wrote stays
+    Overwrite,  // an ordinary file: its bytes overwritten, then cut to length
+};
+
+Status writeInto(const std::string& path, std::string_view text, InPlace how = InPlace::Stream) {
     // Non-blocking only while opening: a FIFO without a reader is refused
     // (ENXIO) instead of waiting for one.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                            (how == InPlace::Append ? O_APPEND : 0));
     if (fd < 0) return Error{Files::describe(errno, path)};
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     bool written = writeAll(fd, text);
-    if (written && (extraFlags & O_TRUNC) != 0 && ::fsync(fd) != 0) written = false;
+    // Cut only after writing: the old blocks are reused first, so a disk
+    // that is nearly full still takes a text no longer than the old one.
+    if (written && how == InPlace::Overwrite) {
+        written = ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    }
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written) return Error{Files::describe(writeError, path)};
@@ -81,8 +90,9 @@ Status writeInto(const std::string& path, std::string_view text, int extraFlags 
 // for appending ("-o /dev/stdout >> log"), so renaming a new file over the
 // name it shows would lose what was there.
 struct DescriptorLink {
-    std::string link;  // the link inside /proc
-    int ownFd = -1;    // the descriptor number when it is one of ours
+    std::string link;     // the link inside /proc
+    int ownFd = -1;       // the descriptor number when it is one of ours
+    bool closed = false;  // the chain ends at a descriptor that is not open
 };
 
 std::optional<DescriptorLink> descriptorLink(const std::string& path) {
@@ -91,9 +101,18 @@ std::optional<DescriptorLink> descriptorLink(const std::string& path) {
     std::string hop = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (::lstat(hop.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+        if (::lstat(hop.c_str(), &st) != 0) {
+            // "/dev/stdout" with standard output closed: a replace would put
+            // a file in place of the system's link.
+            struct stat folder {};
+            if (::stat(folderOf(hop).c_str(), &folder) == 0 && folder.st_dev == proc.st_dev) {
+                return DescriptorLink{hop, -1, true};
+            }
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) return std::nullopt;
         if (st.st_dev == proc.st_dev) {
-            DescriptorLink found{hop, -1};
+            DescriptorLink found{hop, -1, false};
             char* folder = ::realpath(folderOf(hop).c_str(), nullptr);
             if (folder != nullptr) {
                 const std::string own = "/proc/" + std::to_string(::getpid());
@@ -223,15 +242,18 @@ Status Files::replaceAtomically(const std::string& path, std::string_view text) 
     if (const auto link = descriptorLink(path)) {
         // Our own descriptor is written as it stands, at its offset and in
         // its append mode; opening the link anew would start at offset 0.
+        if (link->closed) return Error{describe(EBADF, path)};
         if (link->ownFd >= 0) return writeToDescriptor(link->ownFd, text, path);
-        return writeInto(link->link, text, targetExists && S_ISREG(target.st_mode) ? O_APPEND : 0);
+        return writeInto(
+            link->link, text,
+            targetExists && S_ISREG(target.st_mode) ? InPlace::Append : InPlace::Stream);
     }
     // A device or FIFO ("/dev/null", a pipe to another program) is written
     // into; renaming a file over it would put a plain file in its place.
     if (targetExists && !S_ISREG(target.st_mode)) return writeInto(path, text);
     // A file with other hard links is written in place: a rename would give
     // this name a new file and leave the other names with the old one.
-    if (targetExists && target.st_nlink > 1) return writeInto(path, text, O_TRUNC);
+    if (targetExists && target.st_nlink > 1) return writeInto(path, text, InPlace::Overwrite);
 
     // A symlink to a file is followed, so the file is replaced and the link
     // stays a link.

@@ -124,7 +124,7 @@ TEST(FilesReplaceAtomically, WritesInPlaceWhereARenameWouldLoseSomething) {
     ASSERT_GE(fd, 0);
     const std::string viaFd = "/dev/fd/" + std::to_string(fd);
     ASSERT_EQ(::symlink(viaFd.c_str(), dir.file("to-fd.htm").c_str()), 0);
-    const std::string linked = dir.write("linked.htm", "old");
+    const std::string linked = dir.write("linked.htm", "old content");
     ASSERT_EQ(::link(linked.c_str(), dir.file("second-name.htm").c_str()), 0);
 
     struct Case {
@@ -140,7 +140,14 @@ TEST(FilesReplaceAtomically, WritesInPlaceWhereARenameWouldLoseSomething) {
         EXPECT_TRUE(status.ok()) << c.target << ": " << status.error();
         EXPECT_EQ(readFile(c.watched), c.expected) << c.target;
     }
+    // A link to a descriptor that is no longer open stays a link.
     ::close(fd);
+    const auto closed = Files::replaceAtomically(dir.file("to-fd.htm"), "four\n");
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error(), "Bad file descriptor: " + dir.file("to-fd.htm"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("to-fd.htm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Files::find(dir.path() + "/.*"), "");  // no temporary file left behind
 }
 
