@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ListViewData.h"
 #include "cli/Commands.h"
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
 #include "platform/Files.h"
-#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
 #include "tables/TableReaderHost.h"
@@ -43,7 +43,11 @@ constexpr const char* kUsage =
     "                          is accepted too); both are needed with --side-by-side\n"
     "  --format html|csv       an HTML document (default) or RFC 4180 CSV\n"
     "  -o OUT                  write to OUT, replacing it only once the output is\n"
-    "                          complete; the default is standard output\n";
+    "                          complete; the default is standard output. A device, a\n"
+    "                          pipe, /dev/stdout or /dev/fd/N, and a file with other\n"
+    "                          hard links are written into in place, once the output\n"
+    "                          is complete (a failure there can leave such a file\n"
+    "                          part-written)\n";
 
 // Exit statuses: 1 when reading or writing fails, 2 for a wrong request.
 constexpr int kFailed = 1;

@@ -1,6 +1,7 @@
 // korvelin-cli: the wizard's table reading and joining, from the command line.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "cli/Commands.h"
 
@@ -24,8 +25,18 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
-    if (std::strcmp(command, "store") == 0) return korvelin::cli::runStore(argc - 2, argv + 2);
-    if (std::strcmp(command, "join") == 0) return korvelin::cli::runJoin(argc - 2, argv + 2);
+    // A file can ask for more memory than the machine has in ways no bound
+    // foresees; the caller then gets one line and a status, not an abort
+    // and a core dump. Nothing is written before a command has its whole
+    // output, so nothing half-made is left behind either.
+    try {
+        if (std::strcmp(command, "store") == 0) return korvelin::cli::runStore(argc - 2, argv + 2);
+        if (std::strcmp(command, "join") == 0) return korvelin::cli::runJoin(argc - 2, argv + 2);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "korvelin-cli: %s: not enough memory for these files\n",
+                     korvelin::cli::oneLine(command).c_str());
+        return 2;
+    }
     std::fprintf(stderr, "korvelin-cli: unknown command '%s'\n",
                  korvelin::cli::oneLine(command).c_str());
     usage(stderr);

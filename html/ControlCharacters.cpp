@@ -1,5 +1,7 @@
 #include "html/ControlCharacters.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/Utf8.h"
@@ -7,49 +9,109 @@
 namespace korvelin {
 namespace {
 
+constexpr unsigned kShift = 0x10FF00;
+constexpr unsigned kEscape = 0xA0;  // U+10FFA0: past the shifted controls
+
 bool isProtected(unsigned code) {
     return (code >= 0x01 && code <= 0x08) || code == 0x0B || (code >= 0x0E && code <= 0x1F) ||
            (code >= 0x7F && code <= 0x9F);
 }
 
-// U+10FF00 + c in UTF-8: F4 8F, then 0xBC–0xBE, then a continuation byte.
-void appendShifted(std::string& out, unsigned code) {
-    Utf8::append(out, 0x10FF00 + code);
+unsigned char byteAt(const std::string& s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
 }
 
-bool isShifted(const std::string& s, std::size_t i) {
-    return i + 3 < s.size() && static_cast<unsigned char>(s[i]) == 0xF4 &&
-           static_cast<unsigned char>(s[i + 1]) == 0x8F &&
-           static_cast<unsigned char>(s[i + 2]) >= 0xBC &&
-           static_cast<unsigned char>(s[i + 2]) <= 0xBE;
+// A raw control character at i: one byte, or C2 80–9F.
+bool isControlAt(const std::string& s, std::size_t i) {
+    const unsigned char c = byteAt(s, i);
+    if (c < 0x20 || c == 0x7F) return isProtected(c);
+    return c == 0xC2 && i + 1 < s.size() && byteAt(s, i + 1) >= 0x80 && byteAt(s, i + 1) <= 0x9F;
+}
+
+// A code point of the block U+10FF00–U+10FFFF at i, in UTF-8: F4 8F, then
+// 0xBC–0xBF, then a continuation byte.
+bool isInBlock(const std::string& s, std::size_t i) {
+    return i + 3 < s.size() && byteAt(s, i) == 0xF4 && byteAt(s, i + 1) == 0x8F &&
+           byteAt(s, i + 2) >= 0xBC && byteAt(s, i + 2) <= 0xBF;
+}
+
+// The low byte of the block code point at i.
+unsigned blockCode(const std::string& s, std::size_t i) {
+    return ((byteAt(s, i + 2) & 0x03u) << 6) | (byteAt(s, i + 3) & 0x3Fu);
+}
+
+bool blockValue(std::uint64_t cp) {
+    return cp >= kShift && cp <= 0x10FFFF;
+}
+
+// A numeric character reference at i ("&#1114881", "&#x10ff01;") that a
+// parser may read as a code point of the block. Besides the value itself,
+// its value modulo 2^32 counts: the full parser's arithmetic wraps there.
+// Marking a reference that ends up as something else costs nothing, as
+// restore() drops a mark that meets no block character.
+bool referencesBlock(const std::string& s, std::size_t i) {
+    if (byteAt(s, i) != '&' || i + 2 >= s.size() || s[i + 1] != '#') return false;
+    std::size_t at = i + 2;
+    const bool hex = s[at] == 'x' || s[at] == 'X';
+    if (hex) ++at;
+    const unsigned base = hex ? 16 : 10;
+    std::uint64_t value = 0;
+    std::uint32_t wrapped = 0;
+    const std::size_t digits = at;
+    for (; at < s.size(); ++at) {
+        const unsigned char c = byteAt(s, at);
+        unsigned d = 0;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+            d = (c | 0x20) - 'a' + 10;
+        } else {
+            break;
+        }
+        value = std::min<std::uint64_t>(value * base + d, 0x110000);
+        wrapped = wrapped * base + d;
+    }
+    return at > digits && (blockValue(value) || blockValue(wrapped));
+}
+
+void appendEscape(std::string& out) {
+    Utf8::append(out, kShift + kEscape);
 }
 
 }  // namespace
 
 bool ControlCharacters::protect(std::string& utf8) {
+    // Most pages hold none of these: one pass that only looks, then the
+    // text is left as it is.
     bool any = false;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (isShifted(utf8, i)) return false;
-        if ((c < 0x20 && isProtected(c)) || c == 0x7F ||
-            (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F &&
-             static_cast<unsigned char>(utf8[i + 1]) >= 0x80)) {
-            any = true;
+    for (std::size_t i = 0; i < utf8.size() && !any; ++i) {
+        const unsigned char c = byteAt(utf8, i);
+        if (c < 0x20 || c == 0x7F || c == 0xC2) {
+            any = isControlAt(utf8, i);
+        } else if (c == 0xF4) {
+            any = isInBlock(utf8, i);
+        } else if (c == '&') {
+            any = referencesBlock(utf8, i);
         }
     }
     if (!any) return false;
     std::string out;
     out.reserve(utf8.size() + utf8.size() / 16);
     for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if ((c < 0x20 && isProtected(c)) || c == 0x7F) {
-            appendShifted(out, c);
-        } else if (c == 0xC2 && i + 1 < utf8.size() &&
-                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-            appendShifted(out, static_cast<unsigned char>(utf8[i + 1]));
-            ++i;
+        const unsigned char c = byteAt(utf8, i);
+        if (isControlAt(utf8, i)) {
+            if (c == 0xC2) {
+                Utf8::append(out, kShift + byteAt(utf8, i + 1));
+                ++i;
+            } else {
+                Utf8::append(out, kShift + c);
+            }
+        } else if (isInBlock(utf8, i)) {
+            appendEscape(out);
+            out.append(utf8, i, 4);
+            i += 3;
         } else {
+            if (c == '&' && referencesBlock(utf8, i)) appendEscape(out);
             out += utf8[i];
         }
     }
@@ -62,10 +124,20 @@ void ControlCharacters::restore(std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (isShifted(utf8, i)) {
-            const unsigned cp = ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
-                                (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
-            const unsigned code = cp & 0xFF;  // low bits of U+10FF00 + c
+        if (isInBlock(utf8, i)) {
+            const unsigned code = blockCode(utf8, i);
+            if (code == kEscape) {
+                // The page's own character follows (or, in raw text, the
+                // "&" of its reference): kept as it is.
+                i += 4;
+                if (isInBlock(utf8, i)) {
+                    out.append(utf8, i, 4);
+                    i += 3;
+                } else {
+                    --i;
+                }
+                continue;
+            }
             if (isProtected(code)) {
                 if (code < 0x80) {
                     out += static_cast<char>(code);

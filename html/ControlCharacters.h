@@ -7,10 +7,17 @@ namespace korvelin {
 // space, U+007F–U+009F) into U+FFFD, while browsers keep them in the text.
 // protect() moves them out of its way, to the code points U+10FF00 + c of a
 // private use plane, and restore() brings them back in rendered text.
-// protect() leaves a text alone that already uses those code points.
+//
+// A page may hold characters of that block itself, as bytes or as numeric
+// character references. protect() puts an escape mark (U+10FFA0) before each
+// of them, and restore() drops the mark and keeps the character after it as
+// it is, so every character of the page comes out as itself. Before a
+// reference the mark is put in front of the "&": where the parser reads the
+// reference the mark meets its character, and where it does not (raw text)
+// the mark meets the "&" and is dropped alone.
 class ControlCharacters {
 public:
-    // True when something was moved.
+    // True when something was moved or marked.
     static bool protect(std::string& utf8);
     static void restore(std::string& utf8);
 };

@@ -30,6 +30,20 @@ private:
     ListViewData& view_;
 };
 
+// The rows a listing shows: the non-empty pieces of the row list text.
+long long listedRows(std::string_view labels) {
+    constexpr std::string_view kSeparator = RowStore::kSeparator;
+    long long rows = 0;
+    std::size_t start = 0;
+    while (start <= labels.size()) {
+        std::size_t stop = labels.find(kSeparator, start);
+        if (stop == std::string_view::npos) stop = labels.size();
+        if (stop > start) ++rows;
+        start = stop + kSeparator.size();
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::string ColumnListing::columnCaption(int column) {
@@ -54,6 +68,16 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         return Error{"There is no stored table at list index " + std::to_string(listIndex)};
     }
     const int columns = side.columnCounts.item(position);
+    const std::string_view labels = side.rows.item(position);
+    constexpr std::string_view kSeparator = RowStore::kSeparator;
+
+    const long long rows = listedRows(labels);
+    if (columns > 0 && rows * columns > kMaxCells) {
+        return Error{std::string(tableName) + " has " + std::to_string(rows) + " rows and " +
+                     std::to_string(columns) + " columns, " + std::to_string(rows * columns) +
+                     " cells to list, more than the " + std::to_string(kMaxCells) +
+                     " cells a table may have to be listed"};
+    }
 
     std::vector<std::string> commonColumns;
     commonColumns.reserve(static_cast<std::size_t>(columns > 0 ? columns : 0));
@@ -73,8 +97,6 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     // The row list text is "Row 1<sep>Row 2<sep>…<sep>"; a piece's position
     // (from 1) is the row number its cells were stored under, and empty
     // pieces (the one after the last separator) stand for no row.
-    const std::string_view labels = side.rows.item(position);
-    constexpr std::string_view kSeparator = RowStore::kSeparator;
     int row = 0;
     std::size_t start = 0;
     while (start <= labels.size()) {

@@ -25,8 +25,9 @@ public:
     // listIndex + 1 of the side; `tableName` is that table's entry in the
     // table list ("Table N"), which the cell keys are built from. The view is
     // rebuilt inside one update, so an observing table model resets once.
-    // Returns "Column 1" … "Column n". A list index with no stored table
-    // leaves the view empty and comes back as an error.
+    // Returns "Column 1" … "Column n". A list index with no stored table,
+    // or a table of more than kMaxCells rows × columns, leaves the view
+    // empty and comes back as an error.
     static Result<std::vector<std::string>> list(const RowStore& store, int side, int listIndex,
                                                  std::string_view tableName, ListViewData& view);
     static Result<std::vector<std::string>> list(const RowStore::ConstSide& side, int listIndex,
@@ -34,6 +35,12 @@ public:
 
     // "Column c".
     static std::string columnCaption(int column);
+
+    // The view holds a text for every row and column, missing cells
+    // included, so the column count of one long last row is multiplied by
+    // every row: 20,000 one-cell rows ending in a row of 20,000 cells would
+    // list 400 million texts, tens of gigabytes.
+    static constexpr long long kMaxCells = 20'000'000;
 };
 
 }  // namespace korvelin

@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace korvelin {
@@ -32,7 +35,9 @@ bool isOrdinary(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Writes all of `text`, retrying on interruption and short writes.
+// Writes all of `text`, retrying on interruption and short writes. A
+// descriptor we did not open may be non-blocking (a pipe set so by the
+// program at its other end): then it waits until the pipe takes more.
 bool writeAll(int fd, std::string_view text) {
     const char* p = text.data();
     std::size_t left = text.size();
@@ -40,6 +45,10 @@ bool writeAll(int fd, std::string_view text) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return false;
         }
         p += n;
@@ -48,18 +57,90 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-Status writeInto(const std::string& path, std::string_view text) {
+enum class InPlace {
+    Stream,     // a device or FIFO: written as it comes
+    Append,     // a file another program holds open: what it wrote stays
+    Overwrite,  // an ordinary file: its bytes overwritten, then cut to length
+};
+
+Status writeInto(const std::string& path, std::string_view text, InPlace how = InPlace::Stream) {
     // Non-blocking only while opening: a FIFO without a reader is refused
     // (ENXIO) instead of waiting for one.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                            (how == InPlace::Append ? O_APPEND : 0));
     if (fd < 0) return Error{Files::describe(errno, path)};
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    const bool written = writeAll(fd, text);
+    bool written = writeAll(fd, text);
+    // Cut only after writing: the old blocks are reused first, so a disk
+    // that is nearly full still takes a text no longer than the old one.
+    if (written && how == InPlace::Overwrite) {
+        written = ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    }
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written) return Error{Files::describe(writeError, path)};
     if (!closed) return Error{Files::describe(errno, path)};
+    return {};
+}
+
+// Where a path's chain of symlinks leads when one of its links is an open
+// descriptor (/dev/stdout, /dev/fd/3, /proc/<pid>/fd/N): such a link names
+// an open file, not a name. The file behind it may be a log the shell opened
+// for appending ("-o /dev/stdout >> log"), so renaming a new file over the
+// name it shows would lose what was there.
+struct DescriptorLink {
+    std::string link;     // the link inside /proc
+    int ownFd = -1;       // the descriptor number when it is one of ours
+    bool closed = false;  // the chain ends at a descriptor that is not open
+};
+
+std::optional<DescriptorLink> descriptorLink(const std::string& path) {
+    struct stat proc {};
+    if (::stat("/proc/self", &proc) != 0) return std::nullopt;
+    std::string hop = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(hop.c_str(), &st) != 0) {
+            // "/dev/stdout" with standard output closed: a replace would put
+            // a file in place of the system's link.
+            struct stat folder {};
+            if (::stat(folderOf(hop).c_str(), &folder) == 0 && folder.st_dev == proc.st_dev) {
+                return DescriptorLink{hop, -1, true};
+            }
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) return std::nullopt;
+        if (st.st_dev == proc.st_dev) {
+            DescriptorLink found{hop, -1, false};
+            char* folder = ::realpath(folderOf(hop).c_str(), nullptr);
+            if (folder != nullptr) {
+                const std::string own = "/proc/" + std::to_string(::getpid());
+                const std::string_view real(folder);
+                const bool ours = real == own + "/fd" ||
+                                  (real.starts_with(own + "/task/") && real.ends_with("/fd"));
+                const std::string_view number = baseName(hop);
+                int fd = -1;
+                const auto [end, error] =
+                    std::from_chars(number.data(), number.data() + number.size(), fd);
+                if (ours && error == std::errc{} && end == number.data() + number.size()) {
+                    found.ownFd = fd;
+                }
+                std::free(folder);
+            }
+            return found;
+        }
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+        const ssize_t n = ::readlink(hop.c_str(), target.data(), target.size() - 1);
+        if (n <= 0) return std::nullopt;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        hop = next.front() == '/' ? next : folderOf(hop) + "/" + next;
+    }
+    return std::nullopt;
+}
+
+Status writeToDescriptor(int fd, std::string_view text, const std::string& path) {
+    if (!writeAll(fd, text)) return Error{Files::describe(errno, path)};
     return {};
 }
 
@@ -158,9 +239,21 @@ Status Files::replaceAtomically(const std::string& path, std::string_view text) 
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     if (targetExists && S_ISDIR(target.st_mode)) return Error{describe(EISDIR, path)};
     if (path.empty() || path.back() == '/') return Error{describe(EISDIR, path)};
+    if (const auto link = descriptorLink(path)) {
+        // Our own descriptor is written as it stands, at its offset and in
+        // its append mode; opening the link anew would start at offset 0.
+        if (link->closed) return Error{describe(EBADF, path)};
+        if (link->ownFd >= 0) return writeToDescriptor(link->ownFd, text, path);
+        return writeInto(
+            link->link, text,
+            targetExists && S_ISREG(target.st_mode) ? InPlace::Append : InPlace::Stream);
+    }
     // A device or FIFO ("/dev/null", a pipe to another program) is written
     // into; renaming a file over it would put a plain file in its place.
     if (targetExists && !S_ISREG(target.st_mode)) return writeInto(path, text);
+    // A file with other hard links is written in place: a rename would give
+    // this name a new file and leave the other names with the old one.
+    if (targetExists && target.st_nlink > 1) return writeInto(path, text, InPlace::Overwrite);
 
     // A symlink to a file is followed, so the file is replaced and the link
     // stays a link.

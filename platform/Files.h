@@ -31,8 +31,11 @@ public:
     // Writes `text` to a new file in the target's folder, flushes it to disk
     // and renames it over `path`, so a failure never leaves the old file
     // damaged or a half-written new one behind. An existing file keeps its
-    // permission bits; a symlink is followed and stays. A device or FIFO
-    // (/dev/null, a pipe) is written into rather than replaced.
+    // permission bits; a symlink is followed and stays. Written in place
+    // instead, with the whole text at once: a device or FIFO (/dev/null, a
+    // pipe), a file reached through an open descriptor (/dev/stdout,
+    // /dev/fd/N: at that descriptor's offset, so "-o /dev/stdout >> log"
+    // appends), and a file with other hard links (which keep seeing it).
     static Status replaceAtomically(const std::string& path, std::string_view text);
 
     // The whole content of an ordinary file. FIFOs, devices and folders are

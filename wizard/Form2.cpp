@@ -147,6 +147,10 @@ void Form2::listTable(int side) {
             entries << QString::fromStdString(caption);
         }
         common->addItems(entries);
+    } else {
+        // A table too large to list stays unlisted, and the user is told
+        // why its lists are empty rather than left to guess.
+        showMessage(columns.error(), MessageBox::kExclamation, {});
     }
     common->setCurrentIndex(-1);
 }

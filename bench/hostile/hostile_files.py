@@ -226,6 +226,13 @@ def _cases():
         return _write(f"{d}/frameset.htm",
                       b"<frameset><frame src=x><table><tr><td>a</td></tr></table></frameset>")
 
+    # ---- joined, not only stored (see JOINED) ----
+    @case("wide-last-row-20k", "20,000 one-cell rows, the last of 20,000 cells, joined with itself")
+    def _(d):
+        return _write(f"{d}/wide-last-row-20k.htm",
+                      b"<table>" + b"<tr><td>r" * 19_999 + b"<tr>" + b"<td>c" * 20_000 +
+                      b"</table>")
+
     # ---- not HTML at all ----
     @case("png-renamed", "a PNG image renamed .htm")
     def _(d):
@@ -260,3 +267,9 @@ def _cases():
 
 
 CASES = _cases()
+
+# Cases whose cost is in joining rather than storing: the listing of a chosen
+# table holds rows x columns texts, which `store` never makes. They are run
+# as `join FILE FILE`; the test of the same file is in the join command's
+# tests, not in tests/support/HostileFiles.h.
+JOINED = {"wide-last-row-20k"}

@@ -1,23 +1,27 @@
-"""Generates every hostile file, runs `korvelin-cli store` on each under GNU
-time and prints a table: outcome (loaded: tables/cells, or refused: the
-message), wall time and peak RSS. Markdown, so it can go into the README."""
+"""Generates every hostile file, runs `korvelin-cli store` on each (`join FILE
+FILE` for the cases in JOINED) under GNU time and prints a table: outcome
+(loaded: tables/cells, joined: output size, or refused: the message), wall
+time and peak RSS. Markdown, so it can go into the README."""
 
 import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hostile_files import CASES  # noqa: E402
+from hostile_files import CASES, JOINED  # noqa: E402
 
 TIME_LIMIT_S = 10
 MEMORY_LIMIT_MB = 1024
 
 
-def outcome_of(status, out, err):
+def outcome_of(status, out, err, joined=False):
+    if status == 0 and joined:
+        return True, f"joined: {len(out)} bytes of output"
     if status == 0:
         try:
             store = json.loads(out)
@@ -34,20 +38,29 @@ def outcome_of(status, out, err):
     return ok, f"refused (exit {status}): {text}"
 
 
-def run_case(cli, path, timeout):
+def run_case(cli, path, timeout, joined=False):
     timing = tempfile.NamedTemporaryFile(prefix="time-", delete=False)
     timing.close()
     try:
-        proc = subprocess.run(
-            ["/usr/bin/time", "-f", "%e %M", "-o", timing.name, cli, "store", "--", path],
+        # In a session of its own, so that a timeout ends the measured program
+        # too and not only GNU time (an orphan would go on eating memory).
+        proc = subprocess.Popen(
+            ["/usr/bin/time", "-f", "%e %M", "-o", timing.name, cli]
+            + (["join", "--", path, path] if joined else ["store", "--", path]),
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            timeout=timeout)
+            start_new_session=True)
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            raise
         with open(timing.name) as f:
             lines = [line for line in f.read().splitlines() if line.strip()]
         seconds, kb = lines[-1].split()
         # GNU time reports a signal as "Command terminated by signal N".
         status = proc.returncode
-        return status, proc.stdout, proc.stderr, float(seconds), int(kb) / 1024.0
+        return status, out, err, float(seconds), int(kb) / 1024.0
     except subprocess.TimeoutExpired:
         return None, b"", b"", float(timeout), float("nan")
     finally:
@@ -74,11 +87,12 @@ def main():
             size = os.lstat(path).st_size if os.path.lexists(path) else 0
         except OSError:
             size = 0
-        status, out, err, seconds, mb = run_case(args.cli, path, args.timeout)
+        joined = name in JOINED
+        status, out, err, seconds, mb = run_case(args.cli, path, args.timeout, joined)
         if status is None:
             ok, text = False, f"TIMEOUT after {args.timeout:.0f} s"
         else:
-            ok, text = outcome_of(status, out, err)
+            ok, text = outcome_of(status, out, err, joined)
         within = ok and seconds <= TIME_LIMIT_S and mb <= MEMORY_LIMIT_MB
         failures += 0 if within else 1
         mark = "" if within else " **(over the limits or unclear)**"

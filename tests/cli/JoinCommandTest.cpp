@@ -1,5 +1,6 @@
 // korvelin-cli join, run as the built program: its bytes, its exit statuses
 // and its messages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,6 +163,13 @@ TEST_F(JoinFiles, OutputFileIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(readFile(out), "earlier result");
     expectError(run({file1, file2, "-o", dir.file("no/such/folder/out.htm")}), 1, "out.htm");
+
+    // "-o /dev/stdout >> log" adds to the log rather than putting a new file
+    // in its place.
+    dir.write("stdout", "earlier line\n");
+    r = CliRun::of(KORVELIN_CLI, "join", {file1, file2, "-o", "/dev/stdout"}, dir, O_APPEND);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "earlier line\n" + run({file1, file2}).out);
 }
 
 TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
@@ -172,6 +180,14 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     expectError(run({file, file, "--format", "xml"}), 2, "xml");
     expectError(run({file, file, "--append", "--side-by-side"}), 2, "exclude");
     expectError(run({file, file, "--table1"}), 2, "--table1");
+    // One-cell rows and a last row of 20,000 cells: its listing would hold
+    // 400 million texts.
+    std::string wide = "<table>";
+    for (int r = 1; r < 20000; ++r) wide += "<tr><td>r";
+    wide += "<tr>";
+    for (int c = 0; c < 20000; ++c) wide += "<td>c";
+    expectError(run({html("wide.htm", wide + "</table>"), file}), 2,
+                "Table 1 has 20000 rows and 20000 columns, 400000000 cells to list");
     const CliRun missing = run({file, dir.file("missing.htm")});
     EXPECT_NE(missing.status, 0);
     EXPECT_TRUE(missing.err.starts_with("korvelin-cli: ")) << missing.err;

@@ -78,6 +78,14 @@ const Case kBrowserCases[] = {
     {"<table><tr><td>1</td><td></td></tr></table>", "1\t"},
     {"x<table></table>y", "x\ny"},
     {"<input type=hidden value=h>x", "x"},
+    // Characters of the private block the readers move control characters
+    // into, as bytes and as references, alone and beside real controls.
+    {"\xF4\x8F\xBC\x81|\xF4\x8F\xBE\x9F|\xF4\x8F\xBE\xA0",
+     "\xF4\x8F\xBC\x81|\xF4\x8F\xBE\x9F|\xF4\x8F\xBE\xA0"},
+    {"&#x10FF01;|&#x10ff9f|&#1113856;", "\xF4\x8F\xBC\x81|\xF4\x8F\xBE\x9F|\xF4\x8F\xBC\x80"},
+    {"\x01|\xF4\x8F\xBC\x81|&#x10FF01;|\xC2\x9F|&#x10FFA0;\x7F",
+     "\x01|\xF4\x8F\xBC\x81|\xF4\x8F\xBC\x81|\xC2\x9F|\xF4\x8F\xBE\xA0\x7F"},
+    {"<xmp>&#x10FF01;\x02</xmp>", "&#x10FF01;\x02"},
 };
 
 std::string cellText(const std::string& cellHtml, bool compact = true) {

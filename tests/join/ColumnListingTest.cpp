@@ -186,6 +186,18 @@ TEST(ColumnListing, AnnouncesOneChangeAndRefusesAMissingTable) {
     EXPECT_EQ(view.itemCount(), 0);
     EXPECT_EQ(view.columnHeaderCount(), 0);
     EXPECT_FALSE(ColumnListing::list(store, 2, -1, "", view).ok());
+
+    // One long last row widens every row of the listing: refused, not listed.
+    Rows wide(1000, std::vector<std::string>{"r"});
+    wide.back().assign(20001, "c");
+    storeTable(store, 2, 1, wide);
+    auto tooMany = ColumnListing::list(store, 2, 0, "Table 1", view);
+    ASSERT_FALSE(tooMany.ok());
+    EXPECT_EQ(tooMany.error(),
+              "Table 1 has 1000 rows and 20001 columns, 20001000 cells to list, more than the "
+              "20000000 cells a table may have to be listed");
+    EXPECT_EQ(view.itemCount(), 0);
+    EXPECT_EQ(view.columnHeaderCount(), 0);
     view.setObserver(nullptr);
 }
 

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "support/TestFiles.h"
@@ -106,6 +110,44 @@ TEST(FilesReplaceAtomically, ReplacesAndKeepsPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Files::find(dir.path() + "/.*"), "");  // no temporary file left behind
+}
+
+// Where renaming a new file over the name would lose something, the text
+// goes into the file that is there: a log held open for appending and
+// reached through its descriptor keeps its earlier lines, and a file with a
+// second hard link stays one file under both names.
+TEST(FilesReplaceAtomically, WritesInPlaceWhereARenameWouldLoseSomething) {
+    TempDir dir;
+    const std::string log = dir.write("log.txt", "earlier\n");
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string viaFd = "/dev/fd/" + std::to_string(fd);
+    ASSERT_EQ(::symlink(viaFd.c_str(), dir.file("to-fd.htm").c_str()), 0);
+    const std::string linked = dir.write("linked.htm", "old content");
+    ASSERT_EQ(::link(linked.c_str(), dir.file("second-name.htm").c_str()), 0);
+
+    struct Case {
+        std::string target, text, watched, expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {viaFd, "one\n", log, "earlier\none\n"},
+             {"/proc/self/fd/" + std::to_string(fd), "two\n", log, "earlier\none\ntwo\n"},
+             {dir.file("to-fd.htm"), "three\n", log, "earlier\none\ntwo\nthree\n"},
+             {linked, "new", dir.file("second-name.htm"), "new"},
+         }) {
+        const auto status = Files::replaceAtomically(c.target, c.text);
+        EXPECT_TRUE(status.ok()) << c.target << ": " << status.error();
+        EXPECT_EQ(readFile(c.watched), c.expected) << c.target;
+    }
+    // A link to a descriptor that is no longer open stays a link.
+    ::close(fd);
+    const auto closed = Files::replaceAtomically(dir.file("to-fd.htm"), "four\n");
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error(), "Bad file descriptor: " + dir.file("to-fd.htm"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("to-fd.htm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Files::find(dir.path() + "/.*"), "");  // no temporary file left behind
 }
 

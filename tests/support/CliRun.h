@@ -2,6 +2,7 @@
 // Runs the built korvelin-cli as a child process, as a user would, and
 // collects its exit status and both output streams.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +17,22 @@ struct CliRun {
     int status = -1;  // the exit status, or -1 when the child did not exit normally
     std::string out, err;
 
-    // Runs `program command args...` with stdout and stderr sent to files in `dir`.
+    // Runs `program command args...` with stdout and stderr sent to files in
+    // `dir`. `outMode` O_APPEND keeps what the file "stdout" held, as ">>" does.
     static CliRun of(const std::string& program, const std::string& command,
-                     const std::vector<std::string>& args, const TempDir& dir) {
+                     const std::vector<std::string>& args, const TempDir& dir,
+                     int outMode = O_TRUNC) {
         const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+#if !defined(__SANITIZE_ADDRESS__)
+            // A runaway (a file that asks for gigabytes) fails the test
+            // instead of taking the machine's memory; AddressSanitizer
+            // reserves terabytes of address space, so not under it.
+            const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+#endif
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | outMode, 0600);
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);

@@ -18,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/Random.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/MessageBox.h"
 #include "support/HostileFiles.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
@@ -73,6 +74,27 @@ private slots:
         QVERIFY(reports_[0].description.find(std::string(hostile::kTooDeep)) != std::string::npos);
         QCOMPARE(wizard_->form2().Combo1->count(), 1);
         QCOMPARE(wizard_->form2().Combo2->count(), 0);
+    }
+
+    // A table whose listing would hold 400 million texts (one-cell rows and
+    // a last row of 20,000 cells) loads, and choosing it warns instead of
+    // listing it.
+    void aTableTooLargeToListIsAWarning() {
+        std::string wide = "<table>";
+        for (int r = 1; r < 20000; ++r) wide += "<tr><td>r";
+        wide += "<tr>";
+        for (int c = 0; c < 20000; ++c) wide += "<td>c";
+        QVERIFY(press(folder_->write("wide.htm", wide + "</table>"), good_));
+        QVERIFY(reports_.empty());
+        Form2& form2 = wizard_->form2();
+        QCOMPARE(form2.Combo1->currentText(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.ListView1->model()->rowCount(), 0);
+        QCOMPARE(form2.Combo3->count(), 0);
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+        QCOMPARE(MessageBox::shown()[0].style, int{MessageBox::kExclamation});
+        QVERIFY(MessageBox::shown()[0].text.contains(
+            QStringLiteral("20000 rows and 20000 columns, 400000000 cells to list")));
+        QCOMPARE(form2.ListView2->model()->rowCount(), 1);
     }
 
     // A FIFO is not an ordinary file: "Next >" ends at once, as for a
