@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include "platform/TempFolder.h"
 
 namespace korvelin {
 namespace {
@@ -63,7 +66,11 @@ Status writeInto(const std::string& path, std::string_view text) {
     return {};
 }
 
-Status replaceFile(const std::string& real, const std::string& path, std::string_view text,
+// Fills a new file beside `real` through `fill`, flushes it to disk and
+// renames it over `real`; on any failure the temporary file is removed and
+// the old file stays as it was.
+Status replaceFile(const std::string& real, const std::string& path,
+                   const std::function<Status(int fd, const std::string& temporary)>& fill,
                    bool targetExists, const struct stat& target) {
     std::string temp = folderOf(real) + "/." + std::string(baseName(real)) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
@@ -77,7 +84,12 @@ Status replaceFile(const std::string& real, const std::string& path, std::string
         ::unlink(temp.c_str());
         return Error{Files::describe(error, path)};
     };
-    if (!writeAll(fd, text)) return fail(errno);
+    if (Status filled = fill(fd, temp); !filled) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return filled;
+    }
+    // The flush covers the file, whichever descriptor its content came through.
     if (::fsync(fd) != 0) return fail(errno);
     mode_t mode = 0;
     if (targetExists) {
@@ -99,6 +111,32 @@ Status replaceFile(const std::string& real, const std::string& path, std::string
         return Error{Files::describe(error, path)};
     }
     return {};
+}
+
+// What both forms of replaceAtomically share: the checks of the target and
+// the symlink it may be. `intoDevice` writes a device or FIFO target.
+Status replaceTarget(const std::string& path,
+                     const std::function<Status(int fd, const std::string& temporary)>& fill,
+                     const std::function<Status()>& intoDevice) {
+    struct stat target {};
+    const bool targetExists = ::stat(path.c_str(), &target) == 0;
+    if (targetExists && S_ISDIR(target.st_mode)) return Error{Files::describe(EISDIR, path)};
+    if (path.empty() || path.back() == '/') return Error{Files::describe(EISDIR, path)};
+    // A device or FIFO ("/dev/null", a pipe to another program) is written
+    // into; renaming a file over it would put a plain file in its place.
+    if (targetExists && !S_ISREG(target.st_mode)) return intoDevice();
+
+    // A symlink to a file is followed, so the file is replaced and the link
+    // stays a link.
+    std::string real = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && targetExists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            real = resolved;
+            std::free(resolved);
+        }
+    }
+    return replaceFile(real, path, fill, targetExists, target);
 }
 
 }  // namespace
@@ -154,25 +192,37 @@ Status Files::writeText(const std::string& path, std::string_view text) {
 }
 
 Status Files::replaceAtomically(const std::string& path, std::string_view text) {
-    struct stat target {};
-    const bool targetExists = ::stat(path.c_str(), &target) == 0;
-    if (targetExists && S_ISDIR(target.st_mode)) return Error{describe(EISDIR, path)};
-    if (path.empty() || path.back() == '/') return Error{describe(EISDIR, path)};
-    // A device or FIFO ("/dev/null", a pipe to another program) is written
-    // into; renaming a file over it would put a plain file in its place.
-    if (targetExists && !S_ISREG(target.st_mode)) return writeInto(path, text);
+    return replaceTarget(
+        path,
+        [&](int fd, const std::string&) -> Status {
+            if (!writeAll(fd, text)) return Error{describe(errno, path)};
+            return {};
+        },
+        [&] { return writeInto(path, text); });
+}
 
-    // A symlink to a file is followed, so the file is replaced and the link
-    // stays a link.
-    std::string real = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && targetExists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            real = resolved;
-            std::free(resolved);
-        }
-    }
-    return replaceFile(real, path, text, targetExists, target);
+Status Files::replaceAtomically(const std::string& path,
+                                const std::function<Status(const std::string&)>& fill) {
+    return replaceTarget(
+        path, [&](int, const std::string& temporary) { return fill(temporary); },
+        [&]() -> Status {
+            // A pipe or device cannot be filled by name (the writer may seek),
+            // so the content is made in the private folder and copied in.
+            auto folder = TempFolder::path();
+            if (!folder) return Error{folder.error()};
+            std::string temporary = folder.value() + "/replace.XXXXXX";
+            const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            if (fd < 0) return Error{describe(errno, temporary)};
+            ::close(fd);
+            Status status = fill(temporary);
+            if (status) {
+                auto content = readAll(temporary);
+                status =
+                    content ? writeInto(path, content.value()) : Status(Error{content.error()});
+            }
+            ::unlink(temporary.c_str());
+            return status;
+        });
 }
 
 Result<std::string> Files::readAll(const std::string& path, std::size_t maxBytes) {

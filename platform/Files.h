@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ public:
     // permission bits; a symlink is followed and stays. A device or FIFO
     // (/dev/null, a pipe) is written into rather than replaced.
     static Status replaceAtomically(const std::string& path, std::string_view text);
+    // The same for content that a library writes to a file it opens by name:
+    // `fill` writes it to the temporary path it is given (in the target's
+    // folder, so the rename stays on one file system). A failed fill leaves
+    // the old file as it was, and its error is returned as is.
+    static Status replaceAtomically(
+        const std::string& path, const std::function<Status(const std::string& temporary)>& fill);
 
     // The whole content of an ordinary file. FIFOs, devices and folders are
     // refused rather than read, so a stray FIFO cannot block the caller.
