@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -22,13 +23,37 @@ using namespace korvelin;
 
 namespace {
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double processorSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Wall and processor time of one stage: on a machine shared with other
+// builds the wall time says more about them than about the join.
+struct Time {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Time seconds(const std::function<void()>& work) {
+    const double cpu = processorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processorSeconds() - cpu};
+}
+
+struct Series {
+    std::vector<double> wall, cpu;
+    void add(Time t) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+};
+
 double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -78,18 +103,18 @@ int main(int argc, char** argv) {
     fill(view2, ids2, 3, 2, "right");
     std::printf("tables: %d x 4 and %d x 3 cells, file #2 shuffled\n", rows, rows);
 
-    std::vector<double> prepare, sizing, document, csv;
+    Series prepare, sizing, document, csv, total;
     std::size_t documentBytes = 0, csvBytes = 0;
     KeyJoin::Size size;
     for (int run = 0; run < runs; ++run) {
         Result<KeyJoin> join = Error{""};
-        prepare.push_back(seconds([&] { join = KeyJoin::prepare(view1, 1, view2, 2); }));
+        prepare.add(seconds([&] { join = KeyJoin::prepare(view1, 1, view2, 2); }));
         if (!join) {
             std::fprintf(stderr, "%s\n", join.error().c_str());
             return 1;
         }
-        sizing.push_back(seconds([&] { size = join.value().size(KeyJoinMode::Full); }));
-        document.push_back(seconds([&] {
+        sizing.add(seconds([&] { size = join.value().size(KeyJoinMode::Full); }));
+        document.add(seconds([&] {
             ResultDocument out;
             out.reserve(size.documentBytes);
             out.begin();
@@ -97,7 +122,10 @@ int main(int argc, char** argv) {
             out.end();
             documentBytes = out.text().size();
         }));
-        csv.push_back(seconds([&] {
+        const std::size_t n = prepare.wall.size() - 1;
+        total.add({prepare.wall[n] + sizing.wall[n] + document.wall[n],
+                   prepare.cpu[n] + sizing.cpu[n] + document.cpu[n]});
+        csv.add(seconds([&] {
             CsvWriter out;
             join.value().write(KeyJoinMode::Full, out);
             csvBytes = out.text().size();
@@ -109,24 +137,28 @@ int main(int argc, char** argv) {
     std::printf("full join: %llu rows, %llu cells; medians of %d runs\n",
                 static_cast<unsigned long long>(size.rows),
                 static_cast<unsigned long long>(size.cells), runs);
-    std::printf("%-40s %7.3f s\n", "prepare (hash file #2, match file #1)", median(prepare));
-    std::printf("%-40s %7.3f s\n", "size of the result", median(sizing));
-    std::printf("%-40s %7.3f s  (%.1f MiB)\n", "rows into the document", median(document),
-                static_cast<double>(documentBytes) / (1 << 20));
-    std::printf("%-40s %7.3f s\n", "join into a document, in all",
-                median(prepare) + median(sizing) + median(document));
-    std::printf("%-40s %7.3f s  (%.1f MiB)\n", "rows into CSV", median(csv),
-                static_cast<double>(csvBytes) / (1 << 20));
+    auto line = [](const char* what, const Series& series, std::size_t bytes) {
+        std::printf("%-38s wall %7.3f s  processor %7.3f s", what, median(series.wall),
+                    median(series.cpu));
+        if (bytes) std::printf("  (%.1f MiB)", static_cast<double>(bytes) / (1 << 20));
+        std::printf("\n");
+    };
+    line("prepare (hash file #2, match file #1)", prepare, 0);
+    line("size of the result", sizing, 0);
+    line("rows into the document", document, documentBytes);
+    line("join into a document, in all", total, 0);
+    line("rows into CSV", csv, csvBytes);
 
     if (workbook) {
         auto join = KeyJoin::prepare(view1, 1, view2, 2);
         Status saved;
-        const double t = seconds([&] {
+        const Time t = seconds([&] {
             saved = XlsxWriter::save(
                 workbook, [&](RowSink& sink) { join.value().write(KeyJoinMode::Full, sink); });
         });
         if (!saved) std::fprintf(stderr, "%s\n", saved.error().c_str());
-        std::printf("%-40s %7.3f s\n", "rows into a workbook", t);
+        std::printf("%-38s wall %7.3f s  processor %7.3f s\n", "rows into a workbook", t.wall,
+                    t.cpu);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "join/KeyJoin.h"
 
-#include <unordered_map>
+#include <bit>
+#include <functional>
 
 #include "join/ResultDocument.h"
 
@@ -99,34 +100,49 @@ KeyJoin::KeyJoin(const ListViewData& view1, int common1, const ListViewData& vie
     group2_.assign(static_cast<std::size_t>(rows2) + 1, kNoGroup);
     group1_.assign(static_cast<std::size_t>(rows1) + 1, kNoGroup);
 
-    std::unordered_map<std::string_view, std::int32_t> index;
-    index.reserve(static_cast<std::size_t>(rows2));
+    // A flat table of group numbers, open addressing with linear probing:
+    // half a million keys stay in a few megabytes of adjacent slots instead
+    // of a node per key, which is what a lookup's time goes to.
+    const std::size_t slots = std::bit_ceil(static_cast<std::size_t>(rows2) * 2 + 16);
+    const std::size_t mask = slots - 1;
+    std::vector<std::int32_t> table(slots, kNoGroup);
+    std::vector<std::string_view> groupKeys;
+    const std::hash<std::string_view> hash;
+    auto slotOf = [&](std::string_view key) {
+        std::size_t slot = hash(key) & mask;
+        while (table[slot] != kNoGroup && groupKeys[static_cast<std::size_t>(table[slot])] != key)
+            slot = (slot + 1) & mask;
+        return slot;
+    };
+
     std::string scratch;
     for (int i = 1; i <= rows2; ++i) {
         std::string_view key = keyOf(view2.cell(i, common2), scratch);
         if (key.empty()) continue;
-        if (key.data() == scratch.data()) key = keys_.store(key);
-        const auto [at, added] = index.try_emplace(key, static_cast<std::int32_t>(groups_.size()));
-        if (added) {
-            groups_.push_back({i, i, 0, false, 0});
+        const std::size_t slot = slotOf(key);
+        std::int32_t g = table[slot];
+        if (g == kNoGroup) {
+            if (key.data() == scratch.data()) key = keys_.store(key);
+            g = static_cast<std::int32_t>(groups_.size());
+            table[slot] = g;
+            groupKeys.push_back(key);
+            groups_.push_back({i, i, 0, false});
         } else {
-            Group& group = groups_[static_cast<std::size_t>(at->second)];
+            Group& group = groups_[static_cast<std::size_t>(g)];
             next2_[static_cast<std::size_t>(group.last)] = i;
             group.last = i;
         }
-        Group& group = groups_[static_cast<std::size_t>(at->second)];
-        ++group.count;
-        group.rightBytes += rightBytes(i);
-        group2_[static_cast<std::size_t>(i)] = at->second;
+        ++groups_[static_cast<std::size_t>(g)].count;
+        group2_[static_cast<std::size_t>(i)] = g;
     }
 
     for (int i = 1; i <= rows1; ++i) {
         const std::string_view key = keyOf(view1.cell(i, common1), scratch);
         if (key.empty()) continue;
-        const auto found = index.find(key);
-        if (found == index.end()) continue;
-        group1_[static_cast<std::size_t>(i)] = found->second;
-        groups_[static_cast<std::size_t>(found->second)].matched = true;
+        const std::int32_t g = table[slotOf(key)];
+        if (g == kNoGroup) continue;
+        group1_[static_cast<std::size_t>(i)] = g;
+        groups_[static_cast<std::size_t>(g)].matched = true;
     }
 }
 
@@ -149,6 +165,12 @@ KeyJoin::Size KeyJoin::size(KeyJoinMode mode) const {
     const std::uint64_t columns1 = static_cast<std::uint64_t>(view1_->columnHeaderCount());
     const std::uint64_t columns2 = static_cast<std::uint64_t>(view2_->columnHeaderCount());
     const std::uint64_t filler = ResultDocument::kFiller.size();
+    // The right-hand bytes of each group, summed once rather than per match.
+    std::vector<std::uint64_t> groupBytes(groups_.size(), 0);
+    for (int j = 1; j <= view2_->itemCount(); ++j) {
+        const std::int32_t g = group2_[static_cast<std::size_t>(j)];
+        if (g != kNoGroup) groupBytes[static_cast<std::size_t>(g)] += rightBytes(j);
+    }
     Size size;
     size.documentBytes = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
     for (int i = 1; i <= view1_->itemCount(); ++i) {
@@ -161,7 +183,8 @@ KeyJoin::Size KeyJoin::size(KeyJoinMode mode) const {
         }
         const Group& group = groups_[static_cast<std::size_t>(g)];
         size.rows += group.count;
-        size.documentBytes += group.count * (kRowFrame + leftBytes(i)) + group.rightBytes;
+        size.documentBytes +=
+            group.count * (kRowFrame + leftBytes(i)) + groupBytes[static_cast<std::size_t>(g)];
     }
     if (mode == KeyJoinMode::Full) {
         for (int i = 1; i <= view2_->itemCount(); ++i) {

@@ -79,8 +79,7 @@ private:
         std::int32_t first = 0;
         std::int32_t last = 0;
         std::uint32_t count = 0;
-        bool matched = false;          // some row of file #1 has this key
-        std::uint64_t rightBytes = 0;  // document bytes of the rows' right-hand parts
+        bool matched = false;  // some row of file #1 has this key
     };
 
     std::string_view keyOf(std::string_view cell, std::string& scratch) const;
