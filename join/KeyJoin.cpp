@@ -71,12 +71,6 @@ std::string grouped(std::uint64_t n) {
 
 }  // namespace
 
-std::string KeyJoin::normalizeKey(std::string_view cell) {
-    std::string key;
-    normalizeInto(cell, key);
-    return key;
-}
-
 std::string_view KeyJoin::keyOf(std::string_view cell, std::string& scratch) const {
     if (isNormal(cell)) return cell;
     normalizeInto(cell, scratch);

@@ -66,9 +66,6 @@ public:
     // The body rows into `sink`.
     void write(KeyJoinMode mode, RowSink& sink) const;
 
-    // The text a cell is matched by.
-    static std::string normalizeKey(std::string_view cell);
-
 private:
     KeyJoin(const ListViewData& view1, int common1, const ListViewData& view2, int common2);
 
