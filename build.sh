@@ -8,7 +8,12 @@ cd "$(dirname "$0")"
 cmd=${1:-run}
 shift || true
 
-./scripts/setup
+# The test command also installs what the tests alone need.
+if [[ "$cmd" == test ]]; then
+  KORVELIN_SETUP_EXTRA="${KORVELIN_SETUP_EXTRA:-} test" ./scripts/setup
+else
+  ./scripts/setup
+fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 configure() { # dir, extra cmake args...

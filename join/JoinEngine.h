@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "join/RowSink.h"
 #include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
 #include "base/Result.h"
+#include "join/RowSink.h"
 
 namespace korvelin {
 

@@ -12,8 +12,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/TempFolder.h"
 
 namespace korvelin {
 namespace {
@@ -144,7 +147,11 @@ Status writeToDescriptor(int fd, std::string_view text, const std::string& path)
     return {};
 }
 
-Status replaceFile(const std::string& real, const std::string& path, std::string_view text,
+// Fills a new file beside `real` through `fill`, flushes it to disk and
+// renames it over `real`; on any failure the temporary file is removed and
+// the old file stays as it was.
+Status replaceFile(const std::string& real, const std::string& path,
+                   const std::function<Status(int fd, const std::string& temporary)>& fill,
                    bool targetExists, const struct stat& target) {
     std::string temp = folderOf(real) + "/." + std::string(baseName(real)) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
@@ -158,7 +165,12 @@ Status replaceFile(const std::string& real, const std::string& path, std::string
         ::unlink(temp.c_str());
         return Error{Files::describe(error, path)};
     };
-    if (!writeAll(fd, text)) return fail(errno);
+    if (Status filled = fill(fd, temp); !filled) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return filled;
+    }
+    // The flush covers the file, whichever descriptor its content came through.
     if (::fsync(fd) != 0) return fail(errno);
     mode_t mode = 0;
     if (targetExists) {
@@ -180,6 +192,55 @@ Status replaceFile(const std::string& real, const std::string& path, std::string
         return Error{Files::describe(error, path)};
     }
     return {};
+}
+
+// Writes `text` into a target that must not be renamed over (see
+// replaceTarget).
+Status writeInPlace(const std::string& path, std::string_view text) {
+    struct stat target {};
+    const bool targetExists = ::stat(path.c_str(), &target) == 0;
+    if (const auto link = descriptorLink(path)) {
+        // Our own descriptor is written as it stands, at its offset and in
+        // its append mode; opening the link anew would start at offset 0.
+        if (link->closed) return Error{Files::describe(EBADF, path)};
+        if (link->ownFd >= 0) return writeToDescriptor(link->ownFd, text, path);
+        return writeInto(
+            link->link, text,
+            targetExists && S_ISREG(target.st_mode) ? InPlace::Append : InPlace::Stream);
+    }
+    if (targetExists && !S_ISREG(target.st_mode)) return writeInto(path, text);
+    return writeInto(path, text, InPlace::Overwrite);
+}
+
+// What both forms of replaceAtomically share: the checks of the target and
+// the symlink it may be. `inPlace` writes a target that must not be renamed
+// over.
+Status replaceTarget(const std::string& path,
+                     const std::function<Status(int fd, const std::string& temporary)>& fill,
+                     const std::function<Status()>& inPlace) {
+    struct stat target {};
+    const bool targetExists = ::stat(path.c_str(), &target) == 0;
+    if (targetExists && S_ISDIR(target.st_mode)) return Error{Files::describe(EISDIR, path)};
+    if (path.empty() || path.back() == '/') return Error{Files::describe(EISDIR, path)};
+    // An open descriptor's link, a device or FIFO ("/dev/null", a pipe to
+    // another program) and a file with other hard links are written into:
+    // renaming a new file over the name would lose what the other names see.
+    if (descriptorLink(path) ||
+        (targetExists && (!S_ISREG(target.st_mode) || target.st_nlink > 1))) {
+        return inPlace();
+    }
+
+    // A symlink to a file is followed, so the file is replaced and the link
+    // stays a link.
+    std::string real = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && targetExists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            real = resolved;
+            std::free(resolved);
+        }
+    }
+    return replaceFile(real, path, fill, targetExists, target);
 }
 
 }  // namespace
@@ -235,37 +296,37 @@ Status Files::writeText(const std::string& path, std::string_view text) {
 }
 
 Status Files::replaceAtomically(const std::string& path, std::string_view text) {
-    struct stat target {};
-    const bool targetExists = ::stat(path.c_str(), &target) == 0;
-    if (targetExists && S_ISDIR(target.st_mode)) return Error{describe(EISDIR, path)};
-    if (path.empty() || path.back() == '/') return Error{describe(EISDIR, path)};
-    if (const auto link = descriptorLink(path)) {
-        // Our own descriptor is written as it stands, at its offset and in
-        // its append mode; opening the link anew would start at offset 0.
-        if (link->closed) return Error{describe(EBADF, path)};
-        if (link->ownFd >= 0) return writeToDescriptor(link->ownFd, text, path);
-        return writeInto(
-            link->link, text,
-            targetExists && S_ISREG(target.st_mode) ? InPlace::Append : InPlace::Stream);
-    }
-    // A device or FIFO ("/dev/null", a pipe to another program) is written
-    // into; renaming a file over it would put a plain file in its place.
-    if (targetExists && !S_ISREG(target.st_mode)) return writeInto(path, text);
-    // A file with other hard links is written in place: a rename would give
-    // this name a new file and leave the other names with the old one.
-    if (targetExists && target.st_nlink > 1) return writeInto(path, text, InPlace::Overwrite);
+    return replaceTarget(
+        path,
+        [&](int fd, const std::string&) -> Status {
+            if (!writeAll(fd, text)) return Error{describe(errno, path)};
+            return {};
+        },
+        [&] { return writeInPlace(path, text); });
+}
 
-    // A symlink to a file is followed, so the file is replaced and the link
-    // stays a link.
-    std::string real = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && targetExists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            real = resolved;
-            std::free(resolved);
-        }
-    }
-    return replaceFile(real, path, text, targetExists, target);
+Status Files::replaceAtomically(const std::string& path,
+                                const std::function<Status(const std::string&)>& fill) {
+    return replaceTarget(
+        path, [&](int, const std::string& temporary) { return fill(temporary); },
+        [&]() -> Status {
+            // A pipe or device cannot be filled by name (the writer may seek),
+            // so the content is made in the private folder and copied in.
+            auto folder = TempFolder::path();
+            if (!folder) return Error{folder.error()};
+            std::string temporary = folder.value() + "/replace.XXXXXX";
+            const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            if (fd < 0) return Error{describe(errno, temporary)};
+            ::close(fd);
+            Status status = fill(temporary);
+            if (status) {
+                auto content = readAll(temporary);
+                status =
+                    content ? writeInPlace(path, content.value()) : Status(Error{content.error()});
+            }
+            ::unlink(temporary.c_str());
+            return status;
+        });
 }
 
 Result<std::string> Files::readAll(const std::string& path, std::size_t maxBytes) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ public:
     // /dev/fd/N: at that descriptor's offset, so "-o /dev/stdout >> log"
     // appends), and a file with other hard links (which keep seeing it).
     static Status replaceAtomically(const std::string& path, std::string_view text);
+    // The same for content that a library writes to a file it opens by name:
+    // `fill` writes it to the temporary path it is given (in the target's
+    // folder, so the rename stays on one file system). A failed fill leaves
+    // the old file as it was, and its error is returned as is.
+    static Status replaceAtomically(
+        const std::string& path, const std::function<Status(const std::string& temporary)>& fill);
 
     // The whole content of an ordinary file. FIFOs, devices and folders are
     // refused rather than read, so a stray FIFO cannot block the caller.

@@ -1,0 +1,158 @@
+#include "join/XlsxWriter.h"
+
+#include <xlsxwriter.h>
+
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
+
+namespace korvelin {
+namespace {
+
+// Characters as a spreadsheet counts them: UTF-16 code units, so a character
+// beyond U+FFFF (an emoji) counts twice.
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;
+        if (byte >= 0xF0) ++units;
+    }
+    return units;
+}
+
+std::string grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// True when `text` holds "_xHHHH_" at `at`: the format's escape of one
+// character, which spreadsheet programs decode when they read the file.
+bool isEscapeAt(std::string_view text, std::size_t at) {
+    if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+        return false;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        if (!isHex(text[i])) return false;
+    }
+    return true;
+}
+
+// The cell text as the workbook must hold it. The library writes control
+// characters as "_xHHHH_" but leaves a literal "_x0041_" alone, which would
+// then open as "A"; its underscore is written as "_x005F_" so the text reads
+// back as it was.
+void escapeInto(std::string& out, std::string_view text) {
+    out.clear();
+    std::size_t plain = 0;
+    for (std::size_t at = text.find("_x"); at != std::string_view::npos;
+         at = text.find("_x", at + 1)) {
+        if (!isEscapeAt(text, at)) continue;
+        out.append(text.substr(plain, at - plain));
+        out.append("_x005F");
+        plain = at;
+    }
+    out.append(text.substr(plain));
+}
+
+}  // namespace
+
+Status XlsxWriter::save(const std::string& path, const std::function<void(RowSink&)>& produce) {
+    return Files::replaceAtomically(path, [&](const std::string& temporary) {
+        XlsxWriter writer(temporary);
+        produce(writer);
+        return writer.close();
+    });
+}
+
+XlsxWriter::XlsxWriter(const std::string& path) : path_(path) {
+    // The library keeps each sheet's rows in a temporary file until close;
+    // the private folder keeps them from other users.
+    if (auto folder = TempFolder::path()) temporaryFolder_ = folder.value();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = temporaryFolder_.empty() ? nullptr : temporaryFolder_.data();
+    // Past 4 GB uncompressed the zip needs its 64-bit form; a big join gets there.
+    options.use_zip64 = LXW_TRUE;
+    workbook_ = workbook_new_opt(path_.c_str(), &options);
+    if (!workbook_) {
+        fail("Could not start a workbook: out of memory.");
+        return;
+    }
+    const std::string sheetName(kSheetName);
+    sheet_ = workbook_add_worksheet(workbook_, sheetName.c_str());
+    if (!sheet_) fail("Could not add the sheet \"" + sheetName + "\" to the workbook.");
+}
+
+XlsxWriter::~XlsxWriter() {
+    // A writer dropped without close() still frees the library's state and
+    // its temporary files; the half-made file is the caller's to discard.
+    if (workbook_) (void)close();
+}
+
+void XlsxWriter::fail(std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = std::move(message);
+}
+
+void XlsxWriter::rowStart() {
+    ++row_;
+    column_ = 0;
+    if (row_ > kMaxRows)
+        fail("The joined table has more than " + grouped(kMaxRows) +
+             " rows, more than a workbook sheet can hold.");
+}
+
+void XlsxWriter::cell(std::string_view text) {
+    ++column_;
+    if (failed_) return;
+    if (column_ > kMaxColumns) {
+        fail("Row " + grouped(row_) + " of the joined table has more than " + grouped(kMaxColumns) +
+             " cells, more than a workbook sheet can hold.");
+        return;
+    }
+    if (text.empty()) return;  // an empty text is an empty cell
+    if (const std::size_t length = utf16Length(text); length > kMaxCellLength) {
+        fail("The cell in row " + grouped(row_) + ", column " + grouped(column_) + " holds " +
+             grouped(length) + " characters; a workbook cell holds at most " +
+             grouped(kMaxCellLength) + ".");
+        return;
+    }
+    // The library wants a terminated string; cells are views into larger
+    // storage, so one buffer is reused rather than a string per cell.
+    escapeInto(buffer_, text);
+    const lxw_error error =
+        worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_ - 1),
+                               static_cast<lxw_col_t>(column_ - 1), buffer_.c_str(), nullptr);
+    if (error != LXW_NO_ERROR)
+        fail("The cell in row " + grouped(row_) + ", column " + grouped(column_) +
+             " could not be written: " + lxw_strerror(error) + ".");
+}
+
+void XlsxWriter::filler() {
+    ++column_;
+    if (column_ > kMaxColumns)
+        fail("Row " + grouped(row_) + " of the joined table has more than " + grouped(kMaxColumns) +
+             " cells, more than a workbook sheet can hold.");
+}
+
+void XlsxWriter::rowEnd() {}
+
+Status XlsxWriter::close() {
+    if (workbook_) {
+        const lxw_error error = workbook_close(workbook_);
+        workbook_ = nullptr;
+        sheet_ = nullptr;
+        if (error != LXW_NO_ERROR)
+            fail(std::string("Could not write the workbook: ") + lxw_strerror(error) + ".");
+    }
+    if (failed_) return Error{error_};
+    return {};
+}
+
+}  // namespace korvelin
