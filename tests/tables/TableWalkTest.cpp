@@ -53,7 +53,7 @@ std::vector<Grid> gridsOf(const TableWalk& walk) {
 }  // namespace
 
 // How a row's td and th cells are laid out on a table's columns. The grids
-// of the cases were checked against Chromium's own layout of each document.
+// of the cases without nesting are where Chromium lays the cells out.
 TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
     const Grid wide(1, std::vector<std::string>(1000, "w"));
     struct Case {
