@@ -11,7 +11,7 @@
 
 namespace korvelin {
 
-// Every table, row and data cell of a document, gathered in one pass over its
+// Every table, row and cell of a document, gathered in one pass over its
 // elements (linear in the document plus what it yields).
 //
 // A table's rows are all tr elements inside it at any depth, so the rows of a
