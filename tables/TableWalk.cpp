@@ -91,6 +91,11 @@ bool opensSpanGroup(const HtmlElement& element) {
     }
 }
 
+bool hasAttributes(const HtmlElement& element) {
+    if (const HtmlTree* tree = element.tree()) return tree->node(element.id()).size > 0;
+    return element.node()->v.element.attributes.length > 0;
+}
+
 std::optional<std::string_view> attributeOf(const HtmlElement& element, const char* name) {
     if (const HtmlTree* tree = element.tree()) {
         const HtmlTree::Attribute* a = tree->attribute(element.id(), name);
@@ -346,7 +351,11 @@ private:
         }
         for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
             const std::uint32_t slot = openSlots_[i];
-            records_.insert(records_.end(), count, Record{slot, text});
+            if (count == 1) {
+                records_.push_back({slot, text});
+            } else {
+                records_.insert(records_.end(), count, Record{slot, text});
+            }
             slots_[slot].cells += static_cast<std::uint32_t>(count);
         }
         row.cursor += static_cast<std::uint32_t>(count);
@@ -361,7 +370,7 @@ private:
         const bool own = openHides_.size() == rows_.back().depth + 1;
         std::uint64_t colspan = 1;
         std::uint64_t rowspan = 1;
-        if (own) {
+        if (own && hasAttributes(element)) {
             if (const auto value = attributeOf(element, "colspan")) {
                 colspan = parseSpan(*value, kMaxColspan).value_or(1);
                 if (colspan == 0) colspan = 1;
