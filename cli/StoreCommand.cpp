@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "cli/Commands.h"
-#include "platform/Files.h"
 #include "html/HtmlDocument.h"
+#include "platform/Files.h"
 #include "tables/RowStore.h"
 #include "tables/TableWalk.h"
 
@@ -23,11 +23,14 @@ void usage(FILE* out) {
         "Reads every table of the HTML file FILE as the wizard does for HTML File #1\n"
         "and prints the stored tables as JSON on standard output:\n"
         "\n"
-        "  {\"tables\":[{\"name\":\"Table 2\",\"columns\":2,\"rows\":[[\"a\",\"b\",\"c\"],[]]}]}\n"
+        "  {\"tables\":[{\"name\":\"Table "
+        "2\",\"columns\":3,\"rows\":[[\"a\",\"b\",\"c\"],[\"d\",\"\",\"\"]]}]}\n"
         "\n"
         "Tables are numbered in document order, nested tables included; a table\n"
-        "without rows is not stored. \"columns\" is the data-cell count of the\n"
-        "table's last row; each row lists all of its data cell texts.\n"
+        "without rows is not stored. A row's cells are its td and th cells, a\n"
+        "spanned cell repeated at every position it covers; \"columns\" is the\n"
+        "width of the table's widest row, and each row lists that many texts\n"
+        "(empty where the row has no cell).\n"
         "\n"
         "Exit status: 0 on success, 2 when the file is missing, a folder,\n"
         "unreadable or refused (for example nested too deeply).\n",

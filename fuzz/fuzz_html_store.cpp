@@ -5,13 +5,16 @@
 //   - the decoded text and every stored cell text are well-formed UTF-8;
 //   - the document reports the encoding that detection picks;
 //   - each stored table has a number above the last one's, a row list text
-//     "Row 1||MySeparator123||…" for its rows, and a column count equal to the
-//     data cells of its last row;
+//     "Row 1||MySeparator123||…" for its rows, and a column count that every
+//     row holds exactly (the widest row's, the others completed);
 //   - each row's cell keys run 0 … n − 1 without a gap, and the keys of all
 //     rows make up the whole cell map;
-//   - on documents small enough, the one-pass walk gives exactly what the
-//     step-by-step walk through getElementsByTagName gives (tables, rows,
-//     cells and cell texts), which is how the reader has always defined it.
+//   - on documents small enough, the one-pass walk gives what the
+//     step-by-step walk through getElementsByTagName gives: tables and rows,
+//     and a row's td and th cells in document order, each at its own position
+//     when the file has no colspan or rowspan, else at least one position each.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -92,9 +95,7 @@ void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store)
             check(!side.cells.contains(key(table.number, m, cells)),
                   "a row's cell keys have a gap");
             keys += static_cast<std::size_t>(cells);
-            if (m == table.rows) {
-                check(cells == table.columns, "column count is not the last row's cell count");
-            }
+            check(cells == table.columns, "a row is not as wide as its table");
         }
         check(!side.cells.contains(key(table.number, table.rows + 1, 0)),
               "cells stored past the last row");
@@ -103,10 +104,12 @@ void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store)
     check(keys == walk.cellCount(), "the walk and the store hold different cell counts");
 }
 
-// The reader's walk as first written: every table, row and cell fetched
-// through the collections, and each table without rows skipped.
-void compareWithCollections(const korvelin::HtmlDocument& document,
-                            const korvelin::RowStore& store) {
+// The reader's walk told step by step: every table, row and cell fetched
+// through the collections, and each table without rows skipped. A span
+// makes a cell fill more than one position, so with spans in the file only
+// the counts are bounded.
+void compareWithCollections(const korvelin::HtmlDocument& document, const korvelin::RowStore& store,
+                            bool spans) {
     const auto side = store.side(1);
     const auto tables = document.getElementsByTagName("table");
     int stored = 0;
@@ -117,18 +120,29 @@ void compareWithCollections(const korvelin::HtmlDocument& document,
         check(stored <= side.rows.count(), "the walk stored fewer tables than there are");
         check(side.rows.item(stored) == korvelin::RowStore::rowListText(rows.length()),
               "the walk stored another row count");
-        int count = 0;
+        int width = 0;
         for (int j = 0; j < rows.length(); ++j) {
-            const auto cells = rows.item(j).getElementsByTagName("td");
-            count = cells.length();
-            check(side.cells.cellCount(i + 1, j + 1) == count,
-                  "the walk stored another cell count");
-            for (int k = 0; k < count; ++k) {
-                check(side.cells.lookup(i + 1, j + 1, k) == cells.item(k).innerText(),
-                      "the walk stored another cell text");
+            const auto all = rows.item(j).getElementsByTagName("*");
+            int count = 0;
+            for (int e = 0; e < all.length(); ++e) {
+                const auto element = all.item(e);
+                const auto kind = element.kind();
+                if (kind != korvelin::HtmlElement::Kind::DataCell &&
+                    kind != korvelin::HtmlElement::Kind::HeaderCell) {
+                    continue;
+                }
+                if (!spans) {
+                    check(side.cells.lookup(i + 1, j + 1, count) == element.innerText(),
+                          "the walk stored another cell text");
+                }
+                ++count;
             }
+            check(side.cells.cellCount(i + 1, j + 1) >= count,
+                  "the walk stored fewer positions than the row has cells");
+            width = std::max(width, count);
         }
-        check(side.columnCounts.item(stored) == count, "the walk stored another column count");
+        const int columns = side.columnCounts.item(stored);
+        check(spans ? columns >= width : columns == width, "the walk stored another column count");
     }
     check(stored == side.rows.count(), "the walk stored more tables than there are");
 }
@@ -167,7 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkWalk(walk.value(), store);
     if (walk.value().cellCount() <= kCompareCells &&
         document->getElementsByTagName("table").length() <= kCompareTables) {
-        compareWithCollections(*document, store);
+        std::string lower = decoded.ok() ? decoded.value() : bytes;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const bool spans = lower.find("colspan") != std::string::npos ||
+                           lower.find("rowspan") != std::string::npos;
+        compareWithCollections(*document, store, spans);
     }
     return 0;
 }

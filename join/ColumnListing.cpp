@@ -79,20 +79,28 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
                      " cells a table may have to be listed"};
     }
 
-    std::vector<std::string> commonColumns;
-    commonColumns.reserve(static_cast<std::size_t>(columns > 0 ? columns : 0));
-    for (int c = 1; c <= columns; ++c) {
-        commonColumns.push_back(columnCaption(c));
-        view.addColumnHeader(commonColumns.back());
-    }
-    if (columns <= 0) return commonColumns;
-
     const int table = tableNumber(tableName);
     const std::string keyPrefix = std::string(tableName) + "_Row ";
     auto lookup = [&](int row, int cell) -> std::string_view {
         if (table > 0) return side.cells.lookup(table, row, cell);
         return side.cells.lookup(keyPrefix + std::to_string(row) + "_" + std::to_string(cell));
     };
+
+    // A header row's texts name the view's columns; the common-column list
+    // keeps the plain captions, which is what the join is asked by.
+    const bool headerRow = table > 0 && side.cells.hasHeaderRow(table);
+    std::vector<std::string> commonColumns;
+    commonColumns.reserve(static_cast<std::size_t>(columns > 0 ? columns : 0));
+    for (int c = 1; c <= columns; ++c) {
+        commonColumns.push_back(columnCaption(c));
+        const std::string_view header = headerRow ? lookup(1, c - 1) : std::string_view{};
+        if (header.empty()) {
+            view.addColumnHeader(commonColumns.back());
+        } else {
+            view.addColumnHeader(commonColumns.back() + " \u00B7 " + std::string(header));
+        }
+    }
+    if (columns <= 0) return commonColumns;
 
     // The row list text is "Row 1<sep>Row 2<sep>…<sep>"; a piece's position
     // (from 1) is the row number its cells were stored under, and empty

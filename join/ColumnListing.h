@@ -10,7 +10,9 @@
 namespace korvelin {
 
 // Lists a chosen stored table of one side in that side's list view: columns
-// headed "Column 1" … "Column n", where n is the table's column count, and
+// headed "Column 1" … "Column n", where n is the table's column count (each
+// "Column c · text" when the table's first row is a header row of th cells
+// and its cell c has a text), and
 // one item per row in row order holding exactly the row's first n cells (a
 // cell the row lacks is ""). Column c shows the cell with index c − 1. With
 // n = 0 the view stays empty even when the table has rows.
@@ -25,8 +27,8 @@ public:
     // listIndex + 1 of the side; `tableName` is that table's entry in the
     // table list ("Table N"), which the cell keys are built from. The view is
     // rebuilt inside one update, so an observing table model resets once.
-    // Returns "Column 1" … "Column n". A list index with no stored table,
-    // or a table of more than kMaxCells rows × columns, leaves the view
+    // Returns "Column 1" … "Column n", plain. A list index with no stored
+    // table, or a table of more than kMaxCells rows × columns, leaves the view
     // empty and comes back as an error.
     static Result<std::vector<std::string>> list(const RowStore& store, int side, int listIndex,
                                                  std::string_view tableName, ListViewData& view);

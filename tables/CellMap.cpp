@@ -1,5 +1,6 @@
 #include "tables/CellMap.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -117,6 +118,16 @@ bool CellMap::contains(std::string_view k) const {
         }
     }
     return other_.contains(std::string(k));
+}
+
+void CellMap::markHeaderRow(int table) {
+    // Kept sorted; the reader marks tables in number order, so this appends.
+    const auto at = std::lower_bound(headerRows_.begin(), headerRows_.end(), table);
+    if (at == headerRows_.end() || *at != table) headerRows_.insert(at, table);
+}
+
+bool CellMap::hasHeaderRow(int table) const {
+    return std::binary_search(headerRows_.begin(), headerRows_.end(), table);
 }
 
 int CellMap::cellCount(int table, int row) const {

@@ -1,6 +1,10 @@
 #include "tables/TableWalk.h"
 
+#include <gumbo.h>
+
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "html/InnerText.h"
 
@@ -8,10 +12,16 @@ namespace korvelin {
 
 namespace {
 
+constexpr std::uint32_t kEmptyText = 0;  // the walk's text 0 is ""
+constexpr std::uint32_t kToGroupEnd = std::numeric_limits<std::uint32_t>::max();
+// The bounds browsers put on a cell's spans.
+constexpr std::uint64_t kMaxColspan = 1000;
+constexpr std::uint64_t kMaxRowspan = 65534;
+
 struct TableState {
     int number = 0;
     int rows = 0;
-    std::uint32_t lastSlot = 0;  // slot of the table's last row so far
+    bool headerRow = false;  // its first row lists th cells only
 };
 
 // One row of one table: a tr counts as a row of every table around it.
@@ -26,26 +36,127 @@ struct Record {
     std::uint32_t text;
 };
 
+// A cell's rowspan reaching down into later rows of its row group.
+struct Span {
+    std::uint32_t position;
+    std::uint32_t count;
+    std::uint32_t text;
+    std::uint32_t firstRow;  // the row holding the cell, in its group's count
+    std::uint32_t lastRow;   // the last row it reaches, or kToGroupEnd
+};
+
+// Positions of one row that spans from above take.
+struct Cover {
+    std::uint32_t position;
+    std::uint32_t count;
+    std::uint32_t text;
+};
+
+// A table or row group: rowspans reach no further than the one holding the row.
+struct SpanGroup {
+    std::size_t spansBegin;  // its spans are the rest of the span stack
+    std::uint32_t rows = 0;
+};
+
+// A tr being walked. Its cells are laid out once, and that layout is what
+// every table it is a row of gets.
+struct OpenRow {
+    std::size_t slotsBegin;  // its slots in the open slots
+    std::size_t slotsEnd;
+    std::size_t coverBegin;  // its covers, sorted by position
+    std::size_t coverEnd;
+    std::size_t coverAt;       // the first cover the cursor has not passed
+    std::size_t depth;         // element depth of the tr: its own cells are one deeper
+    std::size_t group;         // index of its row group, or npos outside any table
+    std::uint32_t index = 0;   // its place in the row group
+    std::uint32_t cursor = 0;  // positions laid out so far
+    bool dataCells = false;
+    bool headerCells = false;
+};
+
+GumboTag tagOf(const HtmlElement& element) {
+    if (const HtmlTree* tree = element.tree()) return tree->tag(element.id());
+    return element.node()->v.element.tag;
+}
+
+bool opensSpanGroup(const HtmlElement& element) {
+    switch (tagOf(element)) {
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_THEAD:
+        case GUMBO_TAG_TBODY:
+        case GUMBO_TAG_TFOOT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool hasAttributes(const HtmlElement& element) {
+    if (const HtmlTree* tree = element.tree()) return tree->node(element.id()).size > 0;
+    return element.node()->v.element.attributes.length > 0;
+}
+
+std::optional<std::string_view> attributeOf(const HtmlElement& element, const char* name) {
+    if (const HtmlTree* tree = element.tree()) {
+        const HtmlTree::Attribute* a = tree->attribute(element.id(), name);
+        if (a == nullptr) return std::nullopt;
+        return tree->view(a->value);
+    }
+    const GumboAttribute* a = gumbo_get_attribute(&element.node()->v.element.attributes, name);
+    if (a == nullptr) return std::nullopt;
+    return std::string_view(a->value);
+}
+
+std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t ceiling) {
+    // As browsers read colspan and rowspan: ASCII white space, a sign, then
+    // digits; whatever follows the digits is ignored. Past the ceiling the
+    // number saturates, and a browser clamps it to the ceiling as well.
+    std::size_t at = 0;
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t' || value[at] == '\n' ||
+                                 value[at] == '\f' || value[at] == '\r')) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < value.size() && (value[at] == '-' || value[at] == '+')) {
+        negative = value[at] == '-';
+        ++at;
+    }
+    if (at == value.size() || value[at] < '0' || value[at] > '9') return std::nullopt;
+    std::uint64_t number = 0;
+    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(value[at] - '0'),
+                                         ceiling + 1);
+    }
+    if (negative && number != 0) return std::nullopt;
+    return std::min(number, ceiling);
+}
+
 }  // namespace
 
 class TableWalkVisitor : public HtmlVisitor {
 public:
-    TableWalkVisitor(TableWalk& walk, const HtmlLimits& limits) : walk_(walk), limits_(limits) {}
+    TableWalkVisitor(TableWalk& walk, const HtmlLimits& limits) : walk_(walk), limits_(limits) {
+        walk_.texts_.push_back({});  // kEmptyText
+    }
 
     bool enter(HtmlElement element) override {
+        if (!failure.empty()) return false;
         // Whether an element hides its content is worked out once, on the
         // way in, and kept for the way out.
         const bool hides = InnerText::hidesContent(element);
         openHides_.push_back(hides);
         if (hides) ++hidden_;
+        if (opensSpanGroup(element)) groups_.push_back({spans_.size()});
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
                 openTables_.push_back(static_cast<std::uint32_t>(tables_.size()));
-                tables_.push_back({static_cast<int>(tables_.size()) + 1, 0, 0});
+                tables_.push_back({static_cast<int>(tables_.size()) + 1, 0, false});
                 return true;
             case HtmlElement::Kind::Row:
-                return enterRow();
+                enterRow();
+                return true;
             case HtmlElement::Kind::DataCell:
+            case HtmlElement::Kind::HeaderCell:
                 return enterCell(element);
             default:
                 return true;
@@ -55,13 +166,16 @@ public:
     void leave(HtmlElement element) override {
         if (openHides_.back()) --hidden_;
         openHides_.pop_back();
+        if (opensSpanGroup(element)) {
+            spans_.resize(groups_.back().spansBegin);
+            groups_.pop_back();
+        }
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
                 openTables_.pop_back();
                 break;
             case HtmlElement::Kind::Row:
-                openSlots_.resize(rowStarts_.back());
-                rowStarts_.pop_back();
+                leaveRow();
                 break;
             default:
                 break;
@@ -71,15 +185,31 @@ public:
     std::string failure;
 
     void finish() {
+        // A table is as wide as its widest row, and every row of it is
+        // completed to that width with empty texts.
+        std::vector<std::uint32_t> width(tables_.size(), 0);
+        for (const RowSlot& s : slots_) width[s.table] = std::max(width[s.table], s.cells);
+        std::size_t total = 0;
+        for (std::size_t t = 0; t < tables_.size(); ++t) {
+            total += static_cast<std::size_t>(tables_[t].rows) * width[t];
+        }
+        if (total > limits_.maxCells) {
+            failure = tooManyCells();
+            return;
+        }
         // Rank the row slots by (table number, row number); a table's slots
         // were made in row order, so a counting pass over tables does it.
         std::vector<std::uint32_t> perTable(tables_.size() + 1, 0);
         for (const RowSlot& s : slots_) ++perTable[s.table + 1];
         for (std::size_t t = 1; t < perTable.size(); ++t) perTable[t] += perTable[t - 1];
         std::vector<std::uint32_t> rank(slots_.size());
+        std::vector<std::uint32_t> byRank(slots_.size());
         {
             std::vector<std::uint32_t> next(perTable.begin(), perTable.end() - 1);
-            for (std::size_t s = 0; s < slots_.size(); ++s) rank[s] = next[slots_[s].table]++;
+            for (std::size_t s = 0; s < slots_.size(); ++s) {
+                rank[s] = next[slots_[s].table]++;
+                byRank[rank[s]] = static_cast<std::uint32_t>(s);
+            }
         }
         // Records in document order are in key order unless tables nest;
         // otherwise a stable counting sort by rank puts them there.
@@ -95,7 +225,7 @@ public:
             for (const Record& r : records_) ordered[start[rank[r.slot]]++] = r;
             records_.swap(ordered);
         }
-        walk_.cells_.reserve(records_.size());
+        walk_.cells_.reserve(total);
         std::size_t at = 0;
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
@@ -103,11 +233,18 @@ public:
             TableWalk::StoredTable stored;
             stored.number = table.number;
             stored.rows = table.rows;
-            stored.columns = static_cast<std::int32_t>(slots_[table.lastSlot].cells);
+            stored.columns = static_cast<std::int32_t>(width[t]);
+            stored.headerRow = table.headerRow;
             stored.firstCell = walk_.cells_.size();
-            while (at < records_.size() && slots_[records_[at].slot].table == t) {
-                walk_.cells_.push_back({slots_[records_[at].slot].row, records_[at].text});
-                ++at;
+            for (std::uint32_t r = perTable[t]; r < perTable[t + 1]; ++r) {
+                const std::uint32_t s = byRank[r];
+                while (at < records_.size() && records_[at].slot == s) {
+                    walk_.cells_.push_back({slots_[s].row, records_[at].text});
+                    ++at;
+                }
+                for (std::uint32_t k = slots_[s].cells; k < width[t]; ++k) {
+                    walk_.cells_.push_back({slots_[s].row, kEmptyText});
+                }
             }
             stored.cellCount = walk_.cells_.size() - stored.firstCell;
             walk_.tables_.push_back(stored);
@@ -115,42 +252,154 @@ public:
     }
 
 private:
-    bool enterRow() {
-        rowStarts_.push_back(openSlots_.size());
+    std::string tooManyCells() const {
+        return "its tables hold more than " + std::to_string(limits_.maxCells) +
+               " cells (the rows of a nested table count again in every table around it, and "
+               "a spanned cell counts at every position it covers), which is more than is read";
+    }
+
+    void enterRow() {
+        OpenRow row{};
+        row.depth = openHides_.size();
+        row.slotsBegin = openSlots_.size();
         for (const std::uint32_t t : openTables_) {
             TableState& table = tables_[t];
             ++table.rows;
-            table.lastSlot = static_cast<std::uint32_t>(slots_.size());
-            openSlots_.push_back(table.lastSlot);
+            openSlots_.push_back(static_cast<std::uint32_t>(slots_.size()));
             slots_.push_back({t, static_cast<std::uint32_t>(table.rows), 0});
+        }
+        row.slotsEnd = openSlots_.size();
+        row.coverBegin = covers_.size();
+        row.group = std::string::npos;
+        if (!groups_.empty()) {
+            // The row's group is the innermost open one, whose spans are the
+            // top of the span stack: drop those that ended above this row and
+            // take those that reach it.
+            row.group = groups_.size() - 1;
+            SpanGroup& group = groups_.back();
+            row.index = group.rows++;
+            std::size_t kept = group.spansBegin;
+            for (std::size_t i = group.spansBegin; i < spans_.size(); ++i) {
+                const Span span = spans_[i];
+                if (span.lastRow < row.index) continue;
+                spans_[kept++] = span;
+                if (span.firstRow < row.index)
+                    covers_.push_back({span.position, span.count, span.text});
+            }
+            spans_.resize(kept);
+            std::sort(covers_.begin() + static_cast<std::ptrdiff_t>(row.coverBegin), covers_.end(),
+                      [](const Cover& a, const Cover& b) { return a.position < b.position; });
+        }
+        row.coverEnd = covers_.size();
+        row.coverAt = row.coverBegin;
+        rows_.push_back(row);
+    }
+
+    void leaveRow() {
+        OpenRow& row = rows_.back();
+        // Spans from above that reach past the row's last cell still fill
+        // their positions, with empty texts between.
+        if (failure.empty()) {
+            while (row.coverAt < row.coverEnd) {
+                const Cover c = covers_[row.coverAt++];
+                if (c.position + c.count <= row.cursor) continue;
+                if (c.position > row.cursor && !place(row, kEmptyText, c.position - row.cursor)) {
+                    break;
+                }
+                if (!place(row, c.text, c.position + c.count - row.cursor)) break;
+            }
+        }
+        for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
+            const RowSlot& slot = slots_[openSlots_[i]];
+            if (slot.row == 1) tables_[slot.table].headerRow = row.headerCells && !row.dataCells;
+        }
+        covers_.resize(row.coverBegin);
+        openSlots_.resize(row.slotsBegin);
+        rows_.pop_back();
+    }
+
+    // Moves the row's cursor past the positions that spans from above take.
+    bool skipCovered(OpenRow& row) {
+        while (row.coverAt < row.coverEnd) {
+            const Cover& c = covers_[row.coverAt];
+            if (c.position > row.cursor) break;
+            ++row.coverAt;
+            if (c.position + c.count > row.cursor &&
+                !place(row, c.text, c.position + c.count - row.cursor)) {
+                return false;
+            }
         }
         return true;
     }
 
-    bool enterCell(HtmlElement element) {
-        if (openSlots_.empty()) return true;  // a td outside any row counts nowhere
-        const std::size_t added = openSlots_.size();
+    // Lays a text out at the next `count` positions of the row, in each
+    // table the row belongs to.
+    bool place(OpenRow& row, std::uint32_t text, std::size_t count) {
+        const std::size_t added = count * (row.slotsEnd - row.slotsBegin);
         if (records_.size() + added > limits_.maxCells) {
-            failure = "its tables hold more than " + std::to_string(limits_.maxCells) +
-                      " cells (the rows of a nested table count again in every table around it), "
-                      "which is more than is read";
+            failure = tooManyCells();
             return false;
         }
-        const std::string text =
-            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element);
-        textBytes_ += text.size() * added;
+        textBytes_ += walk_.texts_[text].size() * added;
         if (textBytes_ > limits_.maxCellTextBytes) {
             failure = "the text of its table cells runs past " +
                       std::to_string(limits_.maxCellTextBytes >> 20) +
-                      " MB (the cells of a nested table count again in every table around it), "
-                      "which is more than is read";
+                      " MB (the cells of a nested table count again in every table around it, "
+                      "and a spanned cell's text at every position it covers), which is more "
+                      "than is read";
             return false;
         }
-        const auto id = static_cast<std::uint32_t>(walk_.texts_.size());
-        walk_.texts_.push_back(walk_.pool_.store(text));
-        for (const std::uint32_t slot : openSlots_) {
-            records_.push_back({slot, id});
-            ++slots_[slot].cells;
+        for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
+            const std::uint32_t slot = openSlots_[i];
+            if (count == 1) {
+                records_.push_back({slot, text});
+            } else {
+                records_.insert(records_.end(), count, Record{slot, text});
+            }
+            slots_[slot].cells += static_cast<std::uint32_t>(count);
+        }
+        row.cursor += static_cast<std::uint32_t>(count);
+        return true;
+    }
+
+    bool enterCell(HtmlElement element) {
+        if (rows_.empty()) return true;  // a cell outside any row counts nowhere
+        const bool header = element.kind() == HtmlElement::Kind::HeaderCell;
+        // Only a cell of the row itself spans; a cell of a nested table
+        // takes one position in the rows around its own.
+        const bool own = openHides_.size() == rows_.back().depth + 1;
+        std::uint64_t colspan = 1;
+        std::uint64_t rowspan = 1;
+        if (own && hasAttributes(element)) {
+            if (const auto value = attributeOf(element, "colspan")) {
+                colspan = parseSpan(*value, kMaxColspan).value_or(1);
+                if (colspan == 0) colspan = 1;
+            }
+            if (const auto value = attributeOf(element, "rowspan")) {
+                rowspan = parseSpan(*value, kMaxRowspan).value_or(1);
+            }
+        }
+        const std::string content =
+            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element);
+        const auto text = static_cast<std::uint32_t>(walk_.texts_.size());
+        walk_.texts_.push_back(walk_.pool_.store(content));
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            OpenRow& row = rows_[r];
+            const bool spans = own && r + 1 == rows_.size();
+            if (!skipCovered(row)) return false;
+            const std::uint32_t position = row.cursor;
+            if (!place(row, text, spans ? colspan : 1)) return false;
+            (header ? row.headerCells : row.dataCells) = true;
+            // The span goes to the row's group, which is on top of the span
+            // stack while one of the row's own cells is open.
+            if (spans && rowspan != 1 && row.group != std::string::npos &&
+                row.group + 1 == groups_.size()) {
+                const std::uint32_t last =
+                    rowspan == 0 ? kToGroupEnd
+                                 : row.index + static_cast<std::uint32_t>(rowspan) - 1;
+                spans_.push_back(
+                    {position, static_cast<std::uint32_t>(colspan), text, row.index, last});
+            }
         }
         return true;
     }
@@ -161,7 +410,10 @@ private:
     std::vector<std::uint32_t> openTables_;
     std::vector<RowSlot> slots_;
     std::vector<std::uint32_t> openSlots_;  // slots of every open row
-    std::vector<std::size_t> rowStarts_;    // where each open row's slots begin
+    std::vector<OpenRow> rows_;             // every open row, outermost first
+    std::vector<SpanGroup> groups_;         // every open table and row group
+    std::vector<Span> spans_;               // rowspans of the open groups, by group
+    std::vector<Cover> covers_;             // what spans take of each open row, by row
     std::vector<Record> records_;
     std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
@@ -174,15 +426,16 @@ Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     TableWalk walk;
     TableWalkVisitor visitor(walk, document.limits());
     document.walk(visitor);
+    if (visitor.failure.empty()) visitor.finish();
     if (!visitor.failure.empty()) {
         const std::string name = document.url().empty() ? "The document" : document.url();
         return Error{name + ": " + visitor.failure};
     }
-    visitor.finish();
     return walk;
 }
 
 void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
+    if (table.headerRow) cells.markHeaderRow(table.number);
     const Cell* cell = cellsOf(table);
     const Cell* end = cell + table.cellCount;
     std::uint32_t row = 0;

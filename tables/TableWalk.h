@@ -4,28 +4,35 @@
 #include <string_view>
 #include <vector>
 
-#include "html/HtmlDocument.h"
 #include "base/Result.h"
 #include "base/TextPool.h"
+#include "html/HtmlDocument.h"
 #include "tables/RowStore.h"
 
 namespace korvelin {
 
-// Every table, row and data cell of a document, gathered in one pass over its
+// Every table, row and cell of a document, gathered in one pass over its
 // elements (linear in the document plus what it yields).
 //
 // A table's rows are all tr elements inside it at any depth, so the rows of a
 // nested table are rows of every enclosing table too, right after the outer
-// row that holds them; a row's data cells are all td elements inside it at
-// any depth; th cells are not data cells. Tables are numbered in document
-// order, tables without rows included; a table without rows is not stored.
-// The column count of a stored table is the data-cell count of its last row.
+// row that holds them. A row's cells are all td and th elements inside it at
+// any depth, laid out as a browser lays them out: a cell of the row itself
+// fills as many positions as its colspan says, and as many rows of its row
+// group as its rowspan says (0: to the group's end); each cell goes to the
+// first position no span from above takes. A cell of a nested table takes
+// one position, and a nested table's rows neither take nor give spans in the
+// tables around it. Tables are numbered in document order, tables without
+// rows included; a table without rows is not stored. A stored table is as
+// wide as its widest row (its column count), and every row is completed to
+// that width with empty texts, so position K of every row is column K + 1.
 class TableWalk {
 public:
     struct StoredTable {
         int number = 0;
         int rows = 0;
         std::int32_t columns = 0;
+        bool headerRow = false;     // its first row holds th cells only
         std::size_t firstCell = 0;  // range in the walk's cells, in key order
         std::size_t cellCount = 0;
     };
@@ -35,17 +42,19 @@ public:
     };
 
     // Walks `document`. Fails when the document could not be loaded, or when
-    // its tables would store more cells or text than its limits allow.
+    // its tables would store more cells or text than its limits allow (every
+    // position a spanned cell fills counts).
     static Result<TableWalk> collect(const HtmlDocument& document);
 
     const std::vector<StoredTable>& tables() const { return tables_; }
     std::size_t cellCount() const { return cells_.size(); }
-    // The data cells of a stored table, grouped by row in row order and in
-    // cell order within a row.
+    // The cells of a stored table, grouped by row in row order and in
+    // position order within a row; every row holds `columns` of them.
     const Cell* cellsOf(const StoredTable& table) const { return cells_.data() + table.firstCell; }
     std::string_view text(const Cell& cell) const { return texts_[cell.text]; }
 
-    // Adds a stored table's cells to the map under "Table N_Row M_K".
+    // Adds a stored table's cells to the map under "Table N_Row M_K", and
+    // marks its header row there when it has one.
     void addCells(const StoredTable& table, CellMap& cells) const;
     // Fills one side of a store without any page around it: cells, row list
     // texts and column counts of every stored table, in order.

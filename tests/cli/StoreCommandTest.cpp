@@ -43,8 +43,8 @@ TEST_F(StoreCommand, PrintsTheStoredTablesAsJson) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "{\"tables\":[{\"name\":\"Table 2\",\"columns\":2,\"rows\":[[\"a\",\"b\",\"c\"],[],"
-              "[\"x\",\"y\"]]}]}\n");
+              "{\"tables\":[{\"name\":\"Table 2\",\"columns\":3,\"rows\":[[\"a\",\"b\",\"c\"],"
+              "[\"h\",\"\",\"\"],[\"x\",\"y\",\"\"]]}]}\n");
 }
 
 TEST_F(StoreCommand, EscapesTextsAsJson) {

@@ -76,6 +76,19 @@ TEST(ColumnListing, ListsRowsInOrderUnderGeneratedHeaders) {
     EXPECT_EQ(viewRows(view), (Rows{{"Name", "Age"}, {"Ann", "31"}, {"Bob", ""}}));
 }
 
+TEST(ColumnListing, AHeaderRowNamesTheViewsColumnsButNotTheCommonColumns) {
+    RowStore store;
+    storeTable(store, 1, 1, {{"Name", "", "Städte"}, {"Ann", "31", "Rom"}});
+    store.mDicColumns1.markHeaderRow(1);
+    ListViewData view;
+    auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
+    ASSERT_TRUE(common.ok()) << common.error();
+    EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1 \u00B7 Name", "Column 2",
+                                                       "Column 3 \u00B7 Städte"}));
+    EXPECT_EQ(common.value(), (std::vector<std::string>{"Column 1", "Column 2", "Column 3"}));
+    EXPECT_EQ(viewRows(view), (Rows{{"Name", "", "Städte"}, {"Ann", "31", "Rom"}}));
+}
+
 TEST(ColumnListing, TakesOnlyTheFirstNCellsAndFillsShortRows) {
     RowStore store;
     // Column count is the last row's: 2. The third cells stay unlisted.

@@ -1,7 +1,9 @@
 #pragma once
 // What Chromium built for a test document, saved as JSON next to it: for
 // every table element in document order, its rows, and for every row the
-// innerText of its td cells (null where the browser has no innerText).
+// innerText of its td and th cells laid out on the table's columns (spans
+// filled, every row as wide as the widest; null or "" where the browser has
+// no innerText). browser-grid.js, run in the page, writes it.
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -34,7 +34,96 @@ std::vector<int> tableNumbers(const std::string& html) {
     return numbers;
 }
 
+// Each stored table as a grid: every row's texts in position order.
+using Grid = std::vector<std::vector<std::string>>;
+
+std::vector<Grid> gridsOf(const TableWalk& walk) {
+    std::vector<Grid> grids;
+    for (const auto& table : walk.tables()) {
+        Grid grid(static_cast<std::size_t>(table.rows));
+        const auto* cell = walk.cellsOf(table);
+        for (std::size_t i = 0; i < table.cellCount; ++i, ++cell) {
+            grid.at(cell->row - 1).emplace_back(walk.text(*cell));
+        }
+        grids.push_back(grid);
+    }
+    return grids;
+}
+
 }  // namespace
+
+// How a row's td and th cells are laid out on a table's columns. The grids
+// of the cases without nesting are where Chromium lays the cells out.
+TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
+    const Grid wide(1, std::vector<std::string>(1000, "w"));
+    struct Case {
+        const char* name;
+        std::string html;
+        std::vector<Grid> tables;
+        std::vector<int> headerTables;  // numbers of the tables with a header row
+    };
+    const std::vector<Case> cases = {
+        {"a th row is a row of cells and a header row",
+         "<table><tr><th>A<th>B<tr><td>1<td>2</table>",
+         {{{"A", "B"}, {"1", "2"}}},
+         {1}},
+        {"a first row mixing th and td is no header row",
+         "<table><tr><th>A<td>B<tr><td>1<td>2</table><table><tr><td>x<tr><th>y</table>",
+         {{{"A", "B"}, {"1", "2"}}, {{"x"}, {"y"}}},
+         {}},
+        {"the widest row sets the width, not the last",
+         "<table><tr><td>a<td>b<td>c<tr><td colspan=2>Total</table>",
+         {{{"a", "b", "c"}, {"Total", "Total", ""}}},
+         {}},
+        {"rowspan reaches the next rows of its group",
+         "<table><tr><td rowspan=2>a<td>b<tr><td>c<tr><td>d</table>",
+         {{{"a", "b"}, {"a", "c"}, {"d", ""}}},
+         {}},
+        {"rowspan=0 reaches the end of the group",
+         "<table><tr><td rowspan=0>a<td>b<tr><td>c<tr><td>d</table>",
+         {{{"a", "b"}, {"a", "c"}, {"a", "d"}}},
+         {}},
+        {"a cell goes after a span from above; a gap is an empty text",
+         "<table><tr><td>a<td rowspan=2>b<td>c<td rowspan=2>e<tr><td>d</table>",
+         {{{"a", "b", "c", "e"}, {"d", "b", "", "e"}}},
+         {}},
+        {"rowspan stops at the row group's end",
+         "<table><thead><tr><th rowspan=3>h<th>x</thead><tbody><tr><td>b<td>c</table>",
+         {{{"h", "x"}, {"b", "c"}}},
+         {1}},
+        {"spans are read and clamped as browsers do",
+         "<table><tr><td colspan=' 2x'>a<td colspan=0>b<td colspan=-1>c<td colspan='+2'>d"
+         "<td rowspan='-0'>e<td rowspan=99999999999>f<td colspan='\xC2\xA0"
+         "3'>g"
+         "<tr><td>1<td>2</table>",
+         {{{"a", "a", "b", "c", "d", "d", "e", "f", "g"},
+           {"1", "2", "", "", "", "", "e", "f", ""}}},
+         {}},
+        {"colspan is clamped at 1000", "<table><tr><td colspan=99999999999>w</table>", {wide}, {}},
+        {"a nested table's cells take one position each and share no spans",
+         "<table><tr><td rowspan=2>a<td>b<table><tr><td colspan=2>n1<td>n2</tr>"
+         "<tr><td rowspan=3>n3</table></td><tr><td>z</table>",
+         {{{"a", "b\nn1\tn2\nn3", "n1", "n2", "n3"},
+           {"n1", "n1", "n2", "", ""},
+           {"n3", "", "", "", ""},
+           {"a", "z", "", "", ""}},
+          {{"n1", "n1", "n2"}, {"n3", "", ""}}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto walk = TableWalk::collect(*HtmlDocument::fromBytes(c.html));
+        ASSERT_TRUE(walk.ok()) << walk.error();
+        EXPECT_EQ(gridsOf(walk.value()), c.tables);
+        std::vector<int> headers;
+        const auto& stored = walk.value().tables();
+        for (std::size_t t = 0; t < stored.size() && t < c.tables.size(); ++t) {
+            if (stored[t].headerRow) headers.push_back(stored[t].number);
+            EXPECT_EQ(stored[t].columns, static_cast<int>(c.tables[t].front().size()));
+        }
+        EXPECT_EQ(headers, c.headerTables);
+    }
+}
 
 TEST(TableWalkStore, NoTablesOrOnlyRowlessTablesLeaveTheSideEmpty) {
     for (const std::string html :
@@ -58,24 +147,29 @@ TEST(TableWalkStore, RowlessTableKeepsItsNumber) {
     EXPECT_FALSE(store.mDicColumns1.contains("Table 1_Row 1_0"));
 }
 
-TEST(TableWalkStore, ColumnCountIsTheLastRowsCount) {
+TEST(TableWalkStore, ColumnCountIsTheWidestRowsCount) {
     const RowStore store = storeOf(
         "<table><tr><td>1</td><td>2</td><td>3</td></tr><tr><td>4</td><td>5</td><td>6</td></tr>"
         "<tr><td>7</td><td>8</td></tr></table>");
-    EXPECT_EQ(store.mColColumnsCount1.item(1), 2);
+    EXPECT_EQ(store.mColColumnsCount1.item(1), 3);
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 1_2"), "3");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 2_2"), "6");
-    EXPECT_FALSE(store.mDicColumns1.contains("Table 1_Row 3_2"));
-    EXPECT_EQ(store.mDicColumns1.size(), 8u);
+    // The short last row is completed with an empty cell.
+    EXPECT_TRUE(store.mDicColumns1.contains("Table 1_Row 3_2"));
+    EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 3_2"), "");
+    EXPECT_EQ(store.mDicColumns1.size(), 9u);
 }
 
-TEST(TableWalkStore, HeaderOnlyRowsHaveLabelsButNoKeys) {
+TEST(TableWalkStore, HeaderCellsAreCells) {
     const RowStore store =
         storeOf("<table><tr><th>h</th></tr><tr><td>a</td></tr><tr><th>x</th></tr></table>");
     EXPECT_EQ(store.mColRows1.item(1), RowStore::rowListText(3));
-    EXPECT_EQ(store.mColColumnsCount1.item(1), 0);
-    EXPECT_EQ(store.mDicColumns1.size(), 1u);
+    EXPECT_EQ(store.mColColumnsCount1.item(1), 1);
+    EXPECT_EQ(store.mDicColumns1.size(), 3u);
+    EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 1_0"), "h");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 2_0"), "a");
+    EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 3_0"), "x");
+    EXPECT_TRUE(store.mDicColumns1.hasHeaderRow(1));
 }
 
 TEST(TableWalkStore, NestedTableRowsAndCellsCountInTheOuterTable) {
@@ -98,13 +192,15 @@ TEST(TableWalkStore, NestedTableRowsAndCellsCountInTheOuterTable) {
     EXPECT_EQ(cells.lookup("Table 1_Row 2_1"), "n2");
     EXPECT_EQ(cells.lookup("Table 1_Row 3_0"), "n3");
     EXPECT_EQ(cells.lookup("Table 1_Row 4_0"), "z");
-    EXPECT_EQ(store.mColColumnsCount1.item(1), 1);
+    // As wide as its first row; the other rows are completed with "".
+    EXPECT_EQ(store.mColColumnsCount1.item(1), 6);
+    EXPECT_TRUE(cells.contains("Table 1_Row 4_5"));
     // The nested table is stored again under its own number.
     EXPECT_EQ(store.mColRows1.item(2), RowStore::rowListText(2));
     EXPECT_EQ(cells.lookup("Table 2_Row 1_1"), "n2");
     EXPECT_EQ(cells.lookup("Table 2_Row 2_0"), "n3");
-    EXPECT_EQ(store.mColColumnsCount1.item(2), 1);
-    EXPECT_EQ(cells.size(), 6u + 2u + 1u + 1u + 3u);
+    EXPECT_EQ(store.mColColumnsCount1.item(2), 2);
+    EXPECT_EQ(cells.size(), 4u * 6u + 2u * 2u);
 }
 
 TEST(TableWalkStore, EmptyCellsAreStoredAsEmptyTexts) {
@@ -124,6 +220,22 @@ TEST(TableWalkLimits, NestedTableExpansionIsRefusedWithAClearMessage) {
     auto walk = TableWalk::collect(*document);
     ASSERT_FALSE(walk.ok());
     EXPECT_NE(walk.error().find("more than 100000 cells"), std::string::npos) << walk.error();
+}
+
+// Spans make a small file ask for many positions: by reaching down many rows,
+// and by widening a table whose every row is then completed to that width.
+TEST(TableWalkLimits, SpannedPositionsCountTowardsTheCellLimit) {
+    std::string rows;
+    for (int i = 0; i < 200; ++i) rows += "<tr>";
+    const std::string kCell = "<td colspan=1000 rowspan=65534>x";
+    for (const std::string& html : {"<table><tr>" + kCell + kCell + kCell + rows + "</table>",
+                                    "<table><tr><td colspan=1000>x" + rows + "</table>"}) {
+        HtmlLimits limits;
+        limits.maxCells = 100000;
+        auto walk = TableWalk::collect(*HtmlDocument::fromBytes(html, limits));
+        ASSERT_FALSE(walk.ok());
+        EXPECT_NE(walk.error().find("more than 100000 cells"), std::string::npos) << walk.error();
+    }
 }
 
 TEST(TableWalkLimits, CellTextHasABudget) {
