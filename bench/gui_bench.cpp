@@ -29,8 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "join/JoinEngine.h"
+#include "actions/StartJoiningAction.h"
 #include "base/GuardedProcedure.h"
+#include "join/JoinEngine.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "wizard/ErrorReport.h"
@@ -226,7 +227,7 @@ public:
         QTemporaryDir folder;
         const std::string path = folder.filePath(QStringLiteral("tmp.htm")).toStdString();
         t.restart();
-        const auto files = JoinEngine::standardFileAccess();
+        const auto files = StartJoiningAction::standardFileAccess();
         const bool written = files.write(path, text).ok();
         auto readBack = files.read(path);
         const double passed = elapsedSeconds(t);
