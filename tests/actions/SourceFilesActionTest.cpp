@@ -7,8 +7,8 @@
 #include "support/TestFiles.h"
 
 using korvelin::RowStore;
-using korvelin::TableLoadProgress;
 using korvelin::SourceFilesAction;
+using korvelin::TableLoadProgress;
 using korvelin::test::TempDir;
 
 namespace {

@@ -48,7 +48,7 @@ public:
     std::string text3, text2;
 };
 
-class StartJoiningAction : public ::testing::Test {
+class StartJoiningPress : public ::testing::Test {
 protected:
     void SetUp() override {
         fillView(v1, 2, namedCells('A', 2, 2));
@@ -65,7 +65,7 @@ protected:
     RecordingHost host;
 };
 
-TEST_F(StartJoiningAction, HandsTheDocumentOverAndLeavesNoFileBehind) {
+TEST_F(StartJoiningPress, HandsTheDocumentOverAndLeavesNoFileBehind) {
     // A TEMP value ending in a separator still names the same folder.
     test::ScopedEnv slash("TEMP", (temp.path() + "/").c_str());
     ASSERT_EQ(::mkdir(privateFolder().c_str(), 0700), 0);
@@ -80,14 +80,14 @@ TEST_F(StartJoiningAction, HandsTheDocumentOverAndLeavesNoFileBehind) {
     EXPECT_TRUE(host.reports.empty());
 }
 
-TEST_F(StartJoiningAction, NonAsciiTextSurvivesTheRoundTrip) {
+TEST_F(StartJoiningPress, NonAsciiTextSurvivesTheRoundTrip) {
     fillView(v1, 1, {{"Ωμέγα — naïve 😀"}});
     ASSERT_EQ(StartJoiningAction::run(v1, v2, kAppend, host),
               StartJoiningAction::Outcome::HandedOver);
     EXPECT_NE(host.text2.find("<td>Ωμέγα — naïve 😀</td>"), std::string::npos);
 }
 
-TEST_F(StartJoiningAction, AMissingCommonColumnShowsItsMessageOnly) {
+TEST_F(StartJoiningPress, AMissingCommonColumnShowsItsMessageOnly) {
     const std::string title = "|48|Korvelin";
     EXPECT_EQ(StartJoiningAction::run(v1, v2, sideBySide(-1, -1), host),
               StartJoiningAction::Outcome::MissingCommon1);
@@ -107,7 +107,7 @@ TEST_F(StartJoiningAction, AMissingCommonColumnShowsItsMessageOnly) {
               StartJoiningAction::Outcome::HandedOver);
 }
 
-TEST_F(StartJoiningAction, AFailedWriteIsReportedAndNothingIsShown) {
+TEST_F(StartJoiningPress, AFailedWriteIsReportedAndNothingIsShown) {
     // A folder where the file should be: the write fails even for root.
     ASSERT_EQ(::mkdir(privateFolder().c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(tmpHtm().c_str(), 0700), 0);
@@ -120,7 +120,7 @@ TEST_F(StartJoiningAction, AFailedWriteIsReportedAndNothingIsShown) {
     EXPECT_EQ(host.events, (std::vector<std::string>{"report:214"}));
 }
 
-TEST_F(StartJoiningAction, AMissingTemporaryFolderIsReportedAtItsStep) {
+TEST_F(StartJoiningPress, AMissingTemporaryFolderIsReportedAtItsStep) {
     test::ScopedEnv missing("TEMP", (temp.path() + "/no/such/folder").c_str());
     EXPECT_EQ(StartJoiningAction::run(v1, v2, kAppend, host),
               StartJoiningAction::Outcome::NotHandedOver);
@@ -130,7 +130,7 @@ TEST_F(StartJoiningAction, AMissingTemporaryFolderIsReportedAtItsStep) {
     EXPECT_TRUE(host.text3.empty());
 }
 
-TEST_F(StartJoiningAction, APartialWriteIsNeverHandedOn) {
+TEST_F(StartJoiningPress, APartialWriteIsNeverHandedOn) {
     auto files = StartJoiningAction::standardFileAccess();
     files.write = [](const std::string& path, std::string_view text) -> Status {
         (void)Files::writeText(path, text.substr(0, text.size() / 2));
@@ -144,7 +144,7 @@ TEST_F(StartJoiningAction, APartialWriteIsNeverHandedOn) {
     EXPECT_FALSE(Files::exists(tmpHtm()));
 }
 
-TEST_F(StartJoiningAction, AFailedReadBackKeepsTheEarlierResult) {
+TEST_F(StartJoiningPress, AFailedReadBackKeepsTheEarlierResult) {
     auto files = StartJoiningAction::standardFileAccess();
     files.read = [](const std::string& path) -> Result<std::string> {
         return Error{"Input/output error: " + path};

@@ -3,6 +3,7 @@
 // no temporary file is left behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 

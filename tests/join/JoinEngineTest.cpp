@@ -12,6 +12,7 @@ using test::fillView;
 using test::join;
 using test::kAppend;
 using test::kEnd;
+using test::kFill;
 using test::kHead;
 using test::namedCells;
 using test::Rows;
