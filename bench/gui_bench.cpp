@@ -150,7 +150,7 @@ public:
     // press on the list does; seconds until its list view is painted.
     double chooseLastTable() {
         Form2& form2 = wizard_.form2();
-        QComboBox* list = form2.Combo1;
+        QComboBox* list = form2.tableListForTest(1);
         if (list->count() < 2) fail("file #1 has no second table to choose");
         list->setCurrentIndex(list->count() - 2);
         list->setFocus();
