@@ -29,8 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "join/JoinEngine.h"
+#include "actions/StartJoiningAction.h"
 #include "base/GuardedProcedure.h"
+#include "join/JoinEngine.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "wizard/ErrorReport.h"
@@ -149,7 +150,7 @@ public:
     // press on the list does; seconds until its list view is painted.
     double chooseLastTable() {
         Form2& form2 = wizard_.form2();
-        QComboBox* list = form2.Combo1;
+        QComboBox* list = form2.tableListForTest(1);
         if (list->count() < 2) fail("file #1 has no second table to choose");
         list->setCurrentIndex(list->count() - 2);
         list->setFocus();
@@ -226,7 +227,7 @@ public:
         QTemporaryDir folder;
         const std::string path = folder.filePath(QStringLiteral("tmp.htm")).toStdString();
         t.restart();
-        const auto files = JoinEngine::standardFileAccess();
+        const auto files = StartJoiningAction::standardFileAccess();
         const bool written = files.write(path, text).ok();
         auto readBack = files.read(path);
         const double passed = elapsedSeconds(t);

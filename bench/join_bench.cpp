@@ -13,13 +13,14 @@
 #include <functional>
 #include <string>
 
+#include "actions/StartJoiningAction.h"
+#include "base/ListViewData.h"
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
 #include "join/ResultDocument.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 
 using namespace korvelin;
@@ -82,7 +83,7 @@ void fillSide(RowStore& store, int side, int rows, int columns) {
     s.columnCounts.add(columns);
 }
 
-class QuietHost : public JoinEngine::Host {
+class QuietHost : public StartJoiningAction::Host {
 public:
     void showMessage(const std::string&, int, const std::string&) override {}
     void showErrorReport(const std::string& d, const std::string&, int step) override {
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     std::string document;
     const JoinChoices append{JoinOption::Append, -1, -1};
     const JoinChoices sideBySide{JoinOption::SideBySide, 0, 2};
-    GuardedProcedure guard(std::string(JoinEngine::kLocationTag), nullptr);
+    GuardedProcedure guard("join_bench", nullptr);
 
     Stage s = measure([&] { document = JoinEngine::document(view1, view2, append, guard); });
     report("join, append", s, document.size());
@@ -181,10 +182,10 @@ int main(int argc, char** argv) {
 
     // The whole "Start Joining" press: build, write tmp.htm, read it back, hand over.
     QuietHost host;
-    JoinEngine::Outcome outcome{};
-    s = measure([&] { outcome = JoinEngine::start(view1, view2, sideBySide, host); });
+    StartJoiningAction::Outcome outcome{};
+    s = measure([&] { outcome = StartJoiningAction::run(view1, view2, sideBySide, host); });
     report("Start Joining, side by side", s, sideBytes);
-    if (outcome != JoinEngine::Outcome::HandedOver || host.text2.size() != sideBytes) {
+    if (outcome != StartJoiningAction::Outcome::HandedOver || host.text2.size() != sideBytes) {
         std::fprintf(stderr, "the press did not hand the document over\n");
         return 1;
     }

@@ -22,7 +22,6 @@
 #include "platform/Files.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
-#include "tables/TableReaderHost.h"
 
 namespace korvelin::cli {
 namespace {
@@ -162,45 +161,6 @@ Result<Request> parse(int argc, char** argv) {
     return request;
 }
 
-// The two table lists and the row store that "Next >" fills, without a page.
-class ReadTables final : public TableReaderHost {
-public:
-    void clearTableList(int side) override {
-        lists_[index(side)].clear();
-        selected_[index(side)] = -1;
-    }
-    void addTableListEntry(int side, const std::string& entry) override {
-        lists_[index(side)].push_back(entry);
-    }
-    int tableListCount(int side) const override {
-        return static_cast<int>(lists_[index(side)].size());
-    }
-    void selectTableListEntry(int side, int entry) override { selected_[index(side)] = entry; }
-    RowStore& rowStore() override { return store_; }
-    void showJoinOptionsPage() override { finished_ = true; }
-    void hideSourceFilesPage() override {}
-    void processPendingEvents() override {}
-    void reportFailure(const std::string& description, const std::string&, int) override {
-        if (failure_.empty())
-            failure_ = description.empty() ? "reading the files failed" : description;
-    }
-
-    const std::vector<std::string>& tableList(int side) const { return lists_[index(side)]; }
-    int selected(int side) const { return selected_[index(side)]; }
-    const RowStore& store() const { return store_; }
-    bool finished() const { return finished_; }
-    const std::string& failure() const { return failure_; }
-
-private:
-    static std::size_t index(int side) { return side == 1 ? 0 : 1; }
-
-    std::vector<std::string> lists_[2];
-    int selected_[2] = {-1, -1};
-    RowStore store_;
-    bool finished_ = false;
-    std::string failure_;
-};
-
 // Why the reader would pass over `path` without a word, or "" when it reads it.
 std::string unreadable(const std::string& path) {
     if (path.empty()) return "an empty file name names no file";
@@ -212,7 +172,7 @@ std::string unreadable(const std::string& path) {
     return "a hidden file is not read: " + path;
 }
 
-Status readBoth(const Request& request, ReadTables& tables) {
+Result<SourceTables> readBoth(const Request& request) {
     for (const std::string& file : request.files) {
         if (const std::string why = unreadable(file); !why.empty()) return Error{why};
     }
@@ -221,12 +181,13 @@ Status readBoth(const Request& request, ReadTables& tables) {
     // until that one is walked and freed: about 0.3 s more on two 24 MB
     // files, for a third less peak memory. The compact trees of plain files
     // are never held back.
-    TableReader reader(tables);
+    TableReader reader;
     reader.setParsePacing(0.5);
-    reader.run(request.files[0], request.files[1]);
-    if (!tables.failure().empty()) return Error{tables.failure()};
-    if (!tables.finished()) return Error{"the files could not be read"};
-    return {};
+    SourceTables tables = reader.read(request.files[0], request.files[1]);
+    for (const std::string& failure : tables.failures) {
+        if (!failure.empty()) return Error{failure};
+    }
+    return tables;
 }
 
 std::string storedTables(const std::vector<std::string>& list) {
@@ -237,12 +198,12 @@ std::string storedTables(const std::vector<std::string>& list) {
 }
 
 // Lists the table chosen for a side as choosing it on the page would: the
-// requested "Table N", or else the entry the reader selected. A file without
-// stored tables gives an empty listed table.
-Status listChosenTable(const ReadTables& tables, const Request& request, int side,
+// requested "Table N", or else the first one, which "Next >" selects. A file
+// without stored tables gives an empty listed table.
+Status listChosenTable(const SourceTables& tables, const Request& request, int side,
                        ListViewData& view) {
-    const std::vector<std::string>& list = tables.tableList(side);
-    int entry = tables.selected(side);
+    const std::vector<std::string>& list = tables.lists[side - 1];
+    int entry = list.empty() ? -1 : 0;
     if (const auto& number = request.table[side - 1]) {
         const std::string name = RowStore::tableName(*number);
         const auto found = std::find(list.begin(), list.end(), name);
@@ -253,8 +214,8 @@ Status listChosenTable(const ReadTables& tables, const Request& request, int sid
         entry = static_cast<int>(found - list.begin());
     }
     if (entry < 0 || entry >= static_cast<int>(list.size())) return {};
-    auto listed = ColumnListing::list(tables.store(), side, entry,
-                                      list[static_cast<std::size_t>(entry)], view);
+    auto listed =
+        ColumnListing::list(tables.store, side, entry, list[static_cast<std::size_t>(entry)], view);
     if (!listed) return Error{listed.error()};
     return {};
 }
@@ -279,8 +240,9 @@ int runJoin(int argc, char** argv) {
         return 0;
     }
 
-    ReadTables tables;
-    if (Status read = readBoth(request, tables); !read) return fail(kFailed, read.error());
+    auto read = readBoth(request);
+    if (!read) return fail(kFailed, read.error());
+    const SourceTables& tables = read.value();
 
     ListViewData views[2];
     for (int side = 1; side <= 2; ++side) {
@@ -310,13 +272,12 @@ int runJoin(int argc, char** argv) {
     }
 
     std::string failure;
-    GuardedProcedure guard(
-        std::string(JoinEngine::kLocationTag),
-        [&failure](const std::string& description, const std::string&, int step) {
-            if (failure.empty()) {
-                failure = "joining failed at step " + std::to_string(step) + ": " + description;
-            }
-        });
+    GuardedProcedure guard("korvelin-cli join", [&failure](const std::string& description,
+                                                           const std::string&, int step) {
+        if (failure.empty()) {
+            failure = "joining failed at step " + std::to_string(step) + ": " + description;
+        }
+    });
     std::string text;
     if (request.format == Format::Html) {
         text = JoinEngine::document(views[0], views[1], choices, guard);

@@ -1,41 +1,41 @@
 #pragma once
-#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "html/HtmlDocument.h"
 #include "base/Result.h"
-#include "tables/TableReaderHost.h"
+#include "html/HtmlDocument.h"
+#include "tables/RowStore.h"
+#include "tables/TableWalk.h"
 
 namespace korvelin {
 
-class GuardedProcedure;
-class TableWalk;
+// What reading two source files gives: every stored table of each file in
+// the row store, the names of those tables in order, and why a file gave no
+// tables at all ("" when it was read).
+struct SourceTables {
+    RowStore store;
+    std::vector<std::string> lists[2];
+    std::string failures[2];
+};
 
-// The "Next >" action of the source-files page, without any window: checks
-// the two paths, loads both HTML files, replaces the row store, walks every
-// table of file #1 into side 1 and of file #2 into side 2, fills and selects
-// the two table lists, and switches to the join-options page.
+// Reads two HTML files for a join. While file #1 is loaded and walked, file
+// #2 is already being parsed, and then walked, on another thread; the same
+// file on both sides is parsed and walked once; each parse tree is dropped
+// as soon as it is walked, since the walk holds every text.
 //
-// Each statement is a numbered step; a failing step goes to the host's error
-// report and the run goes on with the next one. A file that cannot be read or
-// parsed gives its side no tables, and the report says why. While file #1 is
-// loaded and walked, file #2 is already being parsed, and then walked, on
-// another thread.
+// read() does it all at once. A caller that runs each part as a step of its
+// own (and lets a message loop in while it waits) uses the stages instead,
+// in this order: start(), loading()/pause() for file 1, walk(1), doneWith(1),
+// startSecond(), loading()/pause() for file 2 unless samePath(), walk(2),
+// release().
 class TableReader {
 public:
-    static constexpr const char* kLocationTag = "in Tessaline11/7/2013.Form1.chkNext_Click ";
-
-    explicit TableReader(TableReaderHost& host, HtmlLimits limits = {});
+    explicit TableReader(HtmlLimits limits = {});
     ~TableReader();
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
-
-    // One press of "Next >" with the texts of the two path boxes, taken as
-    // they stand. A call made while a run is under way (from the message loop
-    // inside one of its waits) does nothing.
-    void run(const std::string& text1, const std::string& text2);
 
     // Lets file #2's parse, which runs beside file #1's, hold at most
     // `share` times the memory of file #1's tree until that tree is walked
@@ -44,29 +44,46 @@ public:
     // the wizard, where a person waits, does not.
     void setParsePacing(double share) { pacing_ = share; }
 
-    bool running() const { return running_; }
-    TableLoadProgress progress() const { return progress_; }
+    // Both files into a fresh store, without any window.
+    SourceTables read(const std::string& path1, const std::string& path2);
+
+    // Starts loading both files; file #2 also starts in the background.
+    void start(const std::string& path1, const std::string& path2);
+    bool samePath() const { return samePath_; }
+    // Whether file 1 or 2 is still loading; throws when it was never started.
+    bool loading(int file) const;
+    // Blocks briefly for that file's load: a short block instead of a busy
+    // loop, so a message loop between two pauses still runs many times a
+    // second.
+    void pause(int file) const;
+    // Walks a side's file, or takes side 1's walk when both name one file.
+    // Fails as the load or the walk did; the side then has no walk. The
+    // side's tree is dropped once walked.
+    Status walk(int side);
+    // The walk of the side walked last; null when it failed.
+    const TableWalk* walked() const { return walk_.get(); }
+    // Side 1 is stored: its walk goes unless side 2 will take it.
+    void doneWith(int side);
+    // File #2's document, should start() have failed to make it; throws
+    // without the factory document.
+    void startSecond();
+    // Drops what is left of the documents and the walk.
+    void release();
 
 private:
-    void wait(GuardedProcedure& guard, HtmlDocument* document, int file, const std::string& path,
-              int testStep);
-    // Walks a document into a side; `walk` keeps the result for a second side
-    // that names the same file. `afterWalk` runs once the document has been
-    // walked and before the cells are stored; it may drop the document.
-    // `ahead`, when it holds one, is the walk already under way.
-    void walkSide(GuardedProcedure& guard, HtmlDocument* document, int side,
-                  std::unique_ptr<TableWalk>& walk, std::future<Result<TableWalk>>* ahead,
-                  const std::function<void()>& afterWalk);
-    // Walks `document` on a thread of its own once it is parsed; nothing for
-    // no document.
-    static std::future<Result<TableWalk>> walkAhead(const HtmlDocument* document);
-    void setProgress(bool loading, int file, const std::string& path);
+    HtmlDocument* document(int file) const;
+    void readSide(SourceTables& tables, int side);
 
-    TableReaderHost& host_;
     HtmlLimits limits_;
     double pacing_ = 0.0;
-    bool running_ = false;
-    TableLoadProgress progress_;
+    bool samePath_ = false;
+    std::string path2_;
+    std::unique_ptr<HtmlDocument> factory_;
+    std::unique_ptr<HtmlDocument> document1_;
+    std::unique_ptr<HtmlDocument> document2_;
+    // Declared after the documents, so that it is waited for before they go.
+    std::future<Result<TableWalk>> walk2Ahead_;
+    std::unique_ptr<TableWalk> walk_;
 };
 
 }  // namespace korvelin

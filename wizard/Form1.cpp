@@ -19,7 +19,7 @@ namespace korvelin {
 
 Form1::Form1(Wizard& wizard)
     : WizardPage(wizard, QStringLiteral("Form1")),
-      reader_(std::make_unique<TableReader>(static_cast<TableReaderHost&>(*this))),
+      reader_(std::make_unique<SourceFilesAction>(static_cast<SourceFilesAction::Host&>(*this))),
       progressTimer_(std::make_unique<QTimer>()) {
     designWindow(QStringLiteral("Korvelin"), 8040, 2400);
     buildControls();
@@ -135,21 +135,15 @@ void Form1::chkNext_Click() {
 }
 
 void Form1::clearTableList(int side) {
-    Form2& page = wizard().form2();
-    (side == 1 ? page.Combo1 : page.Combo2)->clear();
-    // A side that ends up without tables must not go on showing the table
-    // of an earlier read.
-    page.clearListing(side);
+    wizard().form2().clearTables(side);
 }
 
 void Form1::addTableListEntry(int side, const std::string& entry) {
-    Form2& page = wizard().form2();
-    (side == 1 ? page.Combo1 : page.Combo2)->addItem(QString::fromStdString(entry));
+    wizard().form2().addTable(side, QString::fromStdString(entry));
 }
 
 int Form1::tableListCount(int side) const {
-    Form2& page = const_cast<Form1*>(this)->wizard().form2();
-    return (side == 1 ? page.Combo1 : page.Combo2)->count();
+    return const_cast<Form1*>(this)->wizard().form2().tableCount(side);
 }
 
 void Form1::selectTableListEntry(int side, int index) {

@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <memory>
 
+#include "actions/SourceFilesAction.h"
 #include "platform/gui/CommonDialog.h"
 #include "platform/gui/PushButton.h"
-#include "tables/TableReader.h"
 #include "wizard/PathBox.h"
 #include "wizard/WizardPage.h"
 
@@ -16,7 +16,7 @@ namespace korvelin {
 // The source-files page and the program's start window: the two HTML files,
 // picked by browsing, typing, dropping or as the samples, and "Next >", which
 // reads them and moves on to the join-options page.
-class Form1 : public WizardPage, private TableReaderHost {
+class Form1 : public WizardPage, private SourceFilesAction::Host {
     Q_OBJECT
 public:
     // The reader's progress dialog appears when a read takes longer than this.
@@ -60,7 +60,7 @@ private:
     void showProgressDialog();
     void browse(PathBox* box, const char* procedure, const QString& filter);
 
-    // The reader's view of the pages.
+    // The "Next >" action's view of the pages.
     void clearTableList(int side) override;
     void addTableListEntry(int side, const std::string& entry) override;
     int tableListCount(int side) const override;
@@ -77,7 +77,7 @@ private:
     void showProgress(int side, const QString& path);
     void endBusy();
 
-    std::unique_ptr<TableReader> reader_;
+    std::unique_ptr<SourceFilesAction> reader_;
     bool readerRunning_ = false;
     QProgressDialog* progress_ = nullptr;
     QString progressLabel_;

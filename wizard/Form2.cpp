@@ -106,8 +106,7 @@ void Form2::Form_Load() {
 }
 
 void Form2::selectTable(int side, int index) {
-    QComboBox* list = side == 1 ? Combo1 : Combo2;
-    list->setCurrentIndex(index);
+    tableList(side)->setCurrentIndex(index);
     if (side == 1) {
         Combo1_Click();
     } else {
@@ -124,6 +123,19 @@ void Form2::clearListing(int side) {
     (side == 1 ? Combo3 : Combo4)->clear();
 }
 
+void Form2::clearTables(int side) {
+    tableList(side)->clear();
+    clearListing(side);
+}
+
+void Form2::addTable(int side, const QString& name) {
+    tableList(side)->addItem(name);
+}
+
+int Form2::tableCount(int side) const {
+    return tableList(side)->count();
+}
+
 void Form2::Combo1_Click() {
     listTable(1);
 }
@@ -132,7 +144,7 @@ void Form2::Combo2_Click() {
 }
 
 void Form2::listTable(int side) {
-    QComboBox* tables = side == 1 ? Combo1 : Combo2;
+    QComboBox* tables = tableList(side);
     QComboBox* common = side == 1 ? Combo3 : Combo4;
     ListViewData& view = listData(side);
     const int index = tables->currentIndex();
@@ -170,7 +182,7 @@ void Form2::PushButton6_Click() {
     choices.option = Option1->isChecked() ? JoinOption::Append : JoinOption::SideBySide;
     choices.common1 = Combo3->currentIndex();
     choices.common2 = Combo4->currentIndex();
-    lastOutcome_ = JoinEngine::start(listData1_, listData2_, choices, *this);
+    lastOutcome_ = StartJoiningAction::run(listData1_, listData2_, choices, *this);
 }
 
 void Form2::PushButton8_Click() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "actions/StartJoiningAction.h"
 #include "base/ListViewData.h"
 #include "join/JoinEngine.h"
 #include "platform/gui/CommonDialog.h"
@@ -18,7 +19,7 @@ namespace korvelin {
 // common column; the join option; "Start Joining" and "< Back". The page owns
 // the row store that the reader fills and the listing reads, and the two
 // lists that the list views show and the join reads.
-class Form2 : public WizardPage, private JoinEngine::Host {
+class Form2 : public WizardPage, private StartJoiningAction::Host {
     Q_OBJECT
 public:
     explicit Form2(Wizard& wizard);
@@ -38,6 +39,15 @@ public:
     // Empties a side's list view and common-column list.
     void clearListing(int side);
 
+    // A side's table list, as "Next >" fills it: emptied (with the listing,
+    // so that a side left without tables shows no table of an earlier read),
+    // one entry added, and the number of entries.
+    void clearTables(int side);
+    void addTable(int side, const QString& name);
+    int tableCount(int side) const;
+    // Test seam: a side's table list (Combo1 or Combo2) itself.
+    QComboBox* tableListForTest(int side) { return tableList(side); }
+
     void Combo1_Click();
     void Combo2_Click();
     void Option1_Click();
@@ -46,18 +56,16 @@ public:
     void PushButton8_Click();
 
     // The outcome of the last "Start Joining".
-    JoinEngine::Outcome lastJoinOutcome() const { return lastOutcome_; }
+    StartJoiningAction::Outcome lastJoinOutcome() const { return lastOutcome_; }
 
     // Controls, named as the page has always named them.
     QGroupBox* Frame2;  // "File #1"
     QLabel* Label3;
-    QComboBox* Combo1;
     QLabel* Label1;
     QComboBox* Combo3;
     ListView* ListView1;
     QGroupBox* Frame1;  // "File #2"
     QLabel* Label2;
-    QComboBox* Combo2;
     QLabel* Label4;
     QComboBox* Combo4;
     ListView* ListView2;
@@ -70,6 +78,7 @@ public:
 
 private:
     void buildControls();
+    QComboBox* tableList(int side) const { return side == 1 ? Combo1 : Combo2; }
     void listTable(int side);
 
     // The join's view of the pages around it.
@@ -84,7 +93,10 @@ private:
     RowStore store_;
     ListViewData listData1_;
     ListViewData listData2_;
-    JoinEngine::Outcome lastOutcome_ = JoinEngine::Outcome::NotHandedOver;
+    // The table lists; "Next >" fills them through the methods above.
+    QComboBox* Combo1;
+    QComboBox* Combo2;
+    StartJoiningAction::Outcome lastOutcome_ = StartJoiningAction::Outcome::NotHandedOver;
 };
 
 }  // namespace korvelin

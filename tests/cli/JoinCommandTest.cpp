@@ -150,6 +150,20 @@ TEST_F(JoinFiles, CsvHoldsTheSameRows) {
               "a1,R&D\r\na2,x<y\r\nb1,k1,c1\r\nb2,k2,c2\r\nb3,k3,\"c,3 \"\"q\"\"\"\r\n");
 }
 
+TEST_F(JoinFiles, AFileThatCannotBeParsedFailsWithItsCauseOnEitherSide) {
+    std::string nested;
+    for (int i = 0; i < 5000; ++i) nested += "<div>";
+    const std::string deep = html("deep.htm", nested);
+    // Side 2 is read on its own thread, and the same file twice is read
+    // once: its failure must come through on every path.
+    const std::vector<std::vector<std::string>> pairs = {
+        {deep, file2}, {file1, deep}, {deep, deep}};
+    for (const auto& files : pairs) {
+        SCOPED_TRACE(files[0] + " " + files[1]);
+        expectError(run({files[0], files[1]}), 1, "deep.htm");
+    }
+}
+
 TEST_F(JoinFiles, OutputFileIsReplacedWholeOrNotAtAll) {
     const std::string out = dir.write("result.htm", "earlier result");
     CliRun r = run({file1, file2, "-o", out});

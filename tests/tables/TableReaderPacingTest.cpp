@@ -1,6 +1,6 @@
 // The reader with paced parses (as korvelin-cli join runs it): file #2's
 // parse waits for file #1's tree, so the reader must drop that tree before it
-// waits for file #2, and the store must come out as without pacing.
+// waits for file #2, and the store and lists must come out as without pacing.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -14,25 +14,19 @@ using namespace korvelin;
 
 namespace {
 
-class Host : public TableReaderHost {
-public:
-    void clearTableList(int side) override { lists[side - 1].clear(); }
-    void addTableListEntry(int side, const std::string& entry) override {
-        lists[side - 1].push_back(entry);
-    }
-    int tableListCount(int side) const override { return static_cast<int>(lists[side - 1].size()); }
-    void selectTableListEntry(int, int) override {}
-    RowStore& rowStore() override { return store; }
-    void showJoinOptionsPage() override { shown = true; }
-    void hideSourceFilesPage() override {}
-    void processPendingEvents() override {}
-    void reportFailure(const std::string& description, const std::string&, int step) override {
-        failures.push_back(std::to_string(step) + ": " + description);
+// The read as the page-lists see it: both lists, the store, what failed.
+struct Host {
+    explicit Host(const SourceTables& tables)
+        : lists{tables.lists[0], tables.lists[1]}, store(tables.store) {
+        for (int side = 1; side <= 2; ++side) {
+            if (!tables.failures[side - 1].empty()) {
+                failures.push_back(std::to_string(side) + ": " + tables.failures[side - 1]);
+            }
+        }
     }
 
     std::vector<std::string> lists[2];
-    RowStore store;
-    bool shown = false;
+    const RowStore& store;
     std::vector<std::string> failures;
 };
 
@@ -69,18 +63,18 @@ TEST(TableReaderPacing, BothFilesReadAsWithoutPacing) {
     const auto one = dir.write("one.htm", page(5, 15000, "alpha"));
     const auto two = dir.write("two.htm", page(4, 20000, "beta"));
 
-    Host paced;
-    TableReader pacedReader(paced);
+    TableReader pacedReader;
     pacedReader.setParsePacing(0.5);
     // A reader that waited for file #2 while holding file #1's tree would
     // never return; the bound turns that into a failure instead of a hang.
-    auto run = std::async(std::launch::async, [&] { pacedReader.run(one, two); });
+    auto run = std::async(std::launch::async, [&] { return pacedReader.read(one, two); });
     ASSERT_EQ(run.wait_for(std::chrono::minutes(3)), std::future_status::ready);
+    const SourceTables pacedTables = run.get();
+    const Host paced(pacedTables);
     EXPECT_TRUE(paced.failures.empty()) << paced.failures.front();
-    EXPECT_TRUE(paced.shown);
 
-    Host plain;
-    TableReader(plain).run(one, two);
+    const SourceTables plainTables = TableReader().read(one, two);
+    const Host plain(plainTables);
     EXPECT_EQ(paced.lists[0], plain.lists[0]);
     EXPECT_EQ(paced.lists[1], plain.lists[1]);
     EXPECT_EQ(paced.lists[0].size(), 5u);

@@ -72,8 +72,8 @@ private slots:
         QCOMPARE(reports_.size(), std::size_t{1});
         QCOMPARE(reports_[0].step, 168);
         QVERIFY(reports_[0].description.find(std::string(hostile::kTooDeep)) != std::string::npos);
-        QCOMPARE(wizard_->form2().Combo1->count(), 1);
-        QCOMPARE(wizard_->form2().Combo2->count(), 0);
+        QCOMPARE(wizard_->form2().tableListForTest(1)->count(), 1);
+        QCOMPARE(wizard_->form2().tableListForTest(2)->count(), 0);
     }
 
     // A table whose listing would hold 400 million texts (one-cell rows and
@@ -130,7 +130,7 @@ private slots:
         // The box shows the name as typed; the reader takes it as it stands.
         QVERIFY(press(odd, good_));
         QVERIFY(reports_.empty());
-        QCOMPARE(wizard_->form2().Combo1->count(), 1);
+        QCOMPARE(wizard_->form2().tableListForTest(1)->count(), 1);
         QCOMPARE(wizard_->form2().ListView1->model()->rowCount(), 2);
     }
 
@@ -163,10 +163,10 @@ private slots:
             }
             Form2& form2 = wizard_->form2();
             QVERIFY(form2.isVisible());
-            QCOMPARE(form2.Combo2->count(), 1);
+            QCOMPARE(form2.tableListForTest(2)->count(), 1);
             if (reports_.empty()) {
                 ++loaded;
-                QCOMPARE(form2.Combo1->count(), 1);
+                QCOMPARE(form2.tableListForTest(1)->count(), 1);
                 QCOMPARE(form2.ListView1->model()->rowCount(), 2);
             } else {
                 ++reported;
@@ -175,7 +175,7 @@ private slots:
                 QVERIFY2(reports_[0].description.find("No such file or directory: " + path) !=
                              std::string::npos,
                          reports_[0].description.c_str());
-                QCOMPARE(form2.Combo1->count(), 0);
+                QCOMPARE(form2.tableListForTest(1)->count(), 0);
                 QCOMPARE(form2.ListView1->model()->rowCount(), 0);
             }
         }
@@ -209,19 +209,19 @@ private:
         QVERIFY2(press(path, good_), c.name.c_str());
         Form2& form2 = wizard_->form2();
         // The good file on side 2 is read whatever side 1 held.
-        QCOMPARE(form2.Combo2->count(), 1);
+        QCOMPARE(form2.tableListForTest(2)->count(), 1);
         QCOMPARE(form2.ListView2->model()->columnCount(), 2);
         if (c.refusal.empty()) {
             QVERIFY2(reports_.empty(),
                      (c.name + ": " + (reports_.empty() ? "" : reports_[0].description)).c_str());
-            QCOMPARE(form2.Combo1->count(), static_cast<int>(c.tables));
-            QCOMPARE(form2.Combo1->currentIndex(), c.tables > 0 ? 0 : -1);
+            QCOMPARE(form2.tableListForTest(1)->count(), static_cast<int>(c.tables));
+            QCOMPARE(form2.tableListForTest(1)->currentIndex(), c.tables > 0 ? 0 : -1);
         } else {
             QVERIFY2(reports_.size() == 1, c.name.c_str());
             QCOMPARE(reports_[0].step, 130);
             QVERIFY2(reports_[0].description.find(c.refusal) != std::string::npos,
                      (c.name + ": " + reports_[0].description).c_str());
-            QCOMPARE(form2.Combo1->count(), 0);
+            QCOMPARE(form2.tableListForTest(1)->count(), 0);
             QCOMPARE(form2.ListView1->model()->rowCount(), 0);
             QCOMPARE(form2.Combo3->count(), 0);
         }

@@ -87,10 +87,10 @@ private slots:
         next();
 
         Form2& form2 = wizard_->form2();
-        QCOMPARE(form2.Combo1->count(), 1);
-        QCOMPARE(form2.Combo2->count(), 2);
-        QCOMPARE(form2.Combo1->currentText(), QStringLiteral("Table 1"));
-        QCOMPARE(form2.Combo2->currentIndex(), 0);
+        QCOMPARE(form2.tableListForTest(1)->count(), 1);
+        QCOMPARE(form2.tableListForTest(2)->count(), 2);
+        QCOMPARE(form2.tableListForTest(1)->currentText(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.tableListForTest(2)->currentIndex(), 0);
         const int rows1 = form2.ListView1->model()->rowCount();
         const int columns1 = form2.ListView1->model()->columnCount();
         QVERIFY(rows1 > 5);
@@ -142,9 +142,9 @@ private slots:
         form1.Text2->setText(QString::fromStdString(fileB_));
         next();
         Form2& form2 = wizard_->form2();
-        QCOMPARE(form2.Combo2->count(), 2);
-        form2.Combo2->setCurrentIndex(1);
-        emit form2.Combo2->activated(1);
+        QCOMPARE(form2.tableListForTest(2)->count(), 2);
+        form2.tableListForTest(2)->setCurrentIndex(1);
+        emit form2.tableListForTest(2)->activated(1);
         QCOMPARE(form2.ListView2->model()->rowCount(), 2);
         QCOMPARE(form2.Combo4->count(), 3);
 
@@ -172,7 +172,7 @@ private slots:
         form1.Text2->setText(QString::fromStdString(fileB_));
         next();
         Form2& form2 = wizard_->form2();
-        form2.Combo2->setCurrentIndex(1);
+        form2.tableListForTest(2)->setCurrentIndex(1);
         form2.Combo2_Click();
         form2.Option2->click();
         form2.Combo3->setCurrentIndex(1);
@@ -182,7 +182,7 @@ private slots:
         const std::string first = form3.text2();
 
         click("PushButton8", &form3);
-        QCOMPARE(form2.Combo2->currentIndex(), 1);
+        QCOMPARE(form2.tableListForTest(2)->currentIndex(), 1);
         QCOMPARE(form2.Combo3->currentIndex(), 1);
         QCOMPARE(form2.Combo4->currentIndex(), 2);
         QVERIFY(form2.Option2->isChecked());
@@ -193,12 +193,12 @@ private slots:
 
         // A new "Next >" relists both sides: first tables, no common columns.
         next();
-        QCOMPARE(form2.Combo2->currentIndex(), 0);
+        QCOMPARE(form2.tableListForTest(2)->currentIndex(), 0);
         QCOMPARE(form2.Combo3->currentIndex(), -1);
         QCOMPARE(form2.Combo4->currentIndex(), -1);
         QCOMPARE(form2.Combo4->count(), 1);
         // Back from the preview with unchanged choices gives the same document.
-        form2.Combo2->setCurrentIndex(1);
+        form2.tableListForTest(2)->setCurrentIndex(1);
         form2.Combo2_Click();
         form2.Combo3->setCurrentIndex(1);
         form2.Combo4->setCurrentIndex(2);
@@ -299,7 +299,7 @@ private slots:
         click("PushButton8", &form2);
         tryNext(fileA_, folder_->file("gone.htm"));
         QVERIFY(!form2.isVisible());
-        QCOMPARE(form2.Combo2->count(), 2);
+        QCOMPARE(form2.tableListForTest(2)->count(), 2);
         QCOMPARE(form2.ListView1->model()->rowCount(), 3);
         QVERIFY(reports_.empty());
         QVERIFY(MessageBox::shown().empty());

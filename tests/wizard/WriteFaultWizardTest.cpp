@@ -220,7 +220,7 @@ private:
     void stayedOnTheOptionsPage() {
         QVERIFY(wizard_->form2().isVisible());
         QVERIFY(!wizard_->hasForm3() || !wizard_->form3().isVisible());
-        QVERIFY(wizard_->form2().lastJoinOutcome() == JoinEngine::Outcome::NotHandedOver);
+        QVERIFY(wizard_->form2().lastJoinOutcome() == StartJoiningAction::Outcome::NotHandedOver);
         QVERIFY(MessageBox::shown().empty());
     }
     // One report at the save step, naming the cause and the file, and no

@@ -1,4 +1,4 @@
-#include "tables/TableReader.h"
+#include "actions/SourceFilesAction.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,14 @@
 #include "support/TestFiles.h"
 
 using korvelin::RowStore;
+using korvelin::SourceFilesAction;
 using korvelin::TableLoadProgress;
-using korvelin::TableReader;
-using korvelin::TableReaderHost;
 using korvelin::test::TempDir;
 
 namespace {
 
 // Stands in for the two wizard pages; logs every call in order.
-class FakeHost : public TableReaderHost {
+class FakeHost : public SourceFilesAction::Host {
 public:
     void clearTableList(int side) override {
         log.push_back("clear " + std::to_string(side));
@@ -80,11 +79,11 @@ std::size_t indexOf(const std::vector<std::string>& log, const std::string& entr
 
 }  // namespace
 
-TEST(TableReaderPaths, EmptyOrMissingPathEndsSilentlyAndChangesNothing) {
+TEST(SourceFilesActionPaths, EmptyOrMissingPathEndsSilentlyAndChangesNothing) {
     TempDir dir;
     const auto good = dir.write("good.htm", kThreeByTwo);
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(good, good);
     const auto before = host.log.size();
     ASSERT_EQ(host.store.mDicColumns1.size(), 6u);
@@ -100,11 +99,11 @@ TEST(TableReaderPaths, EmptyOrMissingPathEndsSilentlyAndChangesNothing) {
     EXPECT_EQ(host.store.mDicColumns2.size(), 6u);
 }
 
-TEST(TableReaderPaths, ABadFileNameIsReportedAndEndsTheRun) {
+TEST(SourceFilesActionPaths, ABadFileNameIsReportedAndEndsTheRun) {
     TempDir dir;
     const auto good = dir.write("good.htm", kThreeByTwo);
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(good, std::string("bad\0name", 8));
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_EQ(host.reports[0].step, 106);
@@ -112,13 +111,13 @@ TEST(TableReaderPaths, ABadFileNameIsReportedAndEndsTheRun) {
     EXPECT_EQ(host.log.size(), 1u);  // nothing but the report
 }
 
-TEST(TableReaderRun, TwoFilesFillBothSidesInOrder) {
+TEST(SourceFilesActionRun, TwoFilesFillBothSidesInOrder) {
     TempDir dir;
     const auto one = dir.write("one.htm", kThreeByTwo);
     const auto two = dir.write(
         "two.htm", "<table></table><table><tr><th>h</th></tr><tr><td>x</td></tr></table>");
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(one, two);
     const std::vector<std::string> expected = {
         "loading 1", "loaded 1", "clear 1",       "clear 2",    "add 1 Table 1", "select 1 0",
@@ -138,11 +137,11 @@ TEST(TableReaderRun, TwoFilesFillBothSidesInOrder) {
     EXPECT_FALSE(reader.progress().loading);
 }
 
-TEST(TableReaderRun, SameFileTwiceFillsBothSidesAlikeAndNothingAccumulates) {
+TEST(SourceFilesActionRun, SameFileTwiceFillsBothSidesAlikeAndNothingAccumulates) {
     TempDir dir;
     const auto one = dir.write("one.htm", kThreeByTwo);
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(one, one);
     reader.run(one, one);
     for (int side : {1, 2}) {
@@ -156,12 +155,12 @@ TEST(TableReaderRun, SameFileTwiceFillsBothSidesAlikeAndNothingAccumulates) {
     }
 }
 
-TEST(TableReaderRun, SideWithoutTablesSelectsNothingButPageTwoOpens) {
+TEST(SourceFilesActionRun, SideWithoutTablesSelectsNothingButPageTwoOpens) {
     TempDir dir;
     const auto one = dir.write("one.htm", "<table><caption>no rows</caption></table>");
     const auto two = dir.write("two.htm", kThreeByTwo);
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(one, two);
     EXPECT_FALSE(contains(host.log, "select 1 0"));
     EXPECT_TRUE(contains(host.log, "select 2 0"));
@@ -170,14 +169,14 @@ TEST(TableReaderRun, SideWithoutTablesSelectsNothingButPageTwoOpens) {
     EXPECT_TRUE(host.reports.empty());
 }
 
-TEST(TableReaderFailures, UnparsableFileGivesNoTablesAndReportsItsCause) {
+TEST(SourceFilesActionFailures, UnparsableFileGivesNoTablesAndReportsItsCause) {
     TempDir dir;
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "<div>";
     const auto one = dir.write("deep.htm", deep);
     const auto two = dir.write("two.htm", kThreeByTwo);
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(one, two);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_EQ(host.reports[0].step, 130);
@@ -187,7 +186,7 @@ TEST(TableReaderFailures, UnparsableFileGivesNoTablesAndReportsItsCause) {
     EXPECT_TRUE(contains(host.log, "show 2"));
 
     FakeHost second;
-    TableReader reader2(second);
+    SourceFilesAction reader2(second);
     reader2.run(two, one);
     ASSERT_EQ(second.reports.size(), 1u);
     EXPECT_EQ(second.reports[0].step, 168);
@@ -195,13 +194,13 @@ TEST(TableReaderFailures, UnparsableFileGivesNoTablesAndReportsItsCause) {
     EXPECT_EQ(second.store.mDicColumns1.size(), 6u);
 }
 
-TEST(TableReaderFailures, AFailingHostStepIsReportedAndTheRunGoesOn) {
+TEST(SourceFilesActionFailures, AFailingHostStepIsReportedAndTheRunGoesOn) {
     TempDir dir;
     const auto one = dir.write("one.htm", kThreeByTwo);
     struct Throwing : FakeHost {
         void showJoinOptionsPage() override { throw std::runtime_error("cannot show"); }
     } host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     reader.run(one, one);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_EQ(host.reports[0].description, "cannot show");
@@ -209,14 +208,14 @@ TEST(TableReaderFailures, AFailingHostStepIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(host.log.back(), "hide 1");
 }
 
-TEST(TableReaderRun, ASecondPressDuringTheWaitDoesNothing) {
+TEST(SourceFilesActionRun, ASecondPressDuringTheWaitDoesNothing) {
     TempDir dir;
     std::string big;
     for (int i = 0; i < 30000; ++i) big += "<table><tr><td>cell</td><td>more</td></tr></table>";
     const auto one = dir.write("one.htm", big);
     const auto two = dir.write("two.htm", kThreeByTwo);
     FakeHost host;
-    TableReader reader(host);
+    SourceFilesAction reader(host);
     int nested = 0;
     host.duringEvents = [&] {
         if (reader.running()) {

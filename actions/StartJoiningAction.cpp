@@ -1,0 +1,98 @@
+#include "actions/StartJoiningAction.h"
+
+#include "join/ReadFileText.h"
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
+
+namespace korvelin {
+
+StartJoiningAction::FileAccess StartJoiningAction::standardFileAccess() {
+    return {
+        [](const std::string& path, std::string_view text) { return Files::writeText(path, text); },
+        [](const std::string& path) { return ReadFileText(path); }};
+}
+
+StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
+                                                    const ListViewData& view2,
+                                                    const JoinChoices& choices, Host& host) {
+    return run(view1, view2, choices, host, standardFileAccess());
+}
+
+StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
+                                                    const ListViewData& view2,
+                                                    const JoinChoices& choices, Host& host,
+                                                    const FileAccess& files) {
+    GuardedProcedure g(std::string(kLocationTag),
+                       [&host](const std::string& description, const std::string& tag, int step) {
+                           host.showErrorReport(description, tag, step);
+                       });
+    const std::string title(kMessageTitle);
+
+    if (g.when(100, [&] { return choices.option == JoinOption::SideBySide; })) {
+        if (g.when(102, [&] { return choices.common1 < 0; })) {
+            g.step(104, [&] {
+                host.showMessage(std::string(JoinEngine::kMissingCommon1), kWarningStyle, title);
+            });
+            return Outcome::MissingCommon1;
+        } else if (g.when(106, [&] { return choices.common2 < 0; })) {
+            g.step(108, [&] {
+                host.showMessage(std::string(JoinEngine::kMissingCommon2), kWarningStyle, title);
+            });
+            return Outcome::MissingCommon2;
+        }
+    }
+
+    // The private temporary folder, not a fixed name in a shared one, where
+    // another user could plant a link or keep the file from being written.
+    std::string path;
+    std::string folderFailure;
+    g.step(110, [&]() -> Status {
+        auto file = TempFolder::file(std::string(kTemporaryName));
+        if (!file) {
+            folderFailure = file.error();
+            return Error{folderFailure};
+        }
+        path = std::move(file.value());
+        return {};
+    });
+    g.step(116, [&] { Files::remove(path); });
+
+    std::string text = JoinEngine::document(view1, view2, choices, g);
+    // Without a folder there is nothing to write to; the write's report then
+    // names the folder's trouble rather than an empty path.
+    const bool written = g.step(214, [&]() -> Status {
+        if (path.empty()) return Error{folderFailure};
+        return files.write(path, text);
+    });
+    text = std::string();
+
+    // Only a complete write is handed on. After a failed write the file may
+    // hold part of the document (disk full) or, if it could not be removed
+    // first, an earlier run's document; showing either would present a wrong
+    // result as the join's.
+    if (!written) {
+        Files::remove(path);
+        return Outcome::NotHandedOver;
+    }
+    if (!g.when(216, [&] { return Files::exists(path); })) return Outcome::NotHandedOver;
+
+    // A failed read-back likewise leaves the page with the last join's text,
+    // so nothing is handed on then.
+    const bool read = g.step(218, [&]() -> Status {
+        auto readBack = files.read(path);
+        if (!readBack) return Error{readBack.error()};
+        host.setText3(std::move(readBack.value()));
+        return {};
+    });
+    if (!read) {
+        Files::remove(path);
+        return Outcome::NotHandedOver;
+    }
+    g.step(220, [&] { host.copyText3ToText2(); });
+    g.step(222, [&] { host.showPreviewPage(); });
+    g.step(224, [&] { host.hideOptionsPage(); });
+    g.step(226, [&] { Files::remove(path); });
+    return Outcome::HandedOver;
+}
+
+}  // namespace korvelin

@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/ListViewData.h"
+#include "base/Result.h"
+#include "join/JoinEngine.h"
+
+namespace korvelin {
+
+// "Start Joining": joins the tables that the two list views hold, builds the
+// result document, passes it through the temporary file "tmp.htm" in the
+// private temporary folder and hands it to the preview-and-save page.
+//
+// Every step is guarded: a failure is reported through the host's error
+// report with the step's number, and the join goes on with the next step.
+class StartJoiningAction {
+public:
+    static constexpr std::string_view kLocationTag =
+        "in Tessaline11/7/2013.Form2.PushButton6_Click ";
+    static constexpr std::string_view kMessageTitle = "Korvelin";
+    static constexpr int kWarningStyle = 48;  // OK button, exclamation icon
+    static constexpr std::string_view kTemporaryName = "tmp.htm";
+
+    // What the join needs of the pages around it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void showMessage(const std::string& text, int style, const std::string& title) = 0;
+        virtual void showErrorReport(const std::string& description, const std::string& locationTag,
+                                     int step) = 0;
+        // The preview-and-save page's text fields: Text3(0), then Text2 from it.
+        virtual void setText3(std::string text) = 0;
+        virtual void copyText3ToText2() = 0;
+        virtual void showPreviewPage() = 0;  // not modal
+        virtual void hideOptionsPage() = 0;
+    };
+
+    // How the temporary document file is written and read back; tests put
+    // failing ones in their place.
+    struct FileAccess {
+        std::function<Status(const std::string& path, std::string_view text)> write;
+        std::function<Result<std::string>(const std::string& path)> read;
+    };
+    static FileAccess standardFileAccess();
+
+    enum class Outcome {
+        MissingCommon1,  // message shown, nothing else done
+        MissingCommon2,
+        NotHandedOver,  // a step failed before the hand-over; the options page stays
+        HandedOver,     // the preview page has the document
+    };
+
+    static Outcome run(const ListViewData& view1, const ListViewData& view2,
+                       const JoinChoices& choices, Host& host);
+    static Outcome run(const ListViewData& view1, const ListViewData& view2,
+                       const JoinChoices& choices, Host& host, const FileAccess& files);
+};
+
+}  // namespace korvelin
