@@ -146,7 +146,9 @@ void appendTableJson(std::string& out, const RowStore& store, int number, int po
     for (int m = 1; m <= rows; ++m) {
         if (m > 1) out += ',';
         out += '[';
-        const int cells = store.mDicColumns1.cellCount(number, m);
+        // Every row as wide as the table: positions past a row's last cell
+        // are empty texts, as the listing shows them.
+        const int cells = store.mColColumnsCount1.item(position);
         for (int k = 0; k < cells; ++k) {
             if (k > 0) out += ',';
             appendJsonString(out, store.mDicColumns1.lookup(number, m, k));

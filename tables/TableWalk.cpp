@@ -185,18 +185,11 @@ public:
     std::string failure;
 
     void finish() {
-        // A table is as wide as its widest row, and every row of it is
-        // completed to that width with empty texts.
+        // A table is as wide as its widest row. A row's positions past its
+        // last cell are not stored: they read as empty texts, and storing them
+        // would let one wide row multiply the memory of every other row.
         std::vector<std::uint32_t> width(tables_.size(), 0);
         for (const RowSlot& s : slots_) width[s.table] = std::max(width[s.table], s.cells);
-        std::size_t total = 0;
-        for (std::size_t t = 0; t < tables_.size(); ++t) {
-            total += static_cast<std::size_t>(tables_[t].rows) * width[t];
-        }
-        if (total > limits_.maxCells) {
-            failure = tooManyCells();
-            return;
-        }
         // Rank the row slots by (table number, row number); a table's slots
         // were made in row order, so a counting pass over tables does it.
         std::vector<std::uint32_t> perTable(tables_.size() + 1, 0);
@@ -225,7 +218,7 @@ public:
             for (const Record& r : records_) ordered[start[rank[r.slot]]++] = r;
             records_.swap(ordered);
         }
-        walk_.cells_.reserve(total);
+        walk_.cells_.reserve(records_.size());
         std::size_t at = 0;
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
@@ -241,9 +234,6 @@ public:
                 while (at < records_.size() && records_[at].slot == s) {
                     walk_.cells_.push_back({slots_[s].row, records_[at].text});
                     ++at;
-                }
-                for (std::uint32_t k = slots_[s].cells; k < width[t]; ++k) {
-                    walk_.cells_.push_back({slots_[s].row, kEmptyText});
                 }
             }
             stored.cellCount = walk_.cells_.size() - stored.firstCell;

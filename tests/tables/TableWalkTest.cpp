@@ -45,6 +45,9 @@ std::vector<Grid> gridsOf(const TableWalk& walk) {
         for (std::size_t i = 0; i < table.cellCount; ++i, ++cell) {
             grid.at(cell->row - 1).emplace_back(walk.text(*cell));
         }
+        // A row is listed as wide as its table; what it does not store reads
+        // as empty.
+        for (auto& row : grid) row.resize(static_cast<std::size_t>(table.columns));
         grids.push_back(grid);
     }
     return grids;
@@ -154,10 +157,11 @@ TEST(TableWalkStore, ColumnCountIsTheWidestRowsCount) {
     EXPECT_EQ(store.mColColumnsCount1.item(1), 3);
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 1_2"), "3");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 2_2"), "6");
-    // The short last row is completed with an empty cell.
-    EXPECT_TRUE(store.mDicColumns1.contains("Table 1_Row 3_2"));
+    // The short last row reads as empty past its last cell, without a key of
+    // its own: one wide row must not multiply every other row's memory.
+    EXPECT_FALSE(store.mDicColumns1.contains("Table 1_Row 3_2"));
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 3_2"), "");
-    EXPECT_EQ(store.mDicColumns1.size(), 9u);
+    EXPECT_EQ(store.mDicColumns1.size(), 8u);
 }
 
 TEST(TableWalkStore, HeaderCellsAreCells) {
@@ -192,15 +196,15 @@ TEST(TableWalkStore, NestedTableRowsAndCellsCountInTheOuterTable) {
     EXPECT_EQ(cells.lookup("Table 1_Row 2_1"), "n2");
     EXPECT_EQ(cells.lookup("Table 1_Row 3_0"), "n3");
     EXPECT_EQ(cells.lookup("Table 1_Row 4_0"), "z");
-    // As wide as its first row; the other rows are completed with "".
+    // As wide as its first row; the other rows read as "" past their cells.
     EXPECT_EQ(store.mColColumnsCount1.item(1), 6);
-    EXPECT_TRUE(cells.contains("Table 1_Row 4_5"));
+    EXPECT_EQ(cells.lookup("Table 1_Row 4_5"), "");
     // The nested table is stored again under its own number.
     EXPECT_EQ(store.mColRows1.item(2), RowStore::rowListText(2));
     EXPECT_EQ(cells.lookup("Table 2_Row 1_1"), "n2");
     EXPECT_EQ(cells.lookup("Table 2_Row 2_0"), "n3");
     EXPECT_EQ(store.mColColumnsCount1.item(2), 2);
-    EXPECT_EQ(cells.size(), 4u * 6u + 2u * 2u);
+    EXPECT_EQ(cells.size(), (6u + 2u + 1u + 1u) + (2u + 1u));
 }
 
 TEST(TableWalkStore, EmptyCellsAreStoredAsEmptyTexts) {
@@ -222,14 +226,14 @@ TEST(TableWalkLimits, NestedTableExpansionIsRefusedWithAClearMessage) {
     EXPECT_NE(walk.error().find("more than 100000 cells"), std::string::npos) << walk.error();
 }
 
-// Spans make a small file ask for many positions: by reaching down many rows,
-// and by widening a table whose every row is then completed to that width.
+// Spans make a small file ask for many positions by reaching down many rows.
+// (A wide row alone stores nothing for the other rows; the listing bounds
+// what a chosen table may unfold to.)
 TEST(TableWalkLimits, SpannedPositionsCountTowardsTheCellLimit) {
     std::string rows;
     for (int i = 0; i < 200; ++i) rows += "<tr>";
     const std::string kCell = "<td colspan=1000 rowspan=65534>x";
-    for (const std::string& html : {"<table><tr>" + kCell + kCell + kCell + rows + "</table>",
-                                    "<table><tr><td colspan=1000>x" + rows + "</table>"}) {
+    for (const std::string& html : {"<table><tr>" + kCell + kCell + kCell + rows + "</table>"}) {
         HtmlLimits limits;
         limits.maxCells = 100000;
         auto walk = TableWalk::collect(*HtmlDocument::fromBytes(html, limits));
@@ -297,8 +301,13 @@ TEST(TableWalkBrowser, MatchesTheBrowserOnMalformedAndRealWorldPages) {
                     const auto* end = cell + table.cellCount;
                     for (std::size_t m = 0; m < expected[t].size(); ++m) {
                         for (const std::string& text : expected[t][m]) {
-                            ASSERT_NE(cell, end) << name << " table " << t + 1 << " row " << m + 1;
-                            EXPECT_EQ(cell->row, m + 1) << name << " table " << t + 1;
+                            // Past a row's last cell the positions are not
+                            // stored; they read as empty texts.
+                            if (cell == end || cell->row != m + 1) {
+                                EXPECT_EQ(text, "")
+                                    << name << " table " << t + 1 << " row " << m + 1;
+                                continue;
+                            }
                             EXPECT_EQ(walk.value().text(*cell), text)
                                 << name << " table " << t + 1 << " row " << m + 1;
                             ++cell;
