@@ -310,6 +310,14 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
+    if (state.text.size() > state.limits.maxParserTextBytes) {
+        state.failure = name + " holds " + megabytes(state.text.size()) +
+                        " of markup that needs the full HTML parser (" + built.declined +
+                        "), which reads at most " + megabytes(state.limits.maxParserTextBytes);
+        state.text.clear();
+        state.text.shrink_to_fit();
+        return;
+    }
     arena.setBudget(budget);
     const double seconds = state.limits.parseSeconds(state.text.size());
     const GumboParse::Outcome outcome = state.gumbo->run(state.text, seconds);
