@@ -1,16 +1,13 @@
 #include "html/HtmlDocument.h"
 
 #include <gumbo.h>
-#include <pthread.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
-#include <csetjmp>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -18,13 +15,13 @@
 
 #include "base/Ascii.h"
 #include "html/ControlCharacters.h"
-#include "platform/Files.h"
-#include "html/GumboArena.h"
+#include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
+#include "platform/Files.h"
 
 namespace korvelin {
 namespace {
@@ -100,62 +97,57 @@ std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id ro
     return found;
 }
 
-// Runs the parser; a parse that the arena abandons (budget, cancel) lands
-// here with a null result. Only trivially destructible locals live in this
-// frame, and the parser's memory all belongs to the arena.
-GumboOutput* parseGuarded(GumboArena& arena, const GumboOptions& options, const char* data,
-                          std::size_t size) {
-    if (setjmp(arena.landing()) != 0) return nullptr;
-    arena.arm();
-    GumboOutput* output = gumbo_parse_with_options(&options, data, size);
-    arena.disarm();
-    return output;
-}
-
-// Processor time used by the calling thread from now on, readable from any
-// thread; the clock time instead where the system cannot tell.
-class ParseClock {
-public:
-    ParseClock() {
-        if (::pthread_getcpuclockid(::pthread_self(), &clock_) != 0) clock_ = CLOCK_MONOTONIC;
-        start_ = now();
-    }
-    double seconds() const { return now() - start_; }
-
-private:
-    double now() const {
-        timespec t{};
-        if (::clock_gettime(clock_, &t) != 0) ::clock_gettime(CLOCK_MONOTONIC, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    }
-    clockid_t clock_ = CLOCK_MONOTONIC;
-    double start_ = 0;
-};
-
-std::size_t treeBudget(const HtmlLimits& limits, std::size_t textBytes) {
-    const std::size_t scaled =
-        textBytes > limits.maxTreeBytes / std::max<std::size_t>(limits.maxTreeBytesPerByte, 1)
-            ? limits.maxTreeBytes
-            : textBytes * limits.maxTreeBytesPerByte;
-    return std::min(limits.maxTreeBytes, std::max(limits.minTreeBytes, scaled));
-}
-
 std::string megabytes(std::size_t bytes) {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// Why markup is refused before any parse, from the nesting estimate's scan;
+// "" when it is not.
+std::string refusedByMarkup(const std::string& text, const HtmlLimits& limits,
+                            const std::string& name) {
+    const NestingEstimate::Scan markup = NestingEstimate::scan(text, limits.maxDepth);
+    if (markup.attributeWork > limits.maxAttributeWork) {
+        return name + " has elements with too many attributes (" +
+               std::to_string(markup.mostAttributes) +
+               " on one element), which is more than is read";
+    }
+    if (markup.depth > limits.maxDepth) {
+        return name + " nests its elements more than " + std::to_string(limits.maxDepth) +
+               " levels deep, which is more than is read";
+    }
+    return {};
+}
+
+// Why the full parser gave up on `name`.
+std::string parseFailure(GumboParse::Outcome outcome, const std::string& name, double seconds,
+                         std::size_t budget) {
+    switch (outcome) {
+        case GumboParse::Outcome::OverTime:
+            return name + " takes the parser longer than " +
+                   std::to_string(static_cast<int>(std::lround(seconds))) +
+                   " s (markup that keeps elements open ever deeper, or too many "
+                   "attributes on one element), which is more than is allowed";
+        case GumboParse::Outcome::Cancelled:
+            return "Loading " + name + " was abandoned";
+        case GumboParse::Outcome::OverBudget:
+        case GumboParse::Outcome::Parsed:
+            break;
+    }
+    return name + " needs more than " + megabytes(budget) +
+           " of memory to parse, which is more than is allowed";
 }
 
 }  // namespace
 
 struct HtmlDocument::State {
     explicit State(const HtmlLimits& l)
-        : limits(l), arena(std::make_unique<GumboArena>(l.maxTreeBytes)) {}
+        : limits(l), gumbo(std::make_unique<GumboParse>(l.maxTreeBytes)) {}
 
     HtmlLimits limits;
     std::string path;
     std::string text;  // the UTF-8 text; the tree points into it
-    std::unique_ptr<GumboArena> arena;
-    GumboOutput* output = nullptr;
-    std::optional<HtmlTree> tree;  // instead of `output` when the builder read the text
+    std::unique_ptr<GumboParse> gumbo;
+    std::optional<HtmlTree> tree;  // instead of gumbo's tree when the builder read the text
     std::string failure;
     std::string encoding;
     std::atomic<bool> complete{false};
@@ -220,7 +212,7 @@ HtmlDocument::HtmlDocument(HtmlLimits limits) : limits_(limits) {}
 
 HtmlDocument::~HtmlDocument() {
     if (state_ && state_->thread.joinable()) {
-        state_->arena->cancel();
+        state_->gumbo->arena().cancel();
         state_->thread.join();
     }
 }
@@ -235,7 +227,7 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
     document->url_ = url;
     document->state_ = std::make_unique<State>(limits_);
     document->state_->path = url;
-    if (pacer_) document->state_->arena->pace(pacer_);
+    if (pacer_) document->state_->gumbo->arena().pace(pacer_);
     State& state = *document->state_;
     try {
         state.thread = std::thread([&state] { load(state); });
@@ -267,7 +259,7 @@ void HtmlDocument::load(State& state) {
         } else if (bytes.value().size() > state.limits.maxFileBytes) {
             state.failure = state.path + " is too large to read (at most " +
                             megabytes(state.limits.maxFileBytes) + " are read)";
-        } else if (!state.arena->cancelled()) {
+        } else if (!state.gumbo->arena().cancelled()) {
             parse(state, std::move(bytes).value());
         } else {
             state.failure = "Loading " + state.path + " was abandoned";
@@ -290,27 +282,18 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     state.text = std::move(text).value();
     TextDecoder::normalizeLineBreaks(state.text);
     ControlCharacters::protect(state.text);
-    const NestingEstimate::Scan markup = NestingEstimate::scan(state.text, state.limits.maxDepth);
-    if (markup.attributeWork > state.limits.maxAttributeWork) {
-        state.failure = name + " has elements with too many attributes (" +
-                        std::to_string(markup.mostAttributes) +
-                        " on one element), which is more than is read";
+    state.failure = refusedByMarkup(state.text, state.limits, name);
+    if (!state.failure.empty()) {
         state.text.clear();
         return;
     }
-    if (markup.depth > state.limits.maxDepth) {
-        state.failure = name + " nests its elements more than " +
-                        std::to_string(state.limits.maxDepth) +
-                        " levels deep, which is more than is read";
-        state.text.clear();
-        return;
-    }
-    const std::size_t budget = treeBudget(state.limits, state.text.size());
+    const std::size_t budget = state.limits.treeBudget(state.text.size());
     // Most pages are plain enough for the compact builder, which reads them
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
+    GumboArena& arena = state.gumbo->arena();
     auto built = state.limits.compactBuilder
-                     ? HtmlTreeBuilder::build(state.text, budget, &state.arena->cancelFlag())
+                     ? HtmlTreeBuilder::build(state.text, budget, &arena.cancelFlag())
                      : HtmlTreeBuilder::Outcome{};
     if (built.tree) {
         state.tree = std::move(built.tree);
@@ -319,77 +302,30 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.shrink_to_fit();
         // A second document paced behind this one need not wait for a tree
         // this small to go.
-        state.arena->releaseAll();
+        arena.releaseAll();
         return;
     }
-    if (state.arena->cancelled()) {
+    if (arena.cancelled()) {
         state.failure = "Loading " + name + " was abandoned";
         state.text.clear();
         return;
     }
-    state.arena->setBudget(budget);
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &GumboArena::allocate;
-    options.deallocator = &GumboArena::deallocate;
-    options.userdata = state.arena.get();
-    // The parser's error list copies the stack of open elements for every
-    // error; on junk input that alone runs to gigabytes.
-    options.max_errors = 0;
-    const double seconds =
-        state.limits.maxParseSeconds +
-        state.limits.maxParseSecondsPerMB * static_cast<double>(state.text.size()) / (1 << 20);
-    bool overTime = false;
-    {
-        // The watchdog abandons the parse through the arena, as a cancel does.
-        // It counts the processor time of the parsing thread, not the time on
-        // the clock: on a busy machine, or while the parse waits for the
-        // other file's tree to go (TreePacer), the clock runs on without the
-        // parser, and a legitimate file must not be refused for that.
-        std::mutex watchMutex;
-        std::condition_variable watchWake;
-        bool parsed = false;
-        const ParseClock clock;
-        std::thread watchdog([&] {
-            std::unique_lock lock(watchMutex);
-            for (;;) {
-                // The parser cannot use more processor time than clock time,
-                // so no look before the rest of the allowance has passed.
-                const double left = seconds - clock.seconds();
-                if (left <= 0) {
-                    overTime = true;
-                    state.arena->cancel();
-                    return;
-                }
-                if (watchWake.wait_for(lock, std::chrono::duration<double>(left),
-                                       [&] { return parsed; })) {
-                    return;
-                }
-            }
-        });
-        state.output = parseGuarded(*state.arena, options, state.text.data(), state.text.size());
-        {
-            std::lock_guard lock(watchMutex);
-            parsed = true;
-        }
-        watchWake.notify_all();
-        watchdog.join();
-    }
-    if (state.output == nullptr) {
-        if (overTime) {
-            state.failure = name + " takes the parser longer than " +
-                            std::to_string(static_cast<int>(std::lround(seconds))) +
-                            " s (markup that keeps elements open ever deeper, or too many "
-                            "attributes on one element), which is more than is allowed";
-        } else if (state.arena->cancelled()) {
-            state.failure = "Loading " + name + " was abandoned";
-        } else {
-            state.failure = name + " needs more than " + megabytes(state.arena->budget()) +
-                            " of memory to parse, which is more than is allowed";
-        }
-        state.arena->releaseAll();  // drops the half-built tree
+    if (state.text.size() > state.limits.maxParserTextBytes) {
+        state.failure = name + " holds " + megabytes(state.text.size()) +
+                        " of markup that needs the full HTML parser (" + built.declined +
+                        "), which reads at most " + megabytes(state.limits.maxParserTextBytes);
         state.text.clear();
         state.text.shrink_to_fit();
+        return;
     }
+    arena.setBudget(budget);
+    const double seconds = state.limits.parseSeconds(state.text.size());
+    const GumboParse::Outcome outcome = state.gumbo->run(state.text, seconds);
+    if (outcome == GumboParse::Outcome::Parsed) return;
+    state.failure = parseFailure(outcome, name, seconds, arena.budget());
+    state.gumbo->drop();  // the half-built tree
+    state.text.clear();
+    state.text.shrink_to_fit();
 }
 
 std::string HtmlDocument::readyState() const {
@@ -419,13 +355,13 @@ std::string HtmlDocument::encoding() const {
 std::size_t HtmlDocument::treeBytes() const {
     if (!state_ || !complete()) return 0;
     if (state_->tree) return state_->tree->bytes();
-    return state_->arena->reserved();
+    return state_->gumbo->arena().reserved();
 }
 
 std::size_t HtmlDocument::treeLiveBytes() const {
     if (!state_ || !complete()) return 0;
     if (state_->tree) return state_->tree->bytes();
-    return state_->arena->live();
+    return state_->gumbo->arena().live();
 }
 
 bool HtmlDocument::compact() const {
@@ -437,15 +373,16 @@ HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
     if (state_->tree) {
         return HtmlCollection(elementsByTagName(*state_->tree, HtmlTree::kDocument, name));
     }
-    if (state_->output == nullptr) return {};
-    return HtmlCollection(elementsByTagName(state_->output->document, name));
+    if (state_->gumbo->output() == nullptr) return {};
+    return HtmlCollection(elementsByTagName(state_->gumbo->output()->document, name));
 }
 
 void HtmlDocument::walk(HtmlVisitor& visitor) const {
     if (!state_ || !complete()) return;
     if (state_->tree) return walkTree(*state_->tree, visitor);
-    if (state_->output == nullptr) return;
-    std::vector<std::pair<const GumboNode*, unsigned>> stack{{state_->output->document, 0}};
+    if (state_->gumbo->output() == nullptr) return;
+    std::vector<std::pair<const GumboNode*, unsigned>> stack{
+        {state_->gumbo->output()->document, 0}};
     while (!stack.empty()) {
         auto& [node, next] = stack.back();
         const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children

@@ -2,7 +2,8 @@
 
 Every case is generated, never committed: some are tens of megabytes. The
 same cases, at the same sizes, are built by tests/support/HostileFiles.h for
-the tests; keep the two in step when a case changes.
+the tests; keep the two in step when a case changes. The cases of the size
+limits (tens to hundreds of megabytes, seconds each) are made here only.
 """
 
 import os
@@ -15,6 +16,20 @@ def _write(path, data):
     with open(path, "wb") as f:
         f.write(data)
     return path
+
+
+def _write_repeated(path, head, unit, count, tail=b""):
+    """head + unit * count + tail, written in pieces: some are hundreds of MB."""
+    with open(path, "wb") as f:
+        f.write(head)
+        block = 1 << 16
+        for _ in range(count // block):
+            f.write(unit * block)
+        f.write(unit * (count % block) + tail)
+    return path
+
+
+_ROW = b"<tr><td>12345</td><td>some text here</td><td>3.14</td></tr>\n"
 
 
 def _png(width=64, height=64):
@@ -156,6 +171,49 @@ def _cases():
         inner = b"<table>" + b"<tr><td>x</td><td>y</td></tr>" * 10_000 + b"</table>"
         return _write(f"{d}/nested-tables-text.htm",
                       b"<table><tr><td>" * 200 + inner + b"</td></tr></table>" * 200)
+
+    # ---- size: what each reader is given, and what is refused at once ----
+    @case("stray-end-tags-60mb", "990 open span, then 8.5 million stray end tags")
+    def _(d):
+        return _write_repeated(f"{d}/stray-end-tags-60mb.htm", b"<span>" * 990, b"</div>\n",
+                               8_500_000)
+
+    @case("stray-end-tags-23mb", "the same, 3.4 million end tags: within the parser's size")
+    def _(d):
+        return _write_repeated(f"{d}/stray-end-tags-23mb.htm", b"<span>" * 990, b"</div>\n",
+                               3_400_000)
+
+    @case("parser-table-23mb", "a 23 MB table after an svg (the full parser's largest)")
+    def _(d):
+        return _write_repeated(f"{d}/parser-table-23mb.htm", b"<svg></svg><table>", _ROW,
+                               (23 << 20) // len(_ROW), b"</table>")
+
+    @case("parser-bare-rows-23mb", "an svg, then 23 MB of empty tr")
+    def _(d):
+        return _write_repeated(f"{d}/parser-bare-rows-23mb.htm", b"<svg></svg><table>", b"<tr>",
+                               (23 << 20) // 4, b"</table>")
+
+    @case("svg-page-99mb", "a 99 MB table with one svg")
+    def _(d):
+        return _write_repeated(f"{d}/svg-page-99mb.htm", b"<table>", _ROW,
+                               (99 << 20) // len(_ROW), b"</table><svg></svg>")
+
+    @case("plain-table-99mb", "a plain 99 MB table")
+    def _(d):
+        return _write_repeated(f"{d}/plain-table-99mb.htm", b"<table>", _ROW,
+                               (99 << 20) // len(_ROW), b"</table>")
+
+    @case("plain-table-400mb", "a plain 400 MB table")
+    def _(d):
+        return _write_repeated(f"{d}/plain-table-400mb.htm", b"<table>", _ROW,
+                               (400 << 20) // len(_ROW), b"</table>")
+
+    @case("nul-500mb", "500 MB of NUL bytes (a sparse file)")
+    def _(d):
+        path = f"{d}/nul-500mb.htm"
+        with open(path, "wb") as f:
+            f.truncate(500 << 20)
+        return path
 
     # ---- broken or strange content ----
     @case("nul-1mb", "1 MB of NUL bytes")

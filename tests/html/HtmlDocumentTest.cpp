@@ -141,6 +141,36 @@ TEST(HtmlDocumentLimits, OversizedFileIsRefusedBeforeReading) {
     EXPECT_NE(document->failure().find("too large"), std::string::npos) << document->failure();
 }
 
+TEST(HtmlDocumentLimits, MarkupOnlyTheParserReadsIsRefusedPastItsSizeAtOnce) {
+    // The parser is slow and costly per byte: past its size it is not even
+    // started, while the compact builder reads plain markup of any size.
+    const std::string rows = repeat("<tr><td>cell</td><td>x</td></tr>", 200);
+    struct Case {
+        std::string page;
+        std::size_t parserBytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<table>" + rows + "</table>", 1000, true},
+        {"<svg></svg><table>" + rows + "</table>", 1000, false},
+        {"<table>" + rows + "</table><svg></svg>", 1000, false},
+        {"<svg></svg><table>" + rows + "</table>", 100000, true},
+    };
+    for (const Case& c : cases) {
+        HtmlLimits limits;
+        limits.maxParserTextBytes = c.parserBytes;
+        const auto document = HtmlDocument::fromBytes(c.page, limits);
+        if (c.loads) {
+            EXPECT_EQ(document->failure(), "") << c.page.substr(0, 30);
+            EXPECT_EQ(document->getElementsByTagName("td").length(), 400);
+        } else {
+            EXPECT_NE(document->failure().find("needs the full HTML parser"), std::string::npos)
+                << document->failure();
+            EXPECT_EQ(document->treeBytes(), 0u);
+        }
+    }
+}
+
 TEST(HtmlDocument, DroppingADocumentWhileItLoadsDoesNotWaitForTheParse) {
     TempDir dir;
     const auto path =

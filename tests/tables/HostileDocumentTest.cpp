@@ -200,6 +200,6 @@ TEST_F(HostileDocument, AFileThatNeverEndsIsReadOnlyToTheLimit) {
     EXPECT_NE(out.failure.find("too large to read"), std::string::npos) << out.failure;
     EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
 
-    // With the default limit the same holds, at 512 MB instead of all memory.
+    // With the default limit the same holds, at 100 MB instead of all memory.
     EXPECT_EQ(Files::readAll(dir.write("ten.htm", "0123456789abc"), 10).value(), "0123456789");
 }

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace korvelin {
+
+// Bounds that keep a hostile or broken file from hanging the program or
+// eating the machine's memory. With the defaults any file is loaded or
+// refused within about 10 s of processor time and 1 GB of memory.
+struct HtmlLimits {
+    // The compact builder holds up to about 7 times a dense table's size
+    // (the text, the tree with its copy of the texts, the walk's cells), so
+    // 100 MB stays within 1 GB; a larger file is refused before it is read.
+    std::size_t maxFileBytes = std::size_t{100} << 20;
+    // Deeper nesting than this makes the parser crawl (its scope checks walk
+    // the whole stack of open elements); browsers flatten past 512 levels.
+    std::size_t maxDepth = 1000;
+    // Memory of the parse tree: at most maxTreeBytesPerByte times the text,
+    // but never less than minTreeBytes nor more than maxTreeBytes. Real pages
+    // cost the parser 10 to 25 times their size; a file of little but bare
+    // tags costs 45 times, and is refused before it eats the machine.
+    std::size_t maxTreeBytes = std::size_t{768} << 20;
+    std::size_t minTreeBytes = std::size_t{640} << 20;
+    std::size_t maxTreeBytesPerByte = 32;
+    // The largest text the full parser is given: what its tree budget above
+    // holds at 32 bytes a byte, and what it reads (some 10 MB/s) well within
+    // its time bound. A larger text the compact builder declines is refused
+    // at once rather than after a parse of a minute and gigabytes.
+    std::size_t maxParserTextBytes = std::size_t{24} << 20;
+    // What the table walk may store for one file: rows of nested tables count
+    // again in every enclosing table, so a tiny file can ask for billions.
+    std::size_t maxCells = 20'000'000;
+    std::size_t maxCellTextBytes = std::size_t{1} << 30;
+    // The parser compares every attribute of an element with each earlier
+    // one; this bounds that work (see NestingEstimate::Scan), which ordinary
+    // markup never comes near: some 6,000 short attributes on one element do.
+    std::uint64_t maxAttributeWork = 100'000'000;
+    // How long the parser may run: a base plus a share per megabyte of text,
+    // at most 6 s for the largest text it is given, so that reading,
+    // decoding, the compact builder's attempt and the table walk still fit
+    // in 10 s. Markup that makes the parser crawl without nesting visibly
+    // deep (tags whose implied ends keep elements open, thousands of
+    // attributes on one element, end tags that match nothing under a deep
+    // stack) is then refused in seconds, while a slow machine still reads
+    // any legitimate text of that size about three times over in that time.
+    double maxParseSeconds = 3.0;
+    double maxParseSecondsPerMB = 0.125;
+    // Whether plain markup is read by the compact tree builder (see
+    // HtmlTreeBuilder) before the full parser is asked; off only to measure
+    // or test the full parser on its own.
+    bool compactBuilder = true;
+
+    // The full parser's tree budget for a text of `textBytes` (UTF-8).
+    std::size_t treeBudget(std::size_t textBytes) const;
+    // The full parser's time bound for a text of `textBytes`, in seconds.
+    double parseSeconds(std::size_t textBytes) const;
+};
+
+}  // namespace korvelin
