@@ -395,6 +395,45 @@ bool skipTag(std::string_view b, std::size_t& pos) {
     return true;
 }
 
+// Elements whose contents are text up to their end tag: a meta written
+// there is not an element (inside title, text a browser shows).
+constexpr std::string_view kRawText[] = {"title",   "textarea", "style",  "xmp",     "iframe",
+                                         "noembed", "noframes", "script", "noscript"};
+// Tags that keep a browser's look for a late meta going: any other tag, and
+// an end tag of html or head, ends it.
+constexpr std::string_view kHeadElements[] = {"html",   "head",  "base",   "link",  "meta",
+                                              "object", "title", "script", "style", "noscript"};
+
+bool isTagNameEnd(std::string_view b, std::size_t at) {
+    return at >= b.size() || isSpace(static_cast<unsigned char>(b[at])) || b[at] == '>' ||
+           b[at] == '/';
+}
+
+// The lower-case name of the tag that opens at `pos` (just past "<").
+std::string tagNameAt(std::string_view b, std::size_t pos) {
+    std::string name;
+    while (pos < b.size() && !isTagNameEnd(b, pos) && name.size() < 16) {
+        name += lower(static_cast<unsigned char>(b[pos++]));
+    }
+    return name;
+}
+
+template <std::size_t N>
+bool among(const std::string_view (&names)[N], std::string_view name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Moves `pos` past the end tag `name` (the contents of a raw text element);
+// false when there is none.
+bool skipRawText(std::string_view b, std::size_t& pos, std::string_view name) {
+    for (;;) {
+        pos = b.find("</", pos);
+        if (pos == std::string_view::npos) return false;
+        pos += 2;
+        if (tagNameAt(b, pos) == name) return true;
+    }
+}
+
 struct MetaOutcome {
     std::string charset;  // the encoding to use, or "" when this meta gives none
     bool windowEnded = false;
@@ -437,6 +476,40 @@ MetaOutcome readMeta(std::string_view b, std::size_t& pos) {
     return {charset};
 }
 
+// A browser that meets a meta charset later in the head than the first 1024
+// bytes starts over in that encoding; one in the body, or as text inside the
+// title, changes nothing. Returns the encoding such a meta declares, or "".
+std::string declaredInHead(std::string_view b) {
+    std::size_t pos = 0;
+    while (pos < b.size()) {
+        pos = b.find('<', pos);
+        if (pos == std::string_view::npos) return {};
+        if (b.compare(pos, 4, "<!--") == 0) {
+            if (!skipComment(b, pos)) return {};
+            continue;
+        }
+        const bool end = pos + 1 < b.size() && b[pos + 1] == '/';
+        const std::size_t at = pos + (end ? 2 : 1);
+        if (at >= b.size() || !isAlpha(static_cast<unsigned char>(b[at]))) {
+            ++pos;
+            continue;
+        }
+        const std::string name = tagNameAt(b, at);
+        if (!among(kHeadElements, name) || (end && (name == "head" || name == "html"))) return {};
+        if (!end && name == "meta") {
+            pos = at + 4;
+            const MetaOutcome meta = readMeta(b, pos);
+            if (meta.windowEnded) return {};
+            if (!meta.charset.empty()) return meta.charset;
+            continue;
+        }
+        pos = at;
+        if (!skipTag(b, pos)) return {};
+        if (!end && among(kRawText, name) && !skipRawText(b, pos, name)) return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string TextDecoder::canonicalName(std::string_view label) {
@@ -474,7 +547,10 @@ std::string TextDecoder::prescan(std::string_view bytes) {
             (isAlpha(static_cast<unsigned char>(b[pos + 1])) ||
              (b[pos + 1] == '/' && pos + 2 < b.size() &&
               isAlpha(static_cast<unsigned char>(b[pos + 2]))))) {
+            // A meta inside title (or script, style…) is text, not an element.
+            const std::string rawText = b[pos + 1] == '/' ? "" : tagNameAt(b, pos + 1);
             if (!skipTag(b, pos)) return {};
+            if (among(kRawText, rawText) && !skipRawText(b, pos, rawText)) return {};
             continue;
         }
         if (b[pos] == '<' && pos + 1 < b.size() &&
@@ -494,6 +570,9 @@ TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
     if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
     if (std::string declared = prescan(bytes); !declared.empty()) return {std::move(declared), 0};
+    if (std::string declared = declaredInHead(bytes); !declared.empty()) {
+        return {std::move(declared), 0};
+    }
     if (Utf8::isValid(bytes)) return {"UTF-8", 0};
     return {"windows-1252", 0};
 }
