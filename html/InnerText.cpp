@@ -66,6 +66,7 @@ struct GumboDom {
         gumbo_tag_from_original_text(&name);
         return {name.data, name.length};
     }
+    bool hasAttributes(Node n) const { return n->v.element.attributes.length != 0; }
     // Who a node belongs to, and a number that names it there (for memos).
     const void* owner() const { return nullptr; }
     std::size_t ownerSize() const { return 0; }
@@ -93,6 +94,7 @@ struct TreeDom {
         return tree->view(a->value);
     }
     std::string_view unknownName(Node n) const { return tree->tagName(n); }
+    bool hasAttributes(Node n) const { return tree->node(n).size != 0; }
     const void* owner() const { return tree; }
     std::size_t ownerSize() const { return tree->nodeCount(); }
     std::uint64_t key(Node n) const { return n; }
@@ -238,7 +240,8 @@ template <class Dom>
 Look lookOf(const Dom& dom, typename Dom::Node node) {
     Look look;
     if (dom.isTemplate(node)) return {Display::None, false, std::nullopt};
-    const auto hidden = dom.attribute(node, "hidden");
+    const bool attributes = dom.hasAttributes(node);
+    const auto hidden = attributes ? dom.attribute(node, "hidden") : std::nullopt;
     // hidden="until-found" hides the contents of a box that contains them
     // (a block, not an inline element), and the box adds no line breaks.
     const bool untilFound = hidden && Ascii::equalsNoCase(*hidden, "until-found");
@@ -250,7 +253,7 @@ Look lookOf(const Dom& dom, typename Dom::Node node) {
         return look;
     }
     look.display = defaultDisplay(dom, node);
-    if (look.display == Display::None) return look;
+    if (look.display == Display::None || !attributes) return look;
     const InlineStyle style = inlineStyle(dom, node);
     if (style.display) look.display = *style.display;
     look.blockifies = style.blockifies;
@@ -405,16 +408,16 @@ class Recording {
 public:
     void space() {
         if (!events_.empty() && events_.back().kind == Kind::Space) return;
-        events_.push_back({Kind::Space, 0, 0, 0});
+        events_.push_back({Kind::Space, 0, 0});
     }
     void word(std::string_view word) { addText(Kind::Word, word); }
     void preserved(std::string_view text) {
         if (!text.empty()) addText(Kind::Preserved, text);
     }
-    void literal(char c) { events_.push_back({Kind::Literal, static_cast<std::uint8_t>(c), 0, 0}); }
+    void literal(char c) { events_.push_back({Kind::Literal, static_cast<std::uint8_t>(c), 0}); }
     void atomic() {
         if (!events_.empty() && events_.back().kind == Kind::Atomic) return;
-        events_.push_back({Kind::Atomic, 0, 0, 0});
+        events_.push_back({Kind::Atomic, 0, 0});
     }
     void requireBreaks(int count) {
         // Line breaks drop a pending space, and adjacent runs keep the larger.
@@ -424,13 +427,15 @@ public:
                 std::max<std::uint8_t>(events_.back().value, static_cast<std::uint8_t>(count));
             return;
         }
-        events_.push_back({Kind::Breaks, static_cast<std::uint8_t>(count), 0, 0});
+        events_.push_back({Kind::Breaks, static_cast<std::uint8_t>(count), 0});
     }
 
     template <class Sink>
     void playInto(Sink& sink) const {
+        std::size_t at = 0;  // the texts follow each other in text_
         for (const Event& e : events_) {
-            const std::string_view text(text_.data() + e.begin, e.size);
+            const std::string_view text(text_.data() + at, e.size);
+            at += e.size;
             switch (e.kind) {
                 case Kind::Space:
                     sink.space();
@@ -461,16 +466,18 @@ private:
     struct Event {
         Kind kind;
         std::uint8_t value;  // the character of a literal, the count of line breaks
-        std::size_t begin;   // text: where it is in text_
-        std::size_t size;
+        std::uint32_t size;  // of a text, in text_
     };
 
     void addText(Kind kind, std::string_view text) {
-        // Adjacent words (or preserved pieces) play as one.
-        if (!events_.empty() && events_.back().kind == kind) {
-            events_.back().size += text.size();
+        // Adjacent words (or preserved pieces) play as one, up to what a
+        // size holds.
+        const auto size = static_cast<std::uint32_t>(text.size());
+        if (!events_.empty() && events_.back().kind == kind &&
+            events_.back().size <= UINT32_MAX - size) {
+            events_.back().size += size;
         } else {
-            events_.push_back({kind, 0, text_.size(), text.size()});
+            events_.push_back({kind, 0, size});
         }
         text_ += text;
     }
@@ -556,7 +563,7 @@ struct CellMemo {
         Recording recording;
     };
     // Recordings held at once; past this, nested cells are walked again.
-    static constexpr std::size_t kMaxBytes = 256u << 20;
+    static constexpr std::size_t kMaxBytes = 32u << 20;
 
     const void* owner = nullptr;
     std::size_t ownerSize = 0;
