@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/Ascii.h"
@@ -430,12 +431,19 @@ public:
         events_.push_back({Kind::Breaks, static_cast<std::uint8_t>(count), 0});
     }
 
-    template <class Sink>
-    void playInto(Sink& sink) const {
+    // The place of a nested cell's own recording (an entry of the memo).
+    void nested(std::size_t entry) {
+        events_.push_back({Kind::Nested, 0, static_cast<std::uint32_t>(entry)});
+    }
+
+    // Plays the calls into `sink`; `playNested` plays a nested cell's entry.
+    template <class Sink, class PlayNested>
+    void playInto(Sink& sink, PlayNested&& playNested) const {
         std::size_t at = 0;  // the texts follow each other in text_
         for (const Event& e : events_) {
-            const std::string_view text(text_.data() + at, e.size);
-            at += e.size;
+            const bool hasText = e.kind == Kind::Word || e.kind == Kind::Preserved;
+            const std::string_view text(text_.data() + at, hasText ? e.size : 0);
+            at += text.size();
             switch (e.kind) {
                 case Kind::Space:
                     sink.space();
@@ -455,18 +463,19 @@ public:
                 case Kind::Breaks:
                     sink.requireBreaks(e.value);
                     break;
+                case Kind::Nested:
+                    playNested(e.size);
+                    break;
             }
         }
     }
 
-    std::size_t bytes() const { return text_.size() + events_.size() * sizeof(Event); }
-
 private:
-    enum class Kind : std::uint8_t { Space, Word, Preserved, Literal, Atomic, Breaks };
+    enum class Kind : std::uint8_t { Space, Word, Preserved, Literal, Atomic, Breaks, Nested };
     struct Event {
         Kind kind;
         std::uint8_t value;  // the character of a literal, the count of line breaks
-        std::uint32_t size;  // of a text, in text_
+        std::uint32_t size;  // of a text, in text_; a nested cell's entry
     };
 
     void addText(Kind kind, std::string_view text) {
@@ -547,37 +556,40 @@ struct Frame {
     bool blockifies;
 };
 
-// The text of every nested cell a walk meets, kept until the table walk asks
-// for it: a cell's text then costs the walk of its own markup once, not once
-// more for every cell around it. Entries are in document order, the order in
-// which cells are asked for; one asked for out of that order starts afresh.
-// Each entry keeps the node's place among its neighbours, so that a memo
-// left by a walk that was abandoned never answers for another document.
+// The layout of every nested cell a walk meets, kept until the table walk
+// asks for the cell: a cell's text then costs the walk of its own markup
+// once, not once more for every cell around it. A cell's recording refers to
+// the recordings of the cells nested in it rather than holding a copy, so the
+// memo grows with the document's text, not with its depth. Entries are in
+// document order, the order in which cells are asked for; one asked for out
+// of that order starts afresh. Each entry keeps the node's place among its
+// neighbours, so that a memo left by a walk that was abandoned never answers
+// for another document.
 struct CellMemo {
     struct Entry {
         std::uint64_t node;
         std::uint64_t parent;
         std::uint64_t next;
         Context context;
-        bool kept;
         Recording recording;
     };
-    // Recordings held at once; past this, nested cells are walked again.
-    static constexpr std::size_t kMaxBytes = 32u << 20;
 
     const void* owner = nullptr;
     std::size_t ownerSize = 0;
     std::vector<Entry> entries;
     std::size_t nextEntry = 0;
-    std::size_t bytes = 0;
 
     void reset(const void* newOwner, std::size_t newSize) {
         entries.clear();
         entries.shrink_to_fit();
         nextEntry = 0;
-        bytes = 0;
         owner = newOwner;
         ownerSize = newSize;
+    }
+
+    template <class Sink>
+    void play(std::size_t entry, Sink& sink) const {
+        entries[entry].recording.playInto(sink, [&](std::size_t e) { play(e, sink); });
     }
 };
 
@@ -600,14 +612,14 @@ void renderNestedCell(const Dom& dom, typename Dom::Node cell, Context outer, Si
                       CellMemo& memo, std::size_t level) {
     const std::size_t at = memo.entries.size();
     memo.entries.push_back(
-        {dom.key(cell), dom.key(dom.parent(cell)), dom.key(dom.next(cell)), outer, false, {}});
+        {dom.key(cell), dom.key(dom.parent(cell)), dom.key(dom.next(cell)), outer, {}});
     Recording recording;
     renderContents(dom, cell, outer, recording, &memo, level + 1);
-    recording.playInto(sink);
-    if (memo.bytes + recording.bytes() <= CellMemo::kMaxBytes) {
-        memo.bytes += recording.bytes();
-        memo.entries[at].kept = true;
-        memo.entries[at].recording = std::move(recording);
+    memo.entries[at].recording = std::move(recording);
+    if constexpr (std::is_same_v<Sink, Recording>) {
+        sink.nested(at);
+    } else {
+        memo.play(at, sink);
     }
 }
 
@@ -777,9 +789,8 @@ std::string ofRendered(const Dom& dom, typename Dom::Node element, bool useMemo)
             if (e.node != key || e.parent != parent || e.next != next || !(e.context == *outer))
                 continue;
             memo.nextEntry = i + 1;
-            if (!e.kept) break;
-            e.recording.playInto(r);
-            memo.bytes -= e.recording.bytes();
+            memo.play(i, r);
+            // Only the cell around it referred to it, and it was asked for.
             e.recording = {};
             return r.take();
         }
