@@ -68,6 +68,17 @@ struct GumboDom {
         return {name.data, name.length};
     }
     bool hasAttributes(Node n) const { return n->v.element.attributes.length != 0; }
+    // The two attributes every element is asked about, in one pass.
+    void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
+                        std::optional<std::string_view>& style) const {
+        const GumboVector& a = n->v.element.attributes;
+        for (unsigned i = 0; i < a.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(a.data[i]);
+            const std::string_view name = attribute->name;
+            if (!hidden && name == "hidden") hidden = std::string_view(attribute->value);
+            if (!style && name == "style") style = std::string_view(attribute->value);
+        }
+    }
     // Who a node belongs to, and a number that names it there (for memos).
     const void* owner() const { return nullptr; }
     std::size_t ownerSize() const { return 0; }
@@ -96,6 +107,15 @@ struct TreeDom {
     }
     std::string_view unknownName(Node n) const { return tree->tagName(n); }
     bool hasAttributes(Node n) const { return tree->node(n).size != 0; }
+    void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
+                        std::optional<std::string_view>& style) const {
+        for (std::uint32_t i = 0; i < tree->node(n).size; ++i) {
+            const HtmlTree::Attribute* a = tree->attributeAt(n, i);
+            const std::string_view name = tree->view(a->name);
+            if (!hidden && name == "hidden") hidden = tree->view(a->value);
+            if (!style && name == "style") style = tree->view(a->value);
+        }
+    }
     const void* owner() const { return tree; }
     std::size_t ownerSize() const { return tree->nodeCount(); }
     std::uint64_t key(Node n) const { return n; }
@@ -149,10 +169,8 @@ bool cssDisplay(std::string_view v, Display& display, bool& blockifies) {
     return true;
 }
 
-template <class Dom>
-InlineStyle inlineStyle(const Dom& dom, typename Dom::Node node) {
+InlineStyle inlineStyle(std::optional<std::string_view> attribute) {
     InlineStyle style;
-    const auto attribute = dom.attribute(node, "style");
     if (!attribute) return style;
     bool displayImportant = false;
     bool visibilityImportant = false;
@@ -242,7 +260,8 @@ Look lookOf(const Dom& dom, typename Dom::Node node) {
     Look look;
     if (dom.isTemplate(node)) return {Display::None, false, std::nullopt};
     const bool attributes = dom.hasAttributes(node);
-    const auto hidden = attributes ? dom.attribute(node, "hidden") : std::nullopt;
+    std::optional<std::string_view> hidden, styleAttribute;
+    if (attributes) dom.hiddenAndStyle(node, hidden, styleAttribute);
     // hidden="until-found" hides the contents of a box that contains them
     // (a block, not an inline element), and the box adds no line breaks.
     const bool untilFound = hidden && Ascii::equalsNoCase(*hidden, "until-found");
@@ -255,7 +274,7 @@ Look lookOf(const Dom& dom, typename Dom::Node node) {
     }
     look.display = defaultDisplay(dom, node);
     if (look.display == Display::None || !attributes) return look;
-    const InlineStyle style = inlineStyle(dom, node);
+    const InlineStyle style = inlineStyle(styleAttribute);
     if (style.display) look.display = *style.display;
     look.blockifies = style.blockifies;
     look.visible = style.visible;
@@ -756,14 +775,20 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
         // say, a td element inside svg.
         if (dom.ns(a) == GUMBO_NAMESPACE_SVG) return std::nullopt;
         if (preservesSpace(dom, a)) c.preserve = true;
+        if (isClosedDetails(dom, a) && !hasTag(dom, below, GUMBO_TAG_SUMMARY)) return std::nullopt;
+        below = a;
+        // Visibility and until-found come from two attributes, which most
+        // ancestors lack.
+        if (!dom.hasAttributes(a)) continue;
+        std::optional<std::string_view> hidden, style;
+        dom.hiddenAndStyle(a, hidden, style);
+        if (!hidden && !style) continue;
         const Look look = lookOf(dom, a);
         if (look.display == Display::Skipped) return std::nullopt;
-        if (isClosedDetails(dom, a) && !hasTag(dom, below, GUMBO_TAG_SUMMARY)) return std::nullopt;
         if (!visibilityKnown && look.visible) {
             c.visible = *look.visible;
             visibilityKnown = true;
         }
-        below = a;
     }
     return c;
 }
