@@ -3,9 +3,12 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/Ascii.h"
@@ -18,7 +21,10 @@
 namespace korvelin {
 namespace {
 
-enum class Display { Inline, Block, Paragraph, None, Replaced, LineBreak };
+// Skipped: laid out, but its contents are not (a block with
+// hidden="until-found"); Cell and Row: a table cell and row, or what a style
+// makes one.
+enum class Display { Inline, Block, Paragraph, None, Replaced, LineBreak, Cell, Row, Skipped };
 
 // The same questions asked of the full parser's tree and of an HtmlTree, so
 // that one rendering serves both.
@@ -61,6 +67,22 @@ struct GumboDom {
         gumbo_tag_from_original_text(&name);
         return {name.data, name.length};
     }
+    bool hasAttributes(Node n) const { return n->v.element.attributes.length != 0; }
+    // The two attributes every element is asked about, in one pass.
+    void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
+                        std::optional<std::string_view>& style) const {
+        const GumboVector& a = n->v.element.attributes;
+        for (unsigned i = 0; i < a.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(a.data[i]);
+            const std::string_view name = attribute->name;
+            if (!hidden && name == "hidden") hidden = std::string_view(attribute->value);
+            if (!style && name == "style") style = std::string_view(attribute->value);
+        }
+    }
+    // Who a node belongs to, and a number that names it there (for memos).
+    const void* owner() const { return nullptr; }
+    std::size_t ownerSize() const { return 0; }
+    std::uint64_t key(Node n) const { return reinterpret_cast<std::uintptr_t>(n); }
 };
 
 struct TreeDom {
@@ -84,6 +106,19 @@ struct TreeDom {
         return tree->view(a->value);
     }
     std::string_view unknownName(Node n) const { return tree->tagName(n); }
+    bool hasAttributes(Node n) const { return tree->node(n).size != 0; }
+    void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
+                        std::optional<std::string_view>& style) const {
+        for (std::uint32_t i = 0; i < tree->node(n).size; ++i) {
+            const HtmlTree::Attribute* a = tree->attributeAt(n, i);
+            const std::string_view name = tree->view(a->name);
+            if (!hidden && name == "hidden") hidden = tree->view(a->value);
+            if (!style && name == "style") style = tree->view(a->value);
+        }
+    }
+    const void* owner() const { return tree; }
+    std::size_t ownerSize() const { return tree->nodeCount(); }
+    std::uint64_t key(Node n) const { return n; }
 };
 
 std::string_view trim(std::string_view text) {
@@ -92,14 +127,54 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-// What an inline style attribute says about display and visibility, the only
-// properties that decide whether and how text renders here.
-template <class Dom>
-Display styleDisplay(const Dom& dom, typename Dom::Node node, Display fallback) {
-    const auto style = dom.attribute(node, "style");
-    if (!style) return fallback;
-    std::string_view rest = *style;
-    Display result = fallback;
+// White space that collapses in normal flow. A form feed or vertical tab is
+// not among it: a browser keeps them as characters.
+bool collapsible(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool allCollapsible(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), collapsible);
+}
+
+// What an inline style attribute says about an element, for the only
+// properties that decide whether and how text renders here: display and
+// visibility. As in a browser, the last valid declaration wins unless an
+// earlier one is !important.
+struct InlineStyle {
+    std::optional<Display> display;
+    bool blockifies = false;  // a flex or grid container lays its child elements out as blocks
+    std::optional<bool> visible;
+};
+
+bool cssDisplay(std::string_view v, Display& display, bool& blockifies) {
+    const auto is = [v](const char* name) { return Ascii::equalsNoCase(v, name); };
+    blockifies = is("flex") || is("grid") || is("inline-flex") || is("inline-grid");
+    if (is("none")) {
+        display = Display::None;
+    } else if (is("block") || is("flex") || is("grid") || is("list-item") || is("table") ||
+               is("flow-root") || is("table-caption") || is("table-row-group") ||
+               is("table-header-group") || is("table-footer-group")) {
+        display = Display::Block;
+    } else if (is("inline") || is("inline-block") || is("inline-flex") || is("inline-grid") ||
+               is("inline-table") || is("contents") || is("ruby")) {
+        display = Display::Inline;
+    } else if (is("table-cell")) {
+        display = Display::Cell;
+    } else if (is("table-row")) {
+        display = Display::Row;
+    } else {
+        return false;  // not a value we know: the declaration is dropped
+    }
+    return true;
+}
+
+InlineStyle inlineStyle(std::optional<std::string_view> attribute) {
+    InlineStyle style;
+    if (!attribute) return style;
+    bool displayImportant = false;
+    bool visibilityImportant = false;
+    std::string_view rest = *attribute;
     while (!rest.empty()) {
         const std::size_t end = rest.find(';');
         std::string_view declaration = rest.substr(0, end);
@@ -108,86 +183,105 @@ Display styleDisplay(const Dom& dom, typename Dom::Node node, Display fallback) 
         if (colon == std::string_view::npos) continue;
         const std::string_view name = trim(declaration.substr(0, colon));
         std::string_view value = trim(declaration.substr(colon + 1));
+        bool important = false;
         if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
+            important = Ascii::equalsNoCase(trim(value.substr(bang + 1)), "important");
+            if (!important) continue;
             value = trim(value.substr(0, bang));
         }
         if (Ascii::equalsNoCase(name, "display")) {
-            if (Ascii::equalsNoCase(value, "none")) {
-                result = Display::None;
-            } else if (Ascii::equalsNoCase(value, "block") || Ascii::equalsNoCase(value, "flex") ||
-                       Ascii::equalsNoCase(value, "grid") ||
-                       Ascii::equalsNoCase(value, "list-item") ||
-                       Ascii::equalsNoCase(value, "table") ||
-                       Ascii::equalsNoCase(value, "flow-root")) {
-                if (result != Display::None) result = Display::Block;
-            } else if (Ascii::equalsNoCase(value, "inline") ||
-                       Ascii::equalsNoCase(value, "inline-block") ||
-                       Ascii::equalsNoCase(value, "contents") ||
-                       Ascii::equalsNoCase(value, "inline-flex")) {
-                if (result != Display::None) result = Display::Inline;
-            }
+            Display d{};
+            bool blockifies = false;
+            if (!cssDisplay(value, d, blockifies) || (displayImportant && !important)) continue;
+            style.display = d;
+            style.blockifies = blockifies;
+            displayImportant = important;
         } else if (Ascii::equalsNoCase(name, "visibility")) {
-            if (Ascii::equalsNoCase(value, "hidden") || Ascii::equalsNoCase(value, "collapse")) {
-                result = Display::None;
-            }
+            const bool visible = Ascii::equalsNoCase(value, "visible");
+            if (!visible && !Ascii::equalsNoCase(value, "hidden") &&
+                !Ascii::equalsNoCase(value, "collapse"))
+                continue;
+            if (visibilityImportant && !important) continue;
+            style.visible = visible;
+            visibilityImportant = important;
         }
     }
-    return result;
+    return style;
 }
 
-template <class Dom>
-bool hiddenAttribute(const Dom& dom, typename Dom::Node node) {
-    const auto hidden = dom.attribute(node, "hidden");
-    // hidden="until-found" still renders its text.
-    return hidden && !Ascii::equalsNoCase(*hidden, "until-found");
-}
+// How one element renders.
+struct Look {
+    Display display = Display::Inline;
+    bool blockifies = false;
+    std::optional<bool> visible;  // set when the element's style says
+};
 
 template <class Dom>
-Display displayOf(const Dom& dom, typename Dom::Node node, bool insideSelect) {
-    if (dom.isTemplate(node)) return Display::None;
-    if (hiddenAttribute(dom, node)) return Display::None;
-    Display d = Display::Inline;
+Display defaultDisplay(const Dom& dom, typename Dom::Node node) {
     const GumboTag tag = dom.tag(node);
-    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) {
-        // An svg or math island sits on lines of its own; its text renders.
-        if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH) d = Display::Block;
-        return d;
-    }
     if (ElementGroups::kNotRendered[tag]) return Display::None;
-    if (ElementGroups::kReplaced[tag]) return styleDisplay(dom, node, Display::Replaced);
-    if (ElementGroups::kDisplayBlock[tag]) return styleDisplay(dom, node, Display::Block);
+    if (ElementGroups::kReplaced[tag]) return Display::Replaced;
+    if (ElementGroups::kDisplayBlock[tag]) return Display::Block;
     switch (tag) {
         case GUMBO_TAG_UNKNOWN: {
             // The parser knows no dialog or search element; their names tell.
             const std::string_view name = dom.unknownName(node);
             if (Ascii::equalsNoCase(name, "dialog")) {
-                if (!dom.attribute(node, "open")) return Display::None;
-                d = Display::Block;
-            } else if (Ascii::equalsNoCase(name, "search")) {
-                d = Display::Block;
+                return dom.attribute(node, "open") ? Display::Block : Display::None;
             }
-            break;
+            return Ascii::equalsNoCase(name, "search") ? Display::Block : Display::Inline;
         }
         case GUMBO_TAG_INPUT: {
             const auto type = dom.attribute(node, "type");
             if (type && Ascii::equalsNoCase(trim(*type), "hidden")) return Display::None;
-            d = Display::Replaced;
-            break;
+            return Display::Replaced;
         }
         case GUMBO_TAG_BR:
-            d = Display::LineBreak;
-            break;
+            return Display::LineBreak;
         case GUMBO_TAG_P:
-            d = Display::Paragraph;
-            break;
+            return Display::Paragraph;
+        // Chromium's style sheet makes an option a block inside a select and
+        // outside one alike.
         case GUMBO_TAG_OPTION:
         case GUMBO_TAG_OPTGROUP:
-            d = insideSelect ? Display::Block : Display::Inline;
-            break;
+            return Display::Block;
+        case GUMBO_TAG_TD:
+        case GUMBO_TAG_TH:
+            return Display::Cell;
+        case GUMBO_TAG_TR:
+            return Display::Row;
         default:
-            break;
+            return Display::Inline;
     }
-    return styleDisplay(dom, node, d);
+}
+
+template <class Dom>
+Look lookOf(const Dom& dom, typename Dom::Node node) {
+    Look look;
+    if (dom.isTemplate(node)) return {Display::None, false, std::nullopt};
+    const bool attributes = dom.hasAttributes(node);
+    std::optional<std::string_view> hidden, styleAttribute;
+    if (attributes) dom.hiddenAndStyle(node, hidden, styleAttribute);
+    // hidden="until-found" hides the contents of a box that contains them
+    // (a block, not an inline element), and the box adds no line breaks.
+    const bool untilFound = hidden && Ascii::equalsNoCase(*hidden, "until-found");
+    if (hidden && !untilFound) return {Display::None, false, std::nullopt};
+    const GumboTag tag = dom.tag(node);
+    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) {
+        // An svg or math island sits on lines of its own; its text renders.
+        if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH) look.display = Display::Block;
+        return look;
+    }
+    look.display = defaultDisplay(dom, node);
+    if (look.display == Display::None || !attributes) return look;
+    const InlineStyle style = inlineStyle(styleAttribute);
+    if (style.display) look.display = *style.display;
+    look.blockifies = style.blockifies;
+    look.visible = style.visible;
+    if (untilFound && look.display != Display::Inline && look.display != Display::None) {
+        look.display = Display::Skipped;
+    }
+    return look;
 }
 
 template <class Dom>
@@ -202,38 +296,40 @@ bool hasTag(const Dom& dom, typename Dom::Node node, GumboTag tag) {
 }
 
 template <class Dom>
-bool isCell(const Dom& dom, typename Dom::Node node) {
-    return hasTag(dom, node, GUMBO_TAG_TD) || hasTag(dom, node, GUMBO_TAG_TH);
+bool isClosedDetails(const Dom& dom, typename Dom::Node node) {
+    return hasTag(dom, node, GUMBO_TAG_DETAILS) && dom.ns(node) == GUMBO_NAMESPACE_HTML &&
+           !dom.attribute(node, "open");
 }
 
-// A later sibling cell in the same row.
+template <class Dom>
+bool rendersAs(const Dom& dom, typename Dom::Node node, Display display) {
+    return dom.isElement(node) && lookOf(dom, node).display == display;
+}
+
+// A later rendered cell in the same row: a hidden last cell adds no tab.
 template <class Dom>
 bool hasLaterCell(const Dom& dom, typename Dom::Node cell) {
-    const auto parent = dom.parent(cell);
-    if (parent == Dom::kNull || !dom.isElement(parent)) return false;
     for (auto s = dom.next(cell); s != Dom::kNull; s = dom.next(s)) {
-        if (isCell(dom, s)) return true;
+        if (rendersAs(dom, s, Display::Cell)) return true;
     }
     return false;
 }
 
-// A later row of the same table, in this row group or a later one.
+// A later rendered row of the same table, in this row group or a later one.
 template <class Dom>
 bool hasLaterRow(const Dom& dom, typename Dom::Node row) {
+    for (auto s = dom.next(row); s != Dom::kNull; s = dom.next(s)) {
+        if (rendersAs(dom, s, Display::Row)) return true;
+    }
     const auto parent = dom.parent(row);
     if (parent == Dom::kNull || !dom.isElement(parent)) return false;
-    for (auto s = dom.next(row); s != Dom::kNull; s = dom.next(s)) {
-        if (hasTag(dom, s, GUMBO_TAG_TR)) return true;
-    }
     const GumboTag group = dom.tag(parent);
     if (group != GUMBO_TAG_TBODY && group != GUMBO_TAG_THEAD && group != GUMBO_TAG_TFOOT)
         return false;
-    const auto table = dom.parent(parent);
-    if (table == Dom::kNull || !dom.isElement(table)) return false;
     for (auto next = dom.next(parent); next != Dom::kNull; next = dom.next(next)) {
-        if (!dom.isElement(next)) continue;
+        if (!dom.isElement(next) || lookOf(dom, next).display == Display::None) continue;
         for (auto r = dom.first(next); r != Dom::kNull; r = dom.next(r)) {
-            if (hasTag(dom, r, GUMBO_TAG_TR)) return true;
+            if (rendersAs(dom, r, Display::Row)) return true;
         }
     }
     return false;
@@ -249,6 +345,9 @@ void finishText(std::string& text) {
     }
 }
 
+// Lays text out into lines. Everything a walk renders comes through these
+// few calls, so that a recording of them (Recording) can be played into
+// another renderer later.
 class Renderer {
 public:
     std::string take() {
@@ -256,33 +355,24 @@ public:
         return std::move(out_);
     }
 
-    void text(std::string_view text, bool preserve) {
-        if (preserve) {
-            if (text.empty()) return;
-            flushBreaks();
-            out_ += text;
-            atLineStart_ = out_.back() == '\n';
-            pendingSpace_ = false;
-            return;
-        }
-        // Word by word: a run of white space becomes one pending space.
-        const std::size_t n = text.size();
-        std::size_t i = 0;
-        while (i < n) {
-            if (Ascii::isSpace(text[i])) {
-                pendingSpace_ = true;
-                ++i;
-                continue;
-            }
-            std::size_t end = i + 1;
-            while (end < n && !Ascii::isSpace(text[end])) ++end;
-            flushBreaks();
-            if (pendingSpace_ && !atLineStart_) out_ += ' ';
-            pendingSpace_ = false;
-            out_.append(text.data() + i, end - i);
-            atLineStart_ = false;
-            i = end;
-        }
+    // Collapsible white space: one pending space.
+    void space() { pendingSpace_ = true; }
+
+    void word(std::string_view word) {
+        flushBreaks();
+        if (pendingSpace_ && !atLineStart_) out_ += ' ';
+        pendingSpace_ = false;
+        out_ += word;
+        atLineStart_ = false;
+    }
+
+    // Text whose white space is kept (inside pre).
+    void preserved(std::string_view text) {
+        if (text.empty()) return;
+        flushBreaks();
+        out_ += text;
+        atLineStart_ = out_.back() == '\n';
+        pendingSpace_ = false;
     }
 
     // Text that a rendering adds of itself ("\n" for br, "\t" after a cell).
@@ -293,9 +383,15 @@ public:
         pendingSpace_ = false;
     }
 
-    // An image or form control: no text, but it stands between white space.
+    // An image, a form control or invisible text: no text, but it stands
+    // between white space. It does not keep the blank lines of an otherwise
+    // empty block around it.
     void atomic() {
-        flushBreaks();
+        if (breaks_ > 0) {
+            atomQueued_ = true;
+            pendingSpace_ = false;
+            return;
+        }
         if (pendingSpace_ && !atLineStart_) out_ += ' ';
         pendingSpace_ = false;
         atLineStart_ = false;
@@ -303,6 +399,7 @@ public:
 
     void requireBreaks(int count) {
         pendingSpace_ = false;
+        atomQueued_ = false;
         if (out_.empty()) return;  // no blank lines in front of the text
         breaks_ = std::max(breaks_, count);
     }
@@ -312,24 +409,144 @@ private:
         if (breaks_ == 0) return;
         out_.append(static_cast<std::size_t>(breaks_), '\n');
         breaks_ = 0;
-        atLineStart_ = true;
+        atLineStart_ = !atomQueued_;
+        atomQueued_ = false;
     }
 
     std::string out_;
     int breaks_ = 0;
     bool pendingSpace_ = false;
     bool atLineStart_ = true;
+    bool atomQueued_ = false;  // an atom sits after the pending line breaks
 };
 
-template <class Dom>
-struct Frame {
-    typename Dom::Node node;
-    typename Dom::Node next;  // the next child to visit
-    Display display;
-    bool preserve;
-    bool insideSelect;
-    bool closedDetails;
-    bool textRenders;  // false inside svg, except within its text elements
+// The calls a walk made, to be played into a renderer again. Calls that
+// change nothing are merged as they come (runs of line breaks, of spaces, of
+// atoms), so a recording grows with the text and not with the markup: a
+// million empty elements record as one run of line breaks.
+class Recording {
+public:
+    void space() {
+        if (!events_.empty() && events_.back().kind == Kind::Space) return;
+        events_.push_back({Kind::Space, 0, 0});
+    }
+    void word(std::string_view word) { addText(Kind::Word, word); }
+    void preserved(std::string_view text) {
+        if (!text.empty()) addText(Kind::Preserved, text);
+    }
+    void literal(char c) { events_.push_back({Kind::Literal, static_cast<std::uint8_t>(c), 0}); }
+    void atomic() {
+        if (!events_.empty() && events_.back().kind == Kind::Atomic) return;
+        events_.push_back({Kind::Atomic, 0, 0});
+    }
+    void requireBreaks(int count) {
+        // Line breaks drop a pending space, and adjacent runs keep the larger.
+        while (!events_.empty() && events_.back().kind == Kind::Space) events_.pop_back();
+        if (!events_.empty() && events_.back().kind == Kind::Breaks) {
+            events_.back().value =
+                std::max<std::uint8_t>(events_.back().value, static_cast<std::uint8_t>(count));
+            return;
+        }
+        events_.push_back({Kind::Breaks, static_cast<std::uint8_t>(count), 0});
+    }
+
+    // The place of a nested cell's own recording (an entry of the memo).
+    void nested(std::size_t entry) {
+        events_.push_back({Kind::Nested, 0, static_cast<std::uint32_t>(entry)});
+    }
+
+    // Plays the calls into `sink`; `playNested` plays a nested cell's entry.
+    template <class Sink, class PlayNested>
+    void playInto(Sink& sink, PlayNested&& playNested) const {
+        std::size_t at = 0;  // the texts follow each other in text_
+        for (const Event& e : events_) {
+            const bool hasText = e.kind == Kind::Word || e.kind == Kind::Preserved;
+            const std::string_view text(text_.data() + at, hasText ? e.size : 0);
+            at += text.size();
+            switch (e.kind) {
+                case Kind::Space:
+                    sink.space();
+                    break;
+                case Kind::Word:
+                    sink.word(text);
+                    break;
+                case Kind::Preserved:
+                    sink.preserved(text);
+                    break;
+                case Kind::Literal:
+                    sink.literal(static_cast<char>(e.value));
+                    break;
+                case Kind::Atomic:
+                    sink.atomic();
+                    break;
+                case Kind::Breaks:
+                    sink.requireBreaks(e.value);
+                    break;
+                case Kind::Nested:
+                    playNested(e.size);
+                    break;
+            }
+        }
+    }
+
+private:
+    enum class Kind : std::uint8_t { Space, Word, Preserved, Literal, Atomic, Breaks, Nested };
+    struct Event {
+        Kind kind;
+        std::uint8_t value;  // the character of a literal, the count of line breaks
+        std::uint32_t size;  // of a text, in text_; a nested cell's entry
+    };
+
+    void addText(Kind kind, std::string_view text) {
+        // Adjacent words (or preserved pieces) play as one, up to what a
+        // size holds.
+        const auto size = static_cast<std::uint32_t>(text.size());
+        if (!events_.empty() && events_.back().kind == kind &&
+            events_.back().size <= UINT32_MAX - size) {
+            events_.back().size += size;
+        } else {
+            events_.push_back({kind, 0, size});
+        }
+        text_ += text;
+    }
+
+    std::vector<Event> events_;
+    std::string text_;
+};
+
+// What a text node gives. Invisible text takes its place on the line like an
+// image, without characters.
+template <class Sink>
+void emitText(Sink& sink, std::string_view text, bool preserve, bool visible) {
+    if (!visible) {
+        if (!allCollapsible(text) || (preserve && !text.empty())) sink.atomic();
+        return;
+    }
+    if (preserve) {
+        sink.preserved(text);
+        return;
+    }
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (collapsible(text[i])) {
+            sink.space();
+            while (i < n && collapsible(text[i])) ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < n && !collapsible(text[end])) ++end;
+        sink.word(text.substr(i, end - i));
+        i = end;
+    }
+}
+
+// What an element hands down to its contents.
+struct Context {
+    bool preserve = false;
+    bool textRenders = true;  // false inside svg, except within its text elements
+    bool visible = true;
+    bool operator==(const Context&) const = default;
 };
 
 template <class Dom>
@@ -339,28 +556,185 @@ bool isSvgText(const Dom& dom, typename Dom::Node node) {
 }
 
 template <class Dom>
-bool textRendersIn(const Dom& dom, typename Dom::Node node, bool parentRenders) {
-    if (hasTag(dom, node, GUMBO_TAG_SVG)) return false;
-    return parentRenders || isSvgText(dom, node);
+Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Context outer) {
+    Context c;
+    c.preserve = outer.preserve || preservesSpace(dom, node);
+    c.textRenders =
+        !hasTag(dom, node, GUMBO_TAG_SVG) && (outer.textRenders || isSvgText(dom, node));
+    c.visible = look.visible.value_or(outer.visible);
+    return c;
+}
+
+template <class Dom>
+struct Frame {
+    typename Dom::Node node;
+    typename Dom::Node next;  // the next child to visit
+    Display display;
+    Context context;
+    bool closedDetails;
+    bool blockifies;
+};
+
+// The layout of every nested cell a walk meets, kept until the table walk
+// asks for the cell: a cell's text then costs the walk of its own markup
+// once, not once more for every cell around it. A cell's recording refers to
+// the recordings of the cells nested in it rather than holding a copy, so the
+// memo grows with the document's text, not with its depth. Entries are in
+// document order, the order in which cells are asked for; one asked for out
+// of that order starts afresh. Each entry keeps the node's place among its
+// neighbours, so that a memo left by a walk that was abandoned never answers
+// for another document.
+struct CellMemo {
+    struct Entry {
+        std::uint64_t node;
+        std::uint64_t parent;
+        std::uint64_t next;
+        Context context;
+        Recording recording;
+    };
+
+    const void* owner = nullptr;
+    std::size_t ownerSize = 0;
+    std::vector<Entry> entries;
+    std::size_t nextEntry = 0;
+
+    void reset(const void* newOwner, std::size_t newSize) {
+        entries.clear();
+        entries.shrink_to_fit();
+        nextEntry = 0;
+        owner = newOwner;
+        ownerSize = newSize;
+    }
+
+    template <class Sink>
+    void play(std::size_t entry, Sink& sink) const {
+        entries[entry].recording.playInto(sink, [&](std::size_t e) { play(e, sink); });
+    }
+};
+
+template <class Dom>
+std::deque<std::vector<Frame<Dom>>>& framePool() {
+    // One stack per nesting level of cells, kept between calls: a table walk
+    // asks for the text of every cell, and most cells are shallow.
+    thread_local std::deque<std::vector<Frame<Dom>>> pool;
+    return pool;
+}
+
+template <class Dom, class Sink>
+void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink& sink,
+                    CellMemo* memo, std::size_t level);
+
+// Lays out a nested cell's contents through the memo: recorded once, played
+// here, and kept for when the cell itself is asked for.
+template <class Dom, class Sink>
+void renderNestedCell(const Dom& dom, typename Dom::Node cell, Context outer, Sink& sink,
+                      CellMemo& memo, std::size_t level) {
+    const std::size_t at = memo.entries.size();
+    memo.entries.push_back(
+        {dom.key(cell), dom.key(dom.parent(cell)), dom.key(dom.next(cell)), outer, {}});
+    Recording recording;
+    renderContents(dom, cell, outer, recording, &memo, level + 1);
+    memo.entries[at].recording = std::move(recording);
+    if constexpr (std::is_same_v<Sink, Recording>) {
+        sink.nested(at);
+    } else {
+        memo.play(at, sink);
+    }
+}
+
+template <class Dom, class Sink>
+void finishElement(const Dom& dom, const Frame<Dom>& done, Sink& sink) {
+    if (!done.context.visible) return;
+    if (done.display == Display::Block) sink.requireBreaks(1);
+    if (done.display == Display::Paragraph) sink.requireBreaks(2);
+    if (done.display == Display::Row && hasLaterRow(dom, done.node)) sink.literal('\n');
+    if (done.display == Display::Cell && hasLaterCell(dom, done.node)) sink.literal('\t');
+}
+
+// Renders the contents of `root` (not what root adds around them) into
+// `sink`; `outer` is what root's parent hands down.
+template <class Dom, class Sink>
+void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink& sink,
+                    CellMemo* memo, std::size_t level) {
+    auto& pool = framePool<Dom>();
+    while (pool.size() <= level) pool.emplace_back();
+    std::vector<Frame<Dom>>& stack = pool[level];
+    stack.clear();
+    const Look rootLook = lookOf(dom, root);
+    if (rootLook.display == Display::Skipped) return;
+    stack.push_back({root, dom.isTemplate(root) ? Dom::kNull : dom.first(root), Display::Inline,
+                     contextOf(dom, root, rootLook, outer), isClosedDetails(dom, root),
+                     rootLook.blockifies});
+    while (!stack.empty()) {
+        Frame<Dom>& frame = stack.back();
+        if (frame.next == Dom::kNull) {
+            const Frame<Dom> done = frame;
+            stack.pop_back();
+            if (!stack.empty()) finishElement(dom, done, sink);
+            continue;
+        }
+        const auto c = frame.next;
+        frame.next = dom.next(c);
+        const Context here = frame.context;
+        if (dom.isText(c)) {
+            if (frame.closedDetails || !here.textRenders) continue;
+            emitText(sink, dom.text(c), here.preserve, here.visible);
+            continue;
+        }
+        if (!dom.isElement(c)) continue;
+        if (frame.closedDetails && !hasTag(dom, c, GUMBO_TAG_SUMMARY)) continue;
+        const Look look = lookOf(dom, c);
+        Display d = look.display;
+        if (frame.blockifies && (d == Display::Inline || d == Display::Replaced)) {
+            if (d == Display::Replaced) {
+                sink.requireBreaks(1);
+                sink.atomic();
+                sink.requireBreaks(1);
+                continue;
+            }
+            d = Display::Block;
+        }
+        const Context inner = contextOf(dom, c, look, here);
+        switch (d) {
+            case Display::None:
+            case Display::Skipped:
+                continue;
+            case Display::LineBreak:
+                if (inner.visible) sink.literal('\n');
+                continue;
+            case Display::Replaced:
+                sink.atomic();
+                continue;
+            case Display::Block:
+                if (inner.visible) sink.requireBreaks(1);
+                break;
+            case Display::Paragraph:
+                if (inner.visible) sink.requireBreaks(2);
+                break;
+            default:
+                break;
+        }
+        if (memo != nullptr && d == Display::Cell && dom.ns(c) == GUMBO_NAMESPACE_HTML &&
+            (dom.tag(c) == GUMBO_TAG_TD || dom.tag(c) == GUMBO_TAG_TH)) {
+            renderNestedCell(dom, c, here, sink, *memo, level);
+            // The cell's own tab comes as its frame closes.
+            stack.push_back({c, Dom::kNull, d, inner, false, false});
+            continue;
+        }
+        stack.push_back({c, dom.isTemplate(c) ? Dom::kNull : dom.first(c), d, inner,
+                         isClosedDetails(dom, c), look.blockifies});
+    }
 }
 
 template <class Dom>
 bool hidesContent(const Dom& dom, typename Dom::Node element) {
-    return dom.isElement(element) && displayOf(dom, element, false) == Display::None;
+    return dom.isElement(element) && lookOf(dom, element).display == Display::None;
 }
 
 template <class Dom>
 bool isRendered(const Dom& dom, typename Dom::Node element) {
-    auto previous = Dom::kNull;
     for (auto node = element; node != Dom::kNull && dom.isElement(node); node = dom.parent(node)) {
-        if (displayOf(dom, node, false) == Display::None) return false;
-        // Only the summary of a closed details element renders.
-        if (node != element && hasTag(dom, node, GUMBO_TAG_DETAILS) &&
-            !dom.attribute(node, "open") &&
-            !(previous != Dom::kNull && hasTag(dom, previous, GUMBO_TAG_SUMMARY))) {
-            return false;
-        }
-        previous = node;
+        if (lookOf(dom, node).display == Display::None) return false;
     }
     return true;
 }
@@ -387,77 +761,67 @@ std::string textContent(const Dom& dom, typename Dom::Node element) {
     return out;
 }
 
+// What the element's ancestors hand down to it, and whether one of them
+// keeps its contents from being laid out: a closed details element (all but
+// its summary) or a block with hidden="until-found". A browser gives no text
+// for an element there, rendered though it is.
 template <class Dom>
-std::string ofRendered(const Dom& dom, typename Dom::Node element) {
+std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
+    Context c;
+    bool visibilityKnown = false;
+    auto below = element;
+    for (auto a = dom.parent(element); a != Dom::kNull && dom.isElement(a); a = dom.parent(a)) {
+        // Only HTML elements have an innerText; a browser gives nothing for,
+        // say, a td element inside svg.
+        if (dom.ns(a) == GUMBO_NAMESPACE_SVG) return std::nullopt;
+        if (preservesSpace(dom, a)) c.preserve = true;
+        if (isClosedDetails(dom, a) && !hasTag(dom, below, GUMBO_TAG_SUMMARY)) return std::nullopt;
+        below = a;
+        // Visibility and until-found come from two attributes, which most
+        // ancestors lack.
+        if (!dom.hasAttributes(a)) continue;
+        std::optional<std::string_view> hidden, style;
+        dom.hiddenAndStyle(a, hidden, style);
+        if (!hidden && !style) continue;
+        const Look look = lookOf(dom, a);
+        if (look.display == Display::Skipped) return std::nullopt;
+        if (!visibilityKnown && look.visible) {
+            c.visible = *look.visible;
+            visibilityKnown = true;
+        }
+    }
+    return c;
+}
+
+template <class Dom>
+std::string ofRendered(const Dom& dom, typename Dom::Node element, bool useMemo) {
     if (element == Dom::kNull || !dom.isElement(element) || dom.isTemplate(element)) return {};
-    // Only HTML elements have an innerText; a browser gives nothing for, say,
-    // a td element inside svg.
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
+    const std::optional<Context> outer = ancestry(dom, element);
+    if (!outer) return {};
     Renderer r;
-    bool insideSelect = false;
-    bool preserve = false;
-    for (auto a = element; a != Dom::kNull && dom.isElement(a); a = dom.parent(a)) {
-        if (dom.ns(a) == GUMBO_NAMESPACE_SVG) return {};
-        if (hasTag(dom, a, GUMBO_TAG_SELECT)) insideSelect = true;
-        if (preservesSpace(dom, a)) preserve = true;
+    if (!useMemo) {
+        renderContents(dom, element, *outer, r, nullptr, 0);
+        return r.take();
     }
-    const bool closedDetails =
-        hasTag(dom, element, GUMBO_TAG_DETAILS) && !dom.attribute(element, "open");
-    // One stack per thread, kept between calls: a table walk asks for the
-    // text of every cell, and most cells are shallow.
-    thread_local std::vector<Frame<Dom>> stack;
-    stack.clear();
-    stack.push_back({element, dom.first(element), Display::Inline, preserve, insideSelect,
-                     closedDetails, true});
-    while (!stack.empty()) {
-        Frame<Dom>& frame = stack.back();
-        if (frame.next == Dom::kNull) {
-            const Frame<Dom> done = frame;
-            stack.pop_back();
-            if (stack.empty()) break;  // the element itself adds nothing around its text
-            if (done.display == Display::Block) r.requireBreaks(1);
-            if (done.display == Display::Paragraph) r.requireBreaks(2);
-            if (hasTag(dom, done.node, GUMBO_TAG_TR) && hasLaterRow(dom, done.node))
-                r.literal('\n');
-            if (isCell(dom, done.node) && hasLaterCell(dom, done.node)) r.literal('\t');
-            continue;
-        }
-        const auto c = frame.next;
-        frame.next = dom.next(c);
-        const bool preserveHere = frame.preserve;
-        const bool selectHere = frame.insideSelect;
-        const bool textHere = frame.textRenders;
-        if (dom.isText(c)) {
-            if (!frame.closedDetails && frame.textRenders) r.text(dom.text(c), preserveHere);
-            continue;
-        }
-        if (!dom.isElement(c)) continue;
-        if (frame.closedDetails && !hasTag(dom, c, GUMBO_TAG_SUMMARY)) continue;
-        const Display d = displayOf(dom, c, selectHere);
-        switch (d) {
-            case Display::None:
+    thread_local CellMemo memo;
+    if (memo.owner == dom.owner() && memo.ownerSize == dom.ownerSize()) {
+        const std::uint64_t key = dom.key(element);
+        const std::uint64_t parent = dom.key(dom.parent(element));
+        const std::uint64_t next = dom.key(dom.next(element));
+        for (std::size_t i = memo.nextEntry; i < memo.entries.size(); ++i) {
+            CellMemo::Entry& e = memo.entries[i];
+            if (e.node != key || e.parent != parent || e.next != next || !(e.context == *outer))
                 continue;
-            case Display::LineBreak:
-                r.literal('\n');
-                continue;
-            case Display::Replaced:
-                r.atomic();
-                continue;
-            case Display::Block:
-                r.requireBreaks(1);
-                break;
-            case Display::Paragraph:
-                r.requireBreaks(2);
-                break;
-            case Display::Inline:
-                break;
+            memo.nextEntry = i + 1;
+            memo.play(i, r);
+            // Only the cell around it referred to it, and it was asked for.
+            e.recording = {};
+            return r.take();
         }
-        stack.push_back({c, dom.isTemplate(c) ? Dom::kNull : dom.first(c), d,
-                         preserveHere || preservesSpace(dom, c),
-                         selectHere || hasTag(dom, c, GUMBO_TAG_SELECT),
-                         hasTag(dom, c, GUMBO_TAG_DETAILS) && !dom.attribute(c, "open"),
-                         textRendersIn(dom, c, textHere)});
     }
+    memo.reset(dom.owner(), dom.ownerSize());
+    renderContents(dom, element, *outer, r, &memo, 0);
     return r.take();
 }
 
@@ -466,7 +830,7 @@ std::string of(const Dom& dom, typename Dom::Node element) {
     if (element == Dom::kNull || !dom.isElement(element)) return {};
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
     if (!isRendered(dom, element)) return textContent(dom, element);
-    return ofRendered(dom, element);
+    return ofRendered(dom, element, false);
 }
 
 // Runs `f` with the element's tree and node.
@@ -486,7 +850,7 @@ std::string InnerText::of(const HtmlElement& element) {
 std::string InnerText::ofRendered(const HtmlElement& element) {
     if (element.isNull()) return {};
     return visit(element,
-                 [](const auto& dom, auto node) { return korvelin::ofRendered(dom, node); });
+                 [](const auto& dom, auto node) { return korvelin::ofRendered(dom, node, true); });
 }
 
 std::string InnerText::textContent(const HtmlElement& element) {

@@ -7,19 +7,25 @@ namespace korvelin {
 
 // The text a browser renders for an element (its innerText), worked out from
 // the element's markup alone: there is no style sheet engine, so only the
-// default rendering of each element, the hidden attribute and an inline
-// style's display and visibility are taken into account.
+// default rendering of each element, the hidden attribute (until-found too),
+// closed details and an inline style's display and visibility are taken into
+// account, as Chromium lays them out.
 //
 // White space collapses as in normal flow (kept inside pre), block elements
 // start on a line of their own, a paragraph is set off by a blank line, br
 // gives a line break, and the cells and rows of a nested table are separated
-// by tabs and line breaks.
+// by tabs and line breaks. Invisible text and images take their place on a
+// line without characters.
 class InnerText {
 public:
     // innerText of `element`; an element that is not rendered (hidden, or
     // inside something hidden) gives its textContent, as a browser does.
     static std::string of(const HtmlElement& element);
-    // innerText of an element the caller knows to be rendered.
+    // innerText of an element the caller knows to be rendered. Meant for a
+    // walk that asks for every cell in document order: the cells nested in a
+    // cell are laid out with it once, and their texts kept (per thread, up to
+    // a bound) until they are asked for, so that nested tables cost time in
+    // proportion to the document, not to its depth.
     static std::string ofRendered(const HtmlElement& element);
     // Every piece of text below the element, without any rendering.
     static std::string textContent(const HtmlElement& element);

@@ -369,6 +369,147 @@ private:
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Moves `pos` past a comment that opens there; false when it never closes
+// within the window. It ends at the first "-->" whose dashes may overlap the
+// opening ones.
+bool skipComment(std::string_view b, std::size_t& pos) {
+    for (std::size_t end = pos + 2; end + 2 < b.size(); ++end) {
+        if (b[end] == '-' && b[end + 1] == '-' && b[end + 2] == '>') {
+            pos = end + 3;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves `pos` past a start or end tag whose name begins there; false when the
+// window ends inside it.
+bool skipTag(std::string_view b, std::size_t& pos) {
+    while (pos < b.size() && !isSpace(static_cast<unsigned char>(b[pos])) && b[pos] != '>') ++pos;
+    std::string name, value;
+    AttributeReader reader(b, pos);
+    while (reader.next(name, value)) {
+    }
+    if (pos >= b.size()) return false;
+    ++pos;
+    return true;
+}
+
+// Elements whose contents are text up to their end tag: a meta written
+// there is not an element (inside title, text a browser shows).
+constexpr std::string_view kRawText[] = {"title",   "textarea", "style",  "xmp",     "iframe",
+                                         "noembed", "noframes", "script", "noscript"};
+// Tags that keep a browser's look for a late meta going: any other tag, and
+// an end tag of html or head, ends it.
+constexpr std::string_view kHeadElements[] = {"html",   "head",  "base",   "link",  "meta",
+                                              "object", "title", "script", "style", "noscript"};
+
+bool isTagNameEnd(std::string_view b, std::size_t at) {
+    return at >= b.size() || isSpace(static_cast<unsigned char>(b[at])) || b[at] == '>' ||
+           b[at] == '/';
+}
+
+// The lower-case name of the tag that opens at `pos` (just past "<").
+std::string tagNameAt(std::string_view b, std::size_t pos) {
+    std::string name;
+    while (pos < b.size() && !isTagNameEnd(b, pos) && name.size() < 16) {
+        name += lower(static_cast<unsigned char>(b[pos++]));
+    }
+    return name;
+}
+
+template <std::size_t N>
+bool among(const std::string_view (&names)[N], std::string_view name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Moves `pos` past the end tag `name` (the contents of a raw text element);
+// false when there is none.
+bool skipRawText(std::string_view b, std::size_t& pos, std::string_view name) {
+    for (;;) {
+        pos = b.find("</", pos);
+        if (pos == std::string_view::npos) return false;
+        pos += 2;
+        if (tagNameAt(b, pos) == name) return true;
+    }
+}
+
+struct MetaOutcome {
+    std::string charset;  // the encoding to use, or "" when this meta gives none
+    bool windowEnded = false;
+};
+
+// Reads the attributes of a meta element from `pos` (just past its name) and
+// decides whether it declares the encoding.
+MetaOutcome readMeta(std::string_view b, std::size_t& pos) {
+    std::vector<std::string> seen;
+    std::string name, value;
+    bool gotPragma = false;
+    int needPragma = -1;  // -1 unknown, 0 no, 1 yes
+    std::string charset;
+    bool charsetSet = false;
+    AttributeReader reader(b, pos);
+    while (reader.next(name, value)) {
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        if (name == "http-equiv") {
+            if (value == "content-type") gotPragma = true;
+        } else if (name == "content") {
+            if (!charsetSet) {
+                const std::string label = charsetFromContent(value);
+                if (!label.empty()) {
+                    charset = TextDecoder::canonicalName(label);
+                    charsetSet = true;
+                    needPragma = 1;
+                }
+            }
+        } else if (name == "charset") {
+            charset = TextDecoder::canonicalName(value);
+            charsetSet = true;
+            needPragma = 0;
+        }
+    }
+    if (pos >= b.size()) return {{}, true};
+    if (needPragma == -1 || (needPragma == 1 && !gotPragma) || charset.empty()) return {};
+    if (charset == "UTF-16LE" || charset == "UTF-16BE") return {"UTF-8"};
+    if (charset == "x-user-defined") return {"windows-1252"};
+    return {charset};
+}
+
+// A browser that meets a meta charset later in the head than the first 1024
+// bytes starts over in that encoding; one in the body, or as text inside the
+// title, changes nothing. Returns the encoding such a meta declares, or "".
+std::string declaredInHead(std::string_view b) {
+    std::size_t pos = 0;
+    while (pos < b.size()) {
+        pos = b.find('<', pos);
+        if (pos == std::string_view::npos) return {};
+        if (b.compare(pos, 4, "<!--") == 0) {
+            if (!skipComment(b, pos)) return {};
+            continue;
+        }
+        const bool end = pos + 1 < b.size() && b[pos + 1] == '/';
+        const std::size_t at = pos + (end ? 2 : 1);
+        if (at >= b.size() || !isAlpha(static_cast<unsigned char>(b[at]))) {
+            ++pos;
+            continue;
+        }
+        const std::string name = tagNameAt(b, at);
+        if (!among(kHeadElements, name) || (end && (name == "head" || name == "html"))) return {};
+        if (!end && name == "meta") {
+            pos = at + 4;
+            const MetaOutcome meta = readMeta(b, pos);
+            if (meta.windowEnded) return {};
+            if (!meta.charset.empty()) return meta.charset;
+            continue;
+        }
+        pos = at;
+        if (!skipTag(b, pos)) return {};
+        if (!end && among(kRawText, name) && !skipRawText(b, pos, name)) return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string TextDecoder::canonicalName(std::string_view label) {
@@ -388,73 +529,28 @@ std::string TextDecoder::canonicalName(std::string_view label) {
 std::string TextDecoder::prescan(std::string_view bytes) {
     const std::string_view b = bytes.substr(0, 1024);
     std::size_t pos = 0;
-    std::string name, value;
     while (pos < b.size()) {
         if (b.compare(pos, 4, "<!--") == 0) {
-            // Ends at the first "-->" whose dashes may overlap the opening ones.
-            std::size_t end = pos + 2;
-            bool closed = false;
-            for (; end + 2 < b.size(); ++end) {
-                if (b[end] == '-' && b[end + 1] == '-' && b[end + 2] == '>') {
-                    closed = true;
-                    break;
-                }
-            }
-            if (!closed) return {};
-            pos = end + 3;
+            if (!skipComment(b, pos)) return {};
             continue;
         }
         if (startsWithNoCase(b, pos, "<meta") && pos + 5 < b.size() &&
             (isSpace(static_cast<unsigned char>(b[pos + 5])) || b[pos + 5] == '/')) {
             pos += 6;
-            std::vector<std::string> seen;
-            bool gotPragma = false;
-            int needPragma = -1;  // -1 unknown, 0 no, 1 yes
-            std::string charset;
-            bool charsetSet = false;
-            AttributeReader reader(b, pos);
-            while (reader.next(name, value)) {
-                if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-                seen.push_back(name);
-                if (name == "http-equiv") {
-                    if (value == "content-type") gotPragma = true;
-                } else if (name == "content") {
-                    if (!charsetSet) {
-                        const std::string label = charsetFromContent(value);
-                        if (!label.empty()) {
-                            charset = canonicalName(label);
-                            charsetSet = true;
-                            needPragma = 1;
-                        }
-                    }
-                } else if (name == "charset") {
-                    charset = canonicalName(value);
-                    charsetSet = true;
-                    needPragma = 0;
-                }
-            }
-            if (pos >= b.size()) return {};
-            if (needPragma == -1 || (needPragma == 1 && !gotPragma) || charset.empty()) {
-                ++pos;
-                continue;
-            }
-            if (charset == "UTF-16LE" || charset == "UTF-16BE") return "UTF-8";
-            if (charset == "x-user-defined") return "windows-1252";
-            return charset;
+            const MetaOutcome meta = readMeta(b, pos);
+            if (meta.windowEnded) return {};
+            if (!meta.charset.empty()) return meta.charset;
+            ++pos;
+            continue;
         }
         if (b[pos] == '<' && pos + 1 < b.size() &&
             (isAlpha(static_cast<unsigned char>(b[pos + 1])) ||
              (b[pos + 1] == '/' && pos + 2 < b.size() &&
               isAlpha(static_cast<unsigned char>(b[pos + 2]))))) {
-            while (pos < b.size() && !isSpace(static_cast<unsigned char>(b[pos])) &&
-                   b[pos] != '>') {
-                ++pos;
-            }
-            AttributeReader reader(b, pos);
-            while (reader.next(name, value)) {
-            }
-            if (pos >= b.size()) return {};
-            ++pos;
+            // A meta inside title (or script, style…) is text, not an element.
+            const std::string rawText = b[pos + 1] == '/' ? "" : tagNameAt(b, pos + 1);
+            if (!skipTag(b, pos)) return {};
+            if (among(kRawText, rawText) && !skipRawText(b, pos, rawText)) return {};
             continue;
         }
         if (b[pos] == '<' && pos + 1 < b.size() &&
@@ -474,61 +570,69 @@ TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
     if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
     if (std::string declared = prescan(bytes); !declared.empty()) return {std::move(declared), 0};
+    if (std::string declared = declaredInHead(bytes); !declared.empty()) {
+        return {std::move(declared), 0};
+    }
     if (Utf8::isValid(bytes)) return {"UTF-8", 0};
     return {"windows-1252", 0};
 }
 
-Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::string& encoding) {
-    std::string out;
-    if (encoding == "UTF-8") {
-        if (Utf8::isValid(bytes)) return std::string(bytes);
-        // Each maximal invalid sequence becomes one U+FFFD, as a browser shows it.
-        out.reserve(bytes.size() + bytes.size() / 8);
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            std::size_t length = c < 0x80                 ? 1
-                                 : c >= 0xC2 && c <= 0xDF ? 2
-                                 : c >= 0xE0 && c <= 0xEF ? 3
-                                 : c >= 0xF0 && c <= 0xF4 ? 4
-                                                          : 0;
-            if (length == 0) {
-                out += kReplacement;
-                ++i;
-                continue;
-            }
-            std::size_t good = 1;
-            while (good < length && i + good < bytes.size()) {
-                const auto next = static_cast<unsigned char>(bytes[i + good]);
-                unsigned lo = 0x80, hi = 0xBF;
-                if (good == 1) {
-                    if (c == 0xE0) lo = 0xA0;
-                    if (c == 0xED) hi = 0x9F;
-                    if (c == 0xF0) lo = 0x90;
-                    if (c == 0xF4) hi = 0x8F;
-                }
-                if (next < lo || next > hi) break;
-                ++good;
-            }
-            if (good == length) {
-                out.append(bytes.substr(i, length));
-            } else {
-                out += kReplacement;
-            }
-            i += good;
-        }
-        return out;
-    }
-    if (encoding == "x-user-defined") {
-        // Bytes 0x80–0xFF map to U+F780–U+F7FF.
-        out.reserve(bytes.size() * 2);
-        for (const char ch : bytes) {
-            const auto c = static_cast<unsigned char>(ch);
-            Utf8::append(out, c < 0x80 ? c : 0xF700u + c);
-        }
-        return out;
-    }
+namespace {
 
+// Valid UTF-8 passes through; each maximal invalid sequence becomes one
+// U+FFFD, as a browser shows it.
+std::string repairUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = c < 0x80                 ? 1
+                             : c >= 0xC2 && c <= 0xDF ? 2
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
+        if (length == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        std::size_t good = 1;
+        while (good < length && i + good < bytes.size()) {
+            const auto next = static_cast<unsigned char>(bytes[i + good]);
+            unsigned lo = 0x80, hi = 0xBF;
+            if (good == 1) {
+                if (c == 0xE0) lo = 0xA0;
+                if (c == 0xED) hi = 0x9F;
+                if (c == 0xF0) lo = 0x90;
+                if (c == 0xF4) hi = 0x8F;
+            }
+            if (next < lo || next > hi) break;
+            ++good;
+        }
+        if (good == length) {
+            out.append(bytes.substr(i, length));
+        } else {
+            out += kReplacement;
+        }
+        i += good;
+    }
+    return out;
+}
+
+std::string fromUserDefined(std::string_view bytes) {
+    std::string out;
+    // Bytes 0x80–0xFF map to U+F780–U+F7FF.
+    out.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        Utf8::append(out, c < 0x80 ? c : 0xF700u + c);
+    }
+    return out;
+}
+
+Result<std::string> viaIconv(std::string_view bytes, const std::string& encoding) {
+    std::string out;
     const std::string_view name = iconvName(encoding);
     iconv_t cd = iconv_open("UTF-8", std::string(name).c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -582,6 +686,17 @@ Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::strin
     iconv_close(cd);
     out.resize(used);
     return out;
+}
+
+}  // namespace
+
+Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::string& encoding) {
+    if (encoding == "UTF-8") {
+        if (Utf8::isValid(bytes)) return std::string(bytes);
+        return repairUtf8(bytes);
+    }
+    if (encoding == "x-user-defined") return fromUserDefined(bytes);
+    return viaIconv(bytes, encoding);
 }
 
 Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodingUsed) {

@@ -214,6 +214,19 @@ def _cases():
         with open(path, "wb") as f:
             f.truncate(500 << 20)
         return path
+    # Each cell's text covers the cells nested in it; laid out again for every
+    # enclosing cell, the empty elements would cost 240 walks each.
+    @case("nested-tables-empty-21mb", "240 nested tables around 3 million empty i")
+    def _(d):
+        return _write(f"{d}/nested-tables-empty-21mb.htm",
+                      b"<table><tr><td>" * 240 + b"x" + b"<i></i>" * 3_000_000 + b"y" +
+                      b"</td></tr></table>" * 240)
+
+    @case("nested-tables-empty-40mb", "240 nested tables around 3.6 million empty div")
+    def _(d):
+        return _write(f"{d}/nested-tables-empty-40mb.htm",
+                      b"<table><tr><td>" * 240 + b"x" + b"<div></div>" * 3_600_000 + b"y" +
+                      b"</td></tr></table>" * 240)
 
     # ---- broken or strange content ----
     @case("nul-1mb", "1 MB of NUL bytes")

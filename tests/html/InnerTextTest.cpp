@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "html/HtmlDocument.h"
 
 using korvelin::HtmlDocument;
@@ -86,6 +89,45 @@ const Case kBrowserCases[] = {
     {"\x01|\xF4\x8F\xBC\x81|&#x10FF01;|\xC2\x9F|&#x10FFA0;\x7F",
      "\x01|\xF4\x8F\xBC\x81|\xF4\x8F\xBC\x81|\xC2\x9F|\xF4\x8F\xBE\xA0\x7F"},
     {"<xmp>&#x10FF01;\x02</xmp>", "&#x10FF01;\x02"},
+    {"<details>D<summary>S</summary>E</details>x", "S\nx"},
+    {"<div hidden=until-found>u</div>x", "x"},
+    {"<div style=\"visibility:hidden\">a<span style=\"visibility:visible\">v</span>b</div>x", "vx"},
+    {"<span style=\"visibility:collapse\">a</span>x", "x"},
+    {"<p>a</p><p><img></p><p>b</p>", "a\n\nb"},
+    {"<p>a</p><p><input></p><p>b</p>", "a\n\nb"},
+    {"a<p><img></p>b", "a\n\nb"},
+    {"<span style=\"display:block;display:inline\">a</span>b", "ab"},
+    {"<div style=\"display:flex\"><span>a</span><span>b</span></div>c", "a\nb\nc"},
+    {"<span style=\"display:table-cell\">a</span><span style=\"display:table-cell\">b</span>c",
+     "a\tbc"},
+    {"<span style=\"display:table-row\">a</span><span style=\"display:table-row\">b</span>c",
+     "a\nbc"},
+    {"<div style=\"display:inline-flex\">a</div>b", "ab"},
+    {"<noscript><b>ns</b></noscript>v", "v"},
+    {"<option>o1</option><option>o2</option>x", "o1\no2\nx"},
+    {"a&#12;b", "a\fb"},
+    {"<p>a</p><p><select></select></p><p>b</p>", "a\n\nb"},
+    {"x<table><tr><td>a</td><td hidden>b</td></tr></table>y", "x\na\ny"},
+    {"x<table><tr><td>a</td></tr><tr hidden><td>b</td></tr></table>y", "x\na\ny"},
+    {"<div style=\"visibility:hidden\"><p>a</p></div><p>b</p>", "b"},
+    {"a <span style=\"visibility:hidden\">h</span> b", "a  b"},
+    {"x<pre>&#13;a</pre>", "x\n\ra"},
+    {"a<option>o</option>b", "a\no\nb"},
+    {"x<table><tr></tr><tr><td>a</td></tr></table>", "x\n\na"},
+    {"<div style=\"display:flex\">a<span>b</span></div>", "a\nb"},
+    {"<span style=\"display:none !important;display:block\">a</span>b", "b"},
+    {"<span style=\"display:block !important;display:none\">a</span>b", "a\nb"},
+    {"<img> b", " b"},
+    {"a<p><img> b</p>", "a\n\n b"},
+    {"<div style=\"visibility:hidden\">a<br>b</div>x", "x"},
+    {"a<span style=\"visibility:hidden\">h</span>b", "ab"},
+    {"<div style=\"display:table\"><div style=\"display:table-row\"><div "
+     "style=\"display:table-cell\">a</div><div style=\"display:table-cell\">b</div></div></div>x",
+     "a\tb\nx"},
+    {"a&#11;b", "a\vb"},
+    {"a<div hidden=until-found>u</div>b", "ab"},
+    {"a<div hidden=until-found><table><tr><td>q</td></tr></table></div>b", "ab"},
+    {"<details><summary>S</summary><table><tr><td>q</td></tr></table></details>", "S"},
 };
 
 std::string cellText(const std::string& cellHtml, bool compact = true) {
@@ -146,4 +188,41 @@ TEST(InnerText, NumericReferenceBeyondTwoToThe31IsReplacementCharacter) {
         "<table><tr><td hidden>&#x F519C0C0;&#xF519C0C0;</td></tr></table>");
     EXPECT_EQ(hidden->getElementsByTagName("td").item(0).innerText(),
               "&#x F519C0C0;" + replacement);
+}
+
+// A table walk asks for the text of every cell in document order, outer cells
+// before the cells nested in them, which are laid out once and kept for when
+// they are asked for. Whatever the order of asking, and between documents,
+// each cell's text must be the one it has on its own.
+TEST(InnerText, NestedCellsGiveTheSameTextInAnyOrderOfAsking) {
+    const char* documents[] = {
+        "<table><tr><td>a<table><tr><td> b <i>c</i></td><th>h</th><td>d<table><tr><td>e</td>"
+        "</tr></table></td></tr></table>f</td><td>g</td></tr></table>",
+        "<pre><table><tr><td> x  <table><tr><td>  y  z </td></tr></table></td></tr></table></pre>",
+        "<table><tr><td style='visibility:hidden'>v<table><tr><td>w</td><td "
+        "style='visibility:visible'>u</td></tr></table></td></tr></table>",
+        "<table><tr><td><details><summary>s<table><tr><td>in summary</td></tr></table></summary>"
+        "<table><tr><td>closed</td></tr></table></details><div hidden=until-found><table><tr>"
+        "<td>found</td></tr></table></div></td></tr></table>",
+        "<table><tr><td><table><tr><td hidden>h<table><tr><td>in hidden</td></tr></table></td>"
+        "<td>k</td></tr></table></td></tr></table>",
+    };
+    for (const bool compact : {true, false}) {
+        korvelin::HtmlLimits limits;
+        limits.compactBuilder = compact;
+        std::vector<std::unique_ptr<HtmlDocument>> parsed;
+        for (const char* html : documents) parsed.push_back(HtmlDocument::fromBytes(html, limits));
+        for (const bool reversed : {false, true}) {
+            for (std::size_t d = 0; d < parsed.size(); ++d) {
+                const auto cells = parsed[d]->getElementsByTagName("td");
+                for (int i = 0; i < cells.length(); ++i) {
+                    const auto cell = cells.item(reversed ? cells.length() - 1 - i : i);
+                    if (!korvelin::InnerText::isRendered(cell)) continue;
+                    // of() lays the cell out alone, without anything kept.
+                    EXPECT_EQ(korvelin::InnerText::ofRendered(cell), korvelin::InnerText::of(cell))
+                        << documents[d] << " cell " << i << (compact ? "" : " (full parser)");
+                }
+            }
+        }
+    }
 }

@@ -58,9 +58,10 @@ TEST(TextDecoderFiles, UndeclaredTextIsUtf8WhenValidElseWindows1252) {
     // Byte 0x81 is unused in windows-1252; browsers show it as U+0081.
     EXPECT_EQ(readCell("undeclared-1252.htm"),
               std::make_pair(std::string("windows-1252"), std::string("Gr\xC2\x81öße")));
-    // A meta past the first 1024 bytes is not looked for.
+    // A meta past the first 1024 bytes still counts while the head lasts: a
+    // browser starts over in its encoding.
     EXPECT_EQ(readCell("meta-too-late.htm"),
-              std::make_pair(std::string("UTF-8"), std::string("naïve")));
+              std::make_pair(std::string("KOI8-R"), std::string("naц╞ve")));
 }
 
 TEST(TextDecoder, UndefinedWindows1252BytesBecomeC1Controls) {
@@ -93,6 +94,26 @@ TEST(TextDecoder, PrescanFollowsTheAttributeRules) {
     EXPECT_EQ(TextDecoder::prescan("<p title='<meta charset=koi8-r>'>"), "");
     EXPECT_EQ(TextDecoder::prescan("<!--><meta charset=big5>"), "Big5");
     EXPECT_EQ(TextDecoder::prescan("<meta charset=x-user-defined>"), "windows-1252");
+    // inside title (or script, style…) a meta is text
+    EXPECT_EQ(TextDecoder::prescan("<title><meta charset=koi8-r></title>"), "");
+    EXPECT_EQ(TextDecoder::prescan("<script>'</title>'</script><meta charset=koi8-r>"), "KOI8-R");
     EXPECT_EQ(TextDecoder::canonicalName(" LATIN1 "), "windows-1252");
 }
 
+TEST(TextDecoder, MetaPastTheFirstKilobyteCountsOnlyInTheHead) {
+    const std::string pad = "<!--" + std::string(1100, 'x') + "-->";
+    const struct {
+        std::string html;
+        const char* encoding;
+    } cases[] = {
+        {"<html><head><title>t</title>" + pad + "<meta charset=koi8-r>", "KOI8-R"},
+        {"<head><script>s</script><style>p{}</style>" + pad + "<META charset=koi8-r>", "KOI8-R"},
+        {"<head><title>" + pad + "<meta charset=koi8-r></title>", "UTF-8"},
+        {"<head>" + pad + "</head><meta charset=koi8-r>", "UTF-8"},
+        {"<body>" + pad + "<meta charset=koi8-r>", "UTF-8"},
+        {"<head><div>" + pad + "<meta charset=koi8-r>", "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextDecoder::detect(c.html).encoding, c.encoding) << c.html.substr(0, 40);
+    }
+}
