@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
 """Compares the tables korvelin-cli stores for HTML files with what headless
-Chromium shows for them: per file, every table's rows and every cell's
-innerText. Works offline on local files.
+Chromium shows for them: per file, every table's rows, every row's width and
+every cell's innerText. Works offline on local files.
 
-    bench/browsercheck/compare.py [--cli build/korvelin-cli] [--th] [-v] FILE|DIR...
+    bench/browsercheck/compare.py [--cli build/korvelin-cli] [--td-only] [--styles] [-v] FILE|DIR...
 
-Tables and rows follow the model korvelin stores: every table element in
-document order (tables without rows left out); a table's rows are all the tr
-elements inside it, nested tables' rows included; a row's cells are all the
-td elements inside it (with --th, th elements too). Where the structure agrees
-(same number of tables, of rows in a table, of cells in a row) cells are
-compared text by text, exactly and after white space folding; the rest is
-counted as a difference of structure.
+By default the browser side is tests/tables/browser-grid.js, the same layout
+the table tests are checked against: every table element in document order;
+its rows are all the tr inside it, nested tables' rows included; a row's cells
+are its td and th in document order, spread over colspan and rowspan as the
+browser reads them, every row padded to the widest. Tables are matched by
+number (korvelin's "Table N" is the browser's N-th table element); tables
+without rows, which korvelin leaves out, count for nothing.
 
-Chromium reads a copy of each file with a script appended at its end; the
+--td-only lays rows out the older way instead: the td inside a row, one
+position each, rows not padded. korvelin stores th cells and spans, so this
+only agrees on pages without them; it helps to tell a text difference from a
+layout one.
+
+Where a row has the same width on both sides its cells are compared text by
+text, exactly and after white space folding; the cells of rows, tables or
+files whose structure differs are counted as structure.
+
+Chromium reads a copy of each file with the script appended at its end; the
 script runs as the parser reaches it, before the page's own deferred scripts
 and load handlers can change the document.
 """
@@ -26,34 +35,44 @@ import subprocess
 import sys
 import tempfile
 
-PROBE = """
-<script>(function () {
-  var cellSelector = %s;
-  var out = [];
-  document.querySelectorAll('table').forEach(function (t) {
-    var rows = [];
-    t.querySelectorAll('tr').forEach(function (r) {
-      var cells = [];
-      r.querySelectorAll(cellSelector).forEach(function (c) { cells.push(c.innerText); });
-      rows.push(cells);
+HERE = os.path.dirname(os.path.abspath(__file__))
+GRID_SCRIPT = os.path.join(HERE, "..", "..", "tests", "tables", "browser-grid.js")
+
+TD_ONLY = """(function () {
+  var out = Array.from(document.getElementsByTagName('table')).map(function (t) {
+    return Array.from(t.getElementsByTagName('tr')).map(function (r) {
+      return Array.from(r.getElementsByTagName('td')).map(function (c) { return c.innerText; });
     });
-    if (rows.length) out.push(rows);
   });
   var p = document.createElement('pre');
-  p.id = '__korvelin_probe';
+  p.id = 'grid-answer';
   p.textContent = JSON.stringify(out);
   document.documentElement.appendChild(p);
-})();</script>"""
+})();"""
 
-PRE = re.compile(r'<pre id="__korvelin_probe">(.*?)</pre>', re.S)
+ANSWER = re.compile(r'<pre id="grid-answer">(.*?)</pre>', re.S)
 
 
-def chromium_tables(path, chromium, th):
+def probe_bytes(data, script):
+    """The script element to append, in the file's own encoding where that is
+    not ASCII-compatible (UTF-16 with a byte order mark)."""
+    probe = "<script>" + script + "</script>"
+    if data.startswith(b"\xff\xfe"):
+        return probe.encode("utf-16-le")
+    if data.startswith(b"\xfe\xff"):
+        return probe.encode("utf-16-be")
+    return probe.encode("ascii")
+
+
+def chromium_tables(path, chromium, script, styles):
     with open(path, "rb") as f:
         data = f.read()
-    probe = (PROBE % json.dumps("td, th" if th else "td")).encode()
-    with tempfile.NamedTemporaryFile(suffix=".html", delete=False) as f:
-        f.write(data + probe)
+    # korvelin reads the markup alone, so by default the copy goes where the
+    # page's relative style sheets do not load; with styles it lies beside the
+    # file and they do.
+    folder = os.path.dirname(os.path.abspath(path)) if styles else None
+    with tempfile.NamedTemporaryFile(suffix=".html", dir=folder, delete=False) as f:
+        f.write(data + probe_bytes(data, script))
         copy = f.name
     try:
         r = subprocess.run([chromium, "--headless", "--no-sandbox", "--disable-gpu",
@@ -62,17 +81,23 @@ def chromium_tables(path, chromium, th):
                            capture_output=True, timeout=120)
     finally:
         os.unlink(copy)
-    m = PRE.search(r.stdout.decode("utf-8", "replace"))
-    if not m:
+    answers = ANSWER.findall(r.stdout.decode("utf-8", "replace"))
+    if not answers:
         return None
-    return json.loads(html.unescape(m.group(1)))
+    # The last one is ours should the page hold a pre of that id itself.
+    tables = json.loads(html.unescape(answers[-1]))
+    return [[[c if c is not None else "" for c in row] for row in t] for t in tables]
 
 
 def korvelin_tables(path, cli):
+    """The stored tables by number."""
     r = subprocess.run([cli, "store", path], capture_output=True, timeout=300)
     if r.returncode != 0:
         return None
-    return [t["rows"] for t in json.loads(r.stdout.decode("utf-8"))["tables"]]
+    tables = {}
+    for t in json.loads(r.stdout.decode("utf-8"))["tables"]:
+        tables[int(t["name"].removeprefix("Table "))] = t["rows"]
+    return tables
 
 
 def fold(text):
@@ -82,31 +107,28 @@ def fold(text):
 def compare(browser, ours, report):
     """Counts per cell: exact, folded, differing, structure."""
     n = {"exact": 0, "folded": 0, "differ": 0, "structure": 0}
-    if len(browser) != len(ours):
-        report(f"  tables: browser {len(browser)}, korvelin {len(ours)}")
-    for t, (bt, kt) in enumerate(zip(browser, ours)):
+    for number in sorted(set(range(1, len(browser) + 1)) | set(ours)):
+        bt = browser[number - 1] if number <= len(browser) else []
+        kt = ours.get(number, [])
         if len(bt) != len(kt):
-            report(f"  table {t + 1}: rows browser {len(bt)}, korvelin {len(kt)}")
+            report(f"  table {number}: rows browser {len(bt)}, korvelin {len(kt)}")
         for r, (br, kr) in enumerate(zip(bt, kt)):
             if len(br) != len(kr):
-                report(f"  table {t + 1} row {r + 1}: cells browser {len(br)}, korvelin {len(kr)}")
+                report(f"  table {number} row {r + 1}: cells browser {len(br)}, korvelin {len(kr)}")
                 n["structure"] += max(len(br), len(kr))
                 continue
             for c, (b, k) in enumerate(zip(br, kr)):
                 if b == k:
                     n["exact"] += 1
-                elif fold(b) == fold(k):
-                    n["folded"] += 1
-                    report(f"  table {t + 1} row {r + 1} cell {c + 1} (white space): "
-                           f"browser {json.dumps(b)[:200]} korvelin {json.dumps(k)[:200]}")
-                else:
-                    n["differ"] += 1
-                    report(f"  table {t + 1} row {r + 1} cell {c + 1}: "
-                           f"browser {json.dumps(b)[:200]} korvelin {json.dumps(k)[:200]}")
+                    continue
+                folded = fold(b) == fold(k)
+                n["folded" if folded else "differ"] += 1
+                report(f"  table {number} row {r + 1} cell {c + 1}"
+                       f"{' (white space)' if folded else ''}: "
+                       f"browser {json.dumps(b, ensure_ascii=False)[:200]} "
+                       f"korvelin {json.dumps(k, ensure_ascii=False)[:200]}")
         for rows in (bt[len(kt):], kt[len(bt):]):
-            n["structure"] += sum(len(row) for row in rows)
-    for tables in (browser[len(ours):], ours[len(browser):]):
-        n["structure"] += sum(len(row) for rows in tables for row in rows)
+            n["structure"] += sum(max(len(row), 1) for row in rows)
     return n
 
 
@@ -126,33 +148,48 @@ def main():
     ap.add_argument("paths", nargs="+")
     ap.add_argument("--cli", default="build/korvelin-cli")
     ap.add_argument("--chromium", default="chromium")
-    ap.add_argument("--th", action="store_true", help="th elements are cells too")
+    ap.add_argument("--td-only", action="store_true",
+                    help="the browser's rows as their td elements only, no spans")
+    ap.add_argument("--styles", action="store_true",
+                    help="let the page's relative style sheets load (the copy the browser "
+                    "reads is written beside the file for the time of the check)")
     ap.add_argument("-v", "--verbose", action="store_true", help="list every difference")
     args = ap.parse_args()
+    if args.td_only:
+        script = TD_ONLY
+    else:
+        with open(GRID_SCRIPT, encoding="utf-8") as f:
+            script = f.read()
     total = {"exact": 0, "folded": 0, "differ": 0, "structure": 0}
-    failures = 0
+    files = same_structure = failures = 0
     for path in files_of(args.paths):
         lines = []
-        browser = chromium_tables(path, args.chromium, args.th)
+        browser = chromium_tables(path, args.chromium, script, args.styles)
         ours = korvelin_tables(path, args.cli)
         if browser is None or ours is None:
             print(f"{path}: {'Chromium' if browser is None else 'korvelin-cli'} gave no tables")
             failures += 1
             continue
         n = compare(browser, ours, lines.append)
+        files += 1
+        if n["structure"] == 0:
+            same_structure += 1
         for k in total:
             total[k] += n[k]
         cells = sum(n.values())
-        print(f"{path}: {len(browser)} tables, {cells} cells, {n['exact']} exact, "
-              f"{n['folded']} white space only, {n['differ']} differ, {n['structure']} structure")
+        print(f"{path}: {sum(1 for t in browser if t)} tables, {cells} cells, "
+              f"{n['exact']} exact, {n['folded']} white space only, {n['differ']} differ, "
+              f"{n['structure']} structure")
         if args.verbose:
             for line in lines:
                 print(line)
     cells = sum(total.values())
+    print(f"all: {files} files, {same_structure} with the browser's structure; {cells} cells", end="")
     if cells:
-        print(f"all: {cells} cells; exact {100 * total['exact'] / cells:.2f}%, "
+        print(f"; exact {100 * total['exact'] / cells:.2f}%, "
               f"equal after folding {100 * (total['exact'] + total['folded']) / cells:.2f}%, "
-              f"{total['differ']} differ, {total['structure']} in differing structure")
+              f"{total['differ']} differ, {total['structure']} in differing structure", end="")
+    print()
     return 1 if failures else 0
 
 
