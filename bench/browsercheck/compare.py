@@ -3,7 +3,7 @@
 Chromium shows for them: per file, every table's rows, every row's width and
 every cell's innerText. Works offline on local files.
 
-    bench/browsercheck/compare.py [--cli build/korvelin-cli] [--td-only] [--styles] [-v] FILE|DIR...
+    bench/browsercheck/compare.py [--cli CLI] [--td-only] [--styles] [-v] FILE|DIR...
 
 By default the browser side is tests/tables/browser-grid.js, the same layout
 the table tests are checked against: every table element in document order;
@@ -146,7 +146,7 @@ def files_of(args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("paths", nargs="+")
-    ap.add_argument("--cli", default="build/korvelin-cli")
+    ap.add_argument("--cli", default=os.path.join(HERE, "..", "..", "build", "korvelin-cli"))
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--td-only", action="store_true",
                     help="the browser's rows as their td elements only, no spans")
