@@ -1,5 +1,7 @@
 #include "actions/StartJoiningAction.h"
 
+#include <optional>
+
 #include "join/ReadFileText.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
@@ -28,7 +30,8 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                        });
     const std::string title(kMessageTitle);
 
-    if (g.when(100, [&] { return choices.option == JoinOption::SideBySide; })) {
+    // Both joins by common column need both columns chosen.
+    if (g.when(100, [&] { return choices.option != JoinOption::Append; })) {
         if (g.when(102, [&] { return choices.common1 < 0; })) {
             g.step(104, [&] {
                 host.showMessage(std::string(JoinEngine::kMissingCommon1), kWarningStyle, title);
@@ -39,6 +42,25 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                 host.showMessage(std::string(JoinEngine::kMissingCommon2), kWarningStyle, title);
             });
             return Outcome::MissingCommon2;
+        }
+    }
+
+    // The match's index of keys is built once here and serves both the size
+    // check and the writing of its rows.
+    std::optional<KeyJoin> match;
+    if (choices.option == JoinOption::Match) {
+        std::string refusal;
+        g.step(234, [&] {
+            auto prepared = JoinEngine::prepareMatch(view1, view2, choices);
+            if (prepared) {
+                match.emplace(std::move(prepared).value());
+            } else {
+                refusal = prepared.error();
+            }
+        });
+        if (!refusal.empty()) {
+            g.step(236, [&] { host.showMessage(refusal, kWarningStyle, title); });
+            return Outcome::Refused;
         }
     }
 
@@ -57,7 +79,7 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     });
     g.step(116, [&] { Files::remove(path); });
 
-    std::string text = JoinEngine::document(view1, view2, choices, g);
+    std::string text = JoinEngine::document(view1, view2, choices, g, match ? &*match : nullptr);
     // Without a folder there is nothing to write to; the write's report then
     // names the folder's trouble rather than an empty path.
     const bool written = g.step(214, [&]() -> Status {

@@ -13,6 +13,10 @@ namespace korvelin {
 // result document, passes it through the temporary file "tmp.htm" in the
 // private temporary folder and hands it to the preview-and-save page.
 //
+// The match of rows by value is sized before anything is built: a result
+// over KeyJoin::kMaxCells is refused with a warning naming its cell count,
+// where building it would run out of memory.
+//
 // Every step is guarded: a failure is reported through the host's error
 // report with the step's number, and the join goes on with the next step.
 class StartJoiningAction {
@@ -48,6 +52,7 @@ public:
     enum class Outcome {
         MissingCommon1,  // message shown, nothing else done
         MissingCommon2,
+        Refused,        // the match would pass the cell limit: a warning shown, nothing built
         NotHandedOver,  // a step failed before the hand-over; the options page stays
         HandedOver,     // the preview page has the document
     };
