@@ -1,7 +1,5 @@
 #include "actions/StartJoiningAction.h"
 
-#include <optional>
-
 #include "join/ReadFileText.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
@@ -18,6 +16,23 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                                                     const ListViewData& view2,
                                                     const JoinChoices& choices, Host& host) {
     return run(view1, view2, choices, host, standardFileAccess());
+}
+
+bool StartJoiningAction::prepareMatch(const ListViewData& view1, const ListViewData& view2,
+                                      const JoinChoices& choices, Host& host, GuardedProcedure& g,
+                                      std::optional<KeyJoin>& match) {
+    std::string refusal;
+    g.step(234, [&] {
+        auto prepared = JoinEngine::prepareMatch(view1, view2, choices);
+        if (prepared) {
+            match.emplace(std::move(prepared).value());
+        } else {
+            refusal = prepared.error();
+        }
+    });
+    if (refusal.empty()) return true;
+    g.step(236, [&] { host.showMessage(refusal, kWarningStyle, std::string(kMessageTitle)); });
+    return false;
 }
 
 StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
@@ -48,21 +63,8 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     // The match's index of keys is built once here and serves both the size
     // check and the writing of its rows.
     std::optional<KeyJoin> match;
-    if (choices.option == JoinOption::Match) {
-        std::string refusal;
-        g.step(234, [&] {
-            auto prepared = JoinEngine::prepareMatch(view1, view2, choices);
-            if (prepared) {
-                match.emplace(std::move(prepared).value());
-            } else {
-                refusal = prepared.error();
-            }
-        });
-        if (!refusal.empty()) {
-            g.step(236, [&] { host.showMessage(refusal, kWarningStyle, title); });
-            return Outcome::Refused;
-        }
-    }
+    if (choices.option == JoinOption::Match && !prepareMatch(view1, view2, choices, host, g, match))
+        return Outcome::Refused;
 
     // The private temporary folder, not a fixed name in a shared one, where
     // another user could plant a link or keep the file from being written.

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,13 @@ public:
                        const JoinChoices& choices, Host& host);
     static Outcome run(const ListViewData& view1, const ListViewData& view2,
                        const JoinChoices& choices, Host& host, const FileAccess& files);
+
+private:
+    // Builds the match's index and sizes it; false after the warning of a
+    // refused match.
+    static bool prepareMatch(const ListViewData& view1, const ListViewData& view2,
+                             const JoinChoices& choices, Host& host, GuardedProcedure& g,
+                             std::optional<KeyJoin>& match);
 };
 
 }  // namespace korvelin

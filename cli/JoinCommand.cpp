@@ -106,6 +106,45 @@ bool isTerminal(const std::string& path) {
     return terminal;
 }
 
+Result<KeyJoinMode> parseMatch(const std::string& text) {
+    if (text == "inner") return KeyJoinMode::Inner;
+    if (text == "left") return KeyJoinMode::Left;
+    if (text == "full") return KeyJoinMode::Full;
+    return Error{"--match is inner, left or full, not '" + text + "'"};
+}
+
+Result<Format> parseFormat(const std::string& text) {
+    if (text == "html") return Format::Html;
+    if (text == "csv") return Format::Csv;
+    if (text == "xlsx") return Format::Xlsx;
+    return Error{"--format is html, csv or xlsx, not '" + text + "'"};
+}
+
+// The checks of the whole request once its options are read; takes the files.
+Status checkRequest(Request& request, bool append, const std::vector<std::string>& files) {
+    if (append && request.sideBySide)
+        return Error{"--append and --side-by-side exclude each other"};
+    if (request.match && (append || request.sideBySide))
+        return Error{std::string("--match and ") + (append ? "--append" : "--side-by-side") +
+                     " exclude each other"};
+    if (files.size() != 2) {
+        return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
+                     " (see korvelin-cli join --help)"};
+    }
+    request.files[0] = files[0];
+    request.files[1] = files[1];
+    // A workbook is binary: on a terminal it is noise that can upset the
+    // terminal, and it is refused before either file is read.
+    if (request.format == Format::Xlsx) {
+        if (!request.output)
+            return Error{"--format xlsx writes a workbook file: name it with -o OUT.xlsx"};
+        if (isTerminal(*request.output))
+            return Error{"--format xlsx does not write a workbook to the terminal " +
+                         *request.output + "; name a file with -o OUT.xlsx"};
+    }
+    return {};
+}
+
 Result<Request> parse(int argc, char** argv) {
     Request request;
     std::vector<std::string> files;
@@ -145,15 +184,9 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--match") {
             auto v = value();
             if (!v) return Error{v.error()};
-            if (v.value() == "inner") {
-                request.match = KeyJoinMode::Inner;
-            } else if (v.value() == "left") {
-                request.match = KeyJoinMode::Left;
-            } else if (v.value() == "full") {
-                request.match = KeyJoinMode::Full;
-            } else {
-                return Error{"--match is inner, left or full, not '" + v.value() + "'"};
-            }
+            auto mode = parseMatch(v.value());
+            if (!mode) return Error{mode.error()};
+            request.match = mode.value();
         } else if (arg == "--table1" || arg == "--table2") {
             auto v = value();
             if (!v) return Error{v.error()};
@@ -171,15 +204,9 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--format") {
             auto v = value();
             if (!v) return Error{v.error()};
-            if (v.value() == "html") {
-                request.format = Format::Html;
-            } else if (v.value() == "csv") {
-                request.format = Format::Csv;
-            } else if (v.value() == "xlsx") {
-                request.format = Format::Xlsx;
-            } else {
-                return Error{"--format is html, csv or xlsx, not '" + v.value() + "'"};
-            }
+            auto format = parseFormat(v.value());
+            if (!format) return Error{format.error()};
+            request.format = format.value();
         } else if (arg == "-o" || arg == "--output") {
             auto v = value();
             if (!v) return Error{v.error()};
@@ -190,26 +217,8 @@ Result<Request> parse(int argc, char** argv) {
         }
     }
     if (request.help) return request;
-    if (append && request.sideBySide)
-        return Error{"--append and --side-by-side exclude each other"};
-    if (request.match && (append || request.sideBySide))
-        return Error{std::string("--match and ") + (append ? "--append" : "--side-by-side") +
-                     " exclude each other"};
-    if (files.size() != 2) {
-        return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
-                     " (see korvelin-cli join --help)"};
-    }
-    request.files[0] = files[0];
-    request.files[1] = files[1];
-    // A workbook is binary: on a terminal it is noise that can upset the
-    // terminal, and it is refused before either file is read.
-    if (request.format == Format::Xlsx) {
-        if (!request.output)
-            return Error{"--format xlsx writes a workbook file: name it with -o OUT.xlsx"};
-        if (isTerminal(*request.output))
-            return Error{"--format xlsx does not write a workbook to the terminal " +
-                         *request.output + "; name a file with -o OUT.xlsx"};
-    }
+    if (Status checked = checkRequest(request, append, files); !checked)
+        return Error{checked.error()};
     return request;
 }
 
@@ -281,6 +290,56 @@ Status writeOut(const std::string& text, const std::optional<std::string>& outpu
     return {};
 }
 
+// The side-by-side join's common columns inside their tables.
+Status commonColumnsInside(const Request& request, const ListViewData (&views)[2]) {
+    for (int s = 0; s < 2; ++s) {
+        const int columns = views[s].columnHeaderCount();
+        if (*request.common[s] > columns) {
+            return Error{"--common" + std::to_string(s + 1) + " " +
+                         std::to_string(*request.common[s]) + " is outside the table of " +
+                         request.files[s] + ", which has " + std::to_string(columns) +
+                         (columns == 1 ? " column" : " columns")};
+        }
+    }
+    return {};
+}
+
+// Joins the rows and writes them in the requested format; a failed step of
+// the join fails the whole output, which then leaves an earlier OUT as it was.
+Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
+                    const JoinChoices& choices, const KeyJoin* prepared) {
+    std::string failure;
+    GuardedProcedure guard("korvelin-cli join", [&failure](const std::string& description,
+                                                           const std::string&, int step) {
+        if (failure.empty()) {
+            failure = "joining failed at step " + std::to_string(step) + ": " + description;
+        }
+    });
+    if (request.format == Format::Xlsx) {
+        // The workbook is streamed to a temporary file beside OUT and renamed
+        // over it; a step that failed on the way fails the fill too, so no
+        // workbook missing some of the join takes OUT's place.
+        return Files::replaceAtomically(
+            *request.output, [&](const std::string& temporary) -> Status {
+                XlsxWriter writer(temporary);
+                JoinEngine::appendRows(views[0], views[1], choices, writer, guard, prepared);
+                const Status closed = writer.close();
+                if (!failure.empty()) return Error{failure};
+                return closed;
+            });
+    }
+    std::string text;
+    if (request.format == Format::Html) {
+        text = JoinEngine::document(views[0], views[1], choices, guard, prepared);
+    } else {
+        CsvWriter csv;
+        JoinEngine::appendRows(views[0], views[1], choices, csv, guard, prepared);
+        text = csv.take();
+    }
+    if (!failure.empty()) return Error{failure};
+    return writeOut(text, request.output);
+}
+
 }  // namespace
 
 int runJoin(int argc, char** argv) {
@@ -314,16 +373,8 @@ int runJoin(int argc, char** argv) {
         return fail(kWrongRequest, std::string(missing));
     }
     if (request.sideBySide) {
-        for (int s = 0; s < 2; ++s) {
-            const int columns = views[s].columnHeaderCount();
-            if (*request.common[s] > columns) {
-                return fail(kWrongRequest, "--common" + std::to_string(s + 1) + " " +
-                                               std::to_string(*request.common[s]) +
-                                               " is outside the table of " + request.files[s] +
-                                               ", which has " + std::to_string(columns) +
-                                               (columns == 1 ? " column" : " columns"));
-            }
-        }
+        if (Status inside = commonColumnsInside(request, views); !inside)
+            return fail(kWrongRequest, inside.error());
     }
 
     // The match is sized before anything is built, so a result too large to
@@ -336,41 +387,8 @@ int runJoin(int argc, char** argv) {
     }
     const KeyJoin* prepared = match ? &*match : nullptr;
 
-    std::string failure;
-    GuardedProcedure guard("korvelin-cli join", [&failure](const std::string& description,
-                                                           const std::string&, int step) {
-        if (failure.empty()) {
-            failure = "joining failed at step " + std::to_string(step) + ": " + description;
-        }
-    });
-    if (request.format == Format::Xlsx) {
-        // The workbook is streamed to a temporary file beside OUT and renamed
-        // over it, so a failed run leaves an earlier OUT as it was.
-        // A step that failed on the way fails the fill too, so no workbook
-        // missing some of the join takes its place.
-        const Status saved =
-            Files::replaceAtomically(*request.output, [&](const std::string& temporary) -> Status {
-                XlsxWriter writer(temporary);
-                JoinEngine::appendRows(views[0], views[1], choices, writer, guard, prepared);
-                const Status closed = writer.close();
-                if (!failure.empty()) return Error{failure};
-                return closed;
-            });
-        if (!saved) return fail(kFailed, saved.error());
-        return 0;
-    }
-    std::string text;
-    if (request.format == Format::Html) {
-        text = JoinEngine::document(views[0], views[1], choices, guard, prepared);
-    } else {
-        CsvWriter csv;
-        JoinEngine::appendRows(views[0], views[1], choices, csv, guard, prepared);
-        text = csv.take();
-    }
-    if (!failure.empty()) return fail(kFailed, failure);
-    if (Status written = writeOut(text, request.output); !written) {
+    if (Status written = joinAndWrite(request, views, choices, prepared); !written)
         return fail(kFailed, written.error());
-    }
     return 0;
 }
 
