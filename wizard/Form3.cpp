@@ -40,6 +40,17 @@ std::string withExtension(const std::string& path, bool workbook) {
     return path + (workbook ? ".xlsx" : ".htm");
 }
 
+// The join's rows as a workbook that replaces `path` whole or not at all.
+Status saveWorkbook(const std::string& path, const Form2& joined) {
+    return Files::replaceAtomically(path, [&joined](const std::string& temporary) -> Status {
+        XlsxWriter writer(temporary);
+        const Status rows = joined.writeJoinedRows(writer);
+        const Status closed = writer.close();
+        if (!rows) return rows;
+        return closed;
+    });
+}
+
 // A redrawn name can only collide with an existing preview file; after this
 // many collisions in a row something else is wrong and the last name is used.
 constexpr int kMaxNameDraws = 1000;
@@ -284,16 +295,7 @@ void Form3::PushButton6_Click() {
         guard.step(132, [&]() -> Status {
             // The workbook is made from the join's rows, not parsed back out
             // of the HTML, so every cell keeps its text exactly.
-            const Status saved = workbook ? Files::replaceAtomically(
-                                                path,
-                                                [this](const std::string& temporary) -> Status {
-                                                    XlsxWriter writer(temporary);
-                                                    const Status rows =
-                                                        wizard().form2().writeJoinedRows(writer);
-                                                    const Status closed = writer.close();
-                                                    if (!rows) return rows;
-                                                    return closed;
-                                                })
+            const Status saved = workbook ? saveWorkbook(path, wizard().form2())
                                           : Files::replaceAtomically(path, text2_);
             written = saved.ok();
             return saved;
