@@ -18,6 +18,23 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     return run(view1, view2, choices, host, standardFileAccess());
 }
 
+bool StartJoiningAction::prepareMatch(const ListViewData& view1, const ListViewData& view2,
+                                      const JoinChoices& choices, Host& host, GuardedProcedure& g,
+                                      std::optional<KeyJoin>& match) {
+    std::string refusal;
+    g.step(234, [&] {
+        auto prepared = JoinEngine::prepareMatch(view1, view2, choices);
+        if (prepared) {
+            match.emplace(std::move(prepared).value());
+        } else {
+            refusal = prepared.error();
+        }
+    });
+    if (refusal.empty()) return true;
+    g.step(236, [&] { host.showMessage(refusal, kWarningStyle, std::string(kMessageTitle)); });
+    return false;
+}
+
 StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                                                     const ListViewData& view2,
                                                     const JoinChoices& choices, Host& host,
@@ -28,7 +45,8 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                        });
     const std::string title(kMessageTitle);
 
-    if (g.when(100, [&] { return choices.option == JoinOption::SideBySide; })) {
+    // Both joins by common column need both columns chosen.
+    if (g.when(100, [&] { return choices.option != JoinOption::Append; })) {
         if (g.when(102, [&] { return choices.common1 < 0; })) {
             g.step(104, [&] {
                 host.showMessage(std::string(JoinEngine::kMissingCommon1), kWarningStyle, title);
@@ -41,6 +59,12 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
             return Outcome::MissingCommon2;
         }
     }
+
+    // The match's index of keys is built once here and serves both the size
+    // check and the writing of its rows.
+    std::optional<KeyJoin> match;
+    if (choices.option == JoinOption::Match && !prepareMatch(view1, view2, choices, host, g, match))
+        return Outcome::Refused;
 
     // The private temporary folder, not a fixed name in a shared one, where
     // another user could plant a link or keep the file from being written.
@@ -57,7 +81,7 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     });
     g.step(116, [&] { Files::remove(path); });
 
-    std::string text = JoinEngine::document(view1, view2, choices, g);
+    std::string text = JoinEngine::document(view1, view2, choices, g, match ? &*match : nullptr);
     // Without a folder there is nothing to write to; the write's report then
     // names the folder's trouble rather than an empty path.
     const bool written = g.step(214, [&]() -> Status {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace korvelin {
 // "Start Joining": joins the tables that the two list views hold, builds the
 // result document, passes it through the temporary file "tmp.htm" in the
 // private temporary folder and hands it to the preview-and-save page.
+//
+// The match of rows by value is sized before anything is built: a result
+// over KeyJoin::kMaxCells is refused with a warning naming its cell count,
+// where building it would run out of memory.
 //
 // Every step is guarded: a failure is reported through the host's error
 // report with the step's number, and the join goes on with the next step.
@@ -48,6 +53,7 @@ public:
     enum class Outcome {
         MissingCommon1,  // message shown, nothing else done
         MissingCommon2,
+        Refused,        // the match would pass the cell limit: a warning shown, nothing built
         NotHandedOver,  // a step failed before the hand-over; the options page stays
         HandedOver,     // the preview page has the document
     };
@@ -56,6 +62,13 @@ public:
                        const JoinChoices& choices, Host& host);
     static Outcome run(const ListViewData& view1, const ListViewData& view2,
                        const JoinChoices& choices, Host& host, const FileAccess& files);
+
+private:
+    // Builds the match's index and sizes it; false after the warning of a
+    // refused match.
+    static bool prepareMatch(const ListViewData& view1, const ListViewData& view2,
+                             const JoinChoices& choices, Host& host, GuardedProcedure& g,
+                             std::optional<KeyJoin>& match);
 };
 
 }  // namespace korvelin

@@ -3,7 +3,7 @@
 
     bench/compare.py --cli PATH [--work DIR] [--mb 24] [--runs 5] [--seed 1] [--files F1 F2]
                      [--sizes 1,5,10,25,50] [--scaling-runs 1] [--plot bench/scaling.png]
-                     [--skip-compare] [--skip-scaling]
+                     [--skip-compare] [--skip-scaling] [--match inner|left|full]
 
 1. The comparison: two files of about --mb MB each are generated; the two
    commands run alternately, --runs times each, under /usr/bin/time, and a
@@ -13,6 +13,10 @@
 2. The scaling series: for each size of --sizes, a pair of that size, both
    commands --scaling-runs times (alternating), and a plot of time and peak
    memory against the file size, two panels, written to --plot.
+
+--match MODE compares `korvelin-cli join --match MODE` with pandas' merge
+(how= inner, left or outer) on the first column instead of the side-by-side
+join with concat.
 
 bench/run calls this after it has installed the tools and built the CLI."""
 import argparse
@@ -50,13 +54,18 @@ def timed(argv):
     return float(seconds), int(kib) / 1024.0, float(user) + float(system)
 
 
+MATCH = None  # --match MODE, or None for the side-by-side join
+
+
 def commands(cli, file1, file2, work):
     out_k = os.path.join(work, "out-korvelin.htm")
     out_p = os.path.join(work, "out-pandas.htm")
+    join = ["--match", MATCH] if MATCH else ["--side-by-side"]
+    peer = ["--match", MATCH] if MATCH else []
     return {
-        "korvelin": [cli, "join", file1, file2, "--side-by-side", "--common1", "1", "--common2",
-                     "1", "-o", out_k],
-        "pandas": [PYTHON, os.path.join(HERE, "pandas_join.py"), file1, file2, out_p],
+        "korvelin": [cli, "join", file1, file2, *join, "--common1", "1", "--common2", "1",
+                     "-o", out_k],
+        "pandas": [PYTHON, os.path.join(HERE, "pandas_join.py"), *peer, file1, file2, out_p],
     }
 
 
@@ -82,7 +91,8 @@ def table(results):
     kt, km, kc = (summary([r[i] for r in k]) for i in range(3))
     pt, pm, pc = (summary([r[i] for r in p]) for i in range(3))
     lines = [
-        "| | korvelin-cli join | pandas (read_html, concat, to_html) | ratio |",
+        f"| | korvelin-cli join {'--match ' + MATCH if MATCH else '--side-by-side'} "
+        f"| pandas (read_html, {'merge' if MATCH else 'concat'}, to_html) | ratio |",
         "|---|---|---|---|",
         f"| wall time, median (min–max) | {kt[0]:.2f} s ({kt[1]:.2f}–{kt[2]:.2f}) "
         f"| {pt[0]:.2f} s ({pt[1]:.2f}–{pt[2]:.2f}) | {pt[0] / kt[0]:.1f}x faster |",
@@ -137,7 +147,11 @@ def main():
                         help="compare on these two files instead of generated ones")
     parser.add_argument("--skip-compare", action="store_true")
     parser.add_argument("--skip-scaling", action="store_true")
+    parser.add_argument("--match", choices=("inner", "left", "full"),
+                        help="compare the match of rows by value with pandas' merge")
     args = parser.parse_args()
+    global MATCH
+    MATCH = args.match
     os.makedirs(args.work, exist_ok=True)
 
     print("pandas peer: " + subprocess.run(

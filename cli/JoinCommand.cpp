@@ -2,7 +2,9 @@
 // Both files are read as "Next >" reads them, the chosen tables are listed as
 // choosing them on the page lists them, and the rows are joined by the same
 // engine, so the HTML output is byte for byte what the wizard saves.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,8 @@
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
+#include "join/KeyJoin.h"
+#include "join/XlsxWriter.h"
 #include "platform/Files.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
@@ -27,8 +31,9 @@ namespace korvelin::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvelin-cli join FILE1 FILE2 [--table1 N] [--table2 N] [--append | --side-by-side]\n"
-    "                         [--common1 C] [--common2 C] [--format html|csv] [-o OUT]\n"
+    "usage: korvelin-cli join FILE1 FILE2 [--table1 N] [--table2 N]\n"
+    "                         [--append | --side-by-side | --match inner|left|full]\n"
+    "                         [--common1 C] [--common2 C] [--format html|csv|xlsx] [-o OUT]\n"
     "\n"
     "Joins one table of FILE1 with one table of FILE2 and writes the result.\n"
     "\n"
@@ -38,9 +43,19 @@ constexpr const char* kUsage =
     "  --append                all rows of table 1, then all rows of table 2 (default)\n"
     "  --side-by-side          row 1 beside row 1, row 2 beside row 2, and so on; the\n"
     "                          common column of table 2 is left out\n"
+    "  --match inner|left|full each row of table 1 beside every row of table 2 whose\n"
+    "                          common column holds the same value (white space runs\n"
+    "                          count as one space, case counts, empty cells match\n"
+    "                          nothing); the common column of table 2 is left out.\n"
+    "                          inner keeps matching rows only, left also every other\n"
+    "                          row of table 1, full also every other row of table 2.\n"
+    "                          A result of more than 20,000,000 cells is refused\n"
     "  --common1 C, --common2 C  the common column of each table, from 1 (\"Column C\"\n"
     "                          is accepted too); both are needed with --side-by-side\n"
-    "  --format html|csv       an HTML document (default) or RFC 4180 CSV\n"
+    "                          and --match\n"
+    "  --format html|csv|xlsx  an HTML document (default), RFC 4180 CSV, or an Excel\n"
+    "                          workbook of one sheet of text cells (needs -o, and\n"
+    "                          is never written to a terminal)\n"
     "  -o OUT                  write to OUT, replacing it only once the output is\n"
     "                          complete; the default is standard output. A device, a\n"
     "                          pipe, /dev/stdout or /dev/fd/N, and a file with other\n"
@@ -57,13 +72,14 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
-enum class Format { Html, Csv };
+enum class Format { Html, Csv, Xlsx };
 
 struct Request {
     std::string files[2];
     std::optional<int> table[2];
     std::optional<int> common[2];
     bool sideBySide = false;
+    std::optional<KeyJoinMode> match;
     Format format = Format::Html;
     std::optional<std::string> output;
     bool help = false;
@@ -78,6 +94,55 @@ std::optional<int> parseNumber(std::string_view text, std::string_view prefix) {
         return std::nullopt;
     }
     return value;
+}
+
+// Whether `path` names a terminal, as /dev/tty, /dev/pts/N or /dev/stdout
+// on one do.
+bool isTerminal(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = ::isatty(fd) != 0;
+    ::close(fd);
+    return terminal;
+}
+
+Result<KeyJoinMode> parseMatch(const std::string& text) {
+    if (text == "inner") return KeyJoinMode::Inner;
+    if (text == "left") return KeyJoinMode::Left;
+    if (text == "full") return KeyJoinMode::Full;
+    return Error{"--match is inner, left or full, not '" + text + "'"};
+}
+
+Result<Format> parseFormat(const std::string& text) {
+    if (text == "html") return Format::Html;
+    if (text == "csv") return Format::Csv;
+    if (text == "xlsx") return Format::Xlsx;
+    return Error{"--format is html, csv or xlsx, not '" + text + "'"};
+}
+
+// The checks of the whole request once its options are read; takes the files.
+Status checkRequest(Request& request, bool append, const std::vector<std::string>& files) {
+    if (append && request.sideBySide)
+        return Error{"--append and --side-by-side exclude each other"};
+    if (request.match && (append || request.sideBySide))
+        return Error{std::string("--match and ") + (append ? "--append" : "--side-by-side") +
+                     " exclude each other"};
+    if (files.size() != 2) {
+        return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
+                     " (see korvelin-cli join --help)"};
+    }
+    request.files[0] = files[0];
+    request.files[1] = files[1];
+    // A workbook is binary: on a terminal it is noise that can upset the
+    // terminal, and it is refused before either file is read.
+    if (request.format == Format::Xlsx) {
+        if (!request.output)
+            return Error{"--format xlsx writes a workbook file: name it with -o OUT.xlsx"};
+        if (isTerminal(*request.output))
+            return Error{"--format xlsx does not write a workbook to the terminal " +
+                         *request.output + "; name a file with -o OUT.xlsx"};
+    }
+    return {};
 }
 
 Result<Request> parse(int argc, char** argv) {
@@ -116,6 +181,12 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--append" || arg == "--side-by-side") {
             if (auto s = flag(); !s) return Error{s.error()};
             (arg == "--append" ? append : request.sideBySide) = true;
+        } else if (arg == "--match") {
+            auto v = value();
+            if (!v) return Error{v.error()};
+            auto mode = parseMatch(v.value());
+            if (!mode) return Error{mode.error()};
+            request.match = mode.value();
         } else if (arg == "--table1" || arg == "--table2") {
             auto v = value();
             if (!v) return Error{v.error()};
@@ -133,13 +204,9 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--format") {
             auto v = value();
             if (!v) return Error{v.error()};
-            if (v.value() == "html") {
-                request.format = Format::Html;
-            } else if (v.value() == "csv") {
-                request.format = Format::Csv;
-            } else {
-                return Error{"--format is html or csv, not '" + v.value() + "'"};
-            }
+            auto format = parseFormat(v.value());
+            if (!format) return Error{format.error()};
+            request.format = format.value();
         } else if (arg == "-o" || arg == "--output") {
             auto v = value();
             if (!v) return Error{v.error()};
@@ -150,14 +217,8 @@ Result<Request> parse(int argc, char** argv) {
         }
     }
     if (request.help) return request;
-    if (append && request.sideBySide)
-        return Error{"--append and --side-by-side exclude each other"};
-    if (files.size() != 2) {
-        return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
-                     " (see korvelin-cli join --help)"};
-    }
-    request.files[0] = files[0];
-    request.files[1] = files[1];
+    if (Status checked = checkRequest(request, append, files); !checked)
+        return Error{checked.error()};
     return request;
 }
 
@@ -229,6 +290,56 @@ Status writeOut(const std::string& text, const std::optional<std::string>& outpu
     return {};
 }
 
+// The side-by-side join's common columns inside their tables.
+Status commonColumnsInside(const Request& request, const ListViewData (&views)[2]) {
+    for (int s = 0; s < 2; ++s) {
+        const int columns = views[s].columnHeaderCount();
+        if (*request.common[s] > columns) {
+            return Error{"--common" + std::to_string(s + 1) + " " +
+                         std::to_string(*request.common[s]) + " is outside the table of " +
+                         request.files[s] + ", which has " + std::to_string(columns) +
+                         (columns == 1 ? " column" : " columns")};
+        }
+    }
+    return {};
+}
+
+// Joins the rows and writes them in the requested format; a failed step of
+// the join fails the whole output, which then leaves an earlier OUT as it was.
+Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
+                    const JoinChoices& choices, const KeyJoin* prepared) {
+    std::string failure;
+    GuardedProcedure guard("korvelin-cli join", [&failure](const std::string& description,
+                                                           const std::string&, int step) {
+        if (failure.empty()) {
+            failure = "joining failed at step " + std::to_string(step) + ": " + description;
+        }
+    });
+    if (request.format == Format::Xlsx) {
+        // The workbook is streamed to a temporary file beside OUT and renamed
+        // over it; a step that failed on the way fails the fill too, so no
+        // workbook missing some of the join takes OUT's place.
+        return Files::replaceAtomically(
+            *request.output, [&](const std::string& temporary) -> Status {
+                XlsxWriter writer(temporary);
+                JoinEngine::appendRows(views[0], views[1], choices, writer, guard, prepared);
+                const Status closed = writer.close();
+                if (!failure.empty()) return Error{failure};
+                return closed;
+            });
+    }
+    std::string text;
+    if (request.format == Format::Html) {
+        text = JoinEngine::document(views[0], views[1], choices, guard, prepared);
+    } else {
+        CsvWriter csv;
+        JoinEngine::appendRows(views[0], views[1], choices, csv, guard, prepared);
+        text = csv.take();
+    }
+    if (!failure.empty()) return Error{failure};
+    return writeOut(text, request.output);
+}
+
 }  // namespace
 
 int runJoin(int argc, char** argv) {
@@ -252,44 +363,32 @@ int runJoin(int argc, char** argv) {
     }
 
     JoinChoices choices;
-    choices.option = request.sideBySide ? JoinOption::SideBySide : JoinOption::Append;
+    choices.option = request.match        ? JoinOption::Match
+                     : request.sideBySide ? JoinOption::SideBySide
+                                          : JoinOption::Append;
+    if (request.match) choices.keep = *request.match;
     choices.common1 = request.common[0] ? *request.common[0] - 1 : -1;
     choices.common2 = request.common[1] ? *request.common[1] - 1 : -1;
     if (const std::string_view missing = JoinEngine::missingChoice(choices); !missing.empty()) {
         return fail(kWrongRequest, std::string(missing));
     }
     if (request.sideBySide) {
-        for (int s = 0; s < 2; ++s) {
-            const int columns = views[s].columnHeaderCount();
-            if (*request.common[s] > columns) {
-                return fail(kWrongRequest, "--common" + std::to_string(s + 1) + " " +
-                                               std::to_string(*request.common[s]) +
-                                               " is outside the table of " + request.files[s] +
-                                               ", which has " + std::to_string(columns) +
-                                               (columns == 1 ? " column" : " columns"));
-            }
-        }
+        if (Status inside = commonColumnsInside(request, views); !inside)
+            return fail(kWrongRequest, inside.error());
     }
 
-    std::string failure;
-    GuardedProcedure guard("korvelin-cli join", [&failure](const std::string& description,
-                                                           const std::string&, int step) {
-        if (failure.empty()) {
-            failure = "joining failed at step " + std::to_string(step) + ": " + description;
-        }
-    });
-    std::string text;
-    if (request.format == Format::Html) {
-        text = JoinEngine::document(views[0], views[1], choices, guard);
-    } else {
-        CsvWriter csv;
-        JoinEngine::appendRows(views[0], views[1], choices, csv, guard);
-        text = csv.take();
+    // The match is sized before anything is built, so a result too large to
+    // hold is refused with its cell count instead of ending in an abort.
+    std::optional<KeyJoin> match;
+    if (request.match) {
+        auto prepared = JoinEngine::prepareMatch(views[0], views[1], choices);
+        if (!prepared) return fail(kWrongRequest, prepared.error());
+        match.emplace(std::move(prepared).value());
     }
-    if (!failure.empty()) return fail(kFailed, failure);
-    if (Status written = writeOut(text, request.output); !written) {
+    const KeyJoin* prepared = match ? &*match : nullptr;
+
+    if (Status written = joinAndWrite(request, views, choices, prepared); !written)
         return fail(kFailed, written.error());
-    }
     return 0;
 }
 

@@ -109,24 +109,52 @@ std::size_t fillerSize(const ListViewData& view) {
 }  // namespace
 
 std::string_view JoinEngine::missingChoice(const JoinChoices& choices) {
-    if (choices.option != JoinOption::SideBySide) return {};
+    if (choices.option == JoinOption::Append) return {};
     if (choices.common1 < 0) return kMissingCommon1;
     if (choices.common2 < 0) return kMissingCommon2;
     return {};
 }
 
+Result<KeyJoin> JoinEngine::prepareMatch(const ListViewData& view1, const ListViewData& view2,
+                                         const JoinChoices& choices) {
+    auto match = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
+    if (!match) return match;
+    if (Status fits = KeyJoin::checkLimit(match.value().size(choices.keep)); !fits)
+        return Error{fits.error()};
+    return match;
+}
+
 void JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2,
-                            const JoinChoices& choices, RowSink& sink, GuardedProcedure& g) {
+                            const JoinChoices& choices, RowSink& sink, GuardedProcedure& g,
+                            const KeyJoin* match) {
     if (g.when(120, [&] { return choices.option == JoinOption::Append; })) {
         appendListedRows(view1, 0, sink, g);
         appendListedRows(view2, 18, sink, g);
     } else if (g.when(158, [&] { return choices.option == JoinOption::SideBySide; })) {
         appendPairedRows(view1, view2, choices.common2 + 1, sink, g);
+    } else if (g.when(230, [&] { return choices.option == JoinOption::Match; })) {
+        // A caller without a prepared match gets the same refusals, as a
+        // failed step, rather than a result past the limit.
+        g.step(232, [&]() -> Status {
+            if (match) {
+                match->write(choices.keep, sink);
+                return {};
+            }
+            auto prepared = prepareMatch(view1, view2, choices);
+            if (!prepared) return Error{prepared.error()};
+            prepared.value().write(choices.keep, sink);
+            return {};
+        });
     }
 }
 
 std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewData& view2,
                                      const JoinChoices& choices) {
+    if (choices.option == JoinOption::Match) {
+        auto match = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
+        if (!match) return ResultDocument::kHead.size() + ResultDocument::kEnd.size();
+        return static_cast<std::size_t>(match.value().size(choices.keep).documentBytes);
+    }
     constexpr std::size_t kRowFrame =
         ResultDocument::kRowStart.size() + ResultDocument::kRowEnd.size();
     std::size_t size = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
@@ -148,13 +176,16 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
 }
 
 std::string JoinEngine::document(const ListViewData& view1, const ListViewData& view2,
-                                 const JoinChoices& choices, GuardedProcedure& guard) {
+                                 const JoinChoices& choices, GuardedProcedure& guard,
+                                 const KeyJoin* match) {
     ResultDocument document;
     guard.step(118, [&] {
-        document.reserve(documentSize(view1, view2, choices));
+        // A prepared match knows its size without a second index of keys.
+        document.reserve(match ? static_cast<std::size_t>(match->size(choices.keep).documentBytes)
+                               : documentSize(view1, view2, choices));
         document.begin();
     });
-    appendRows(view1, view2, choices, document, guard);
+    appendRows(view1, view2, choices, document, guard, match);
     guard.step(212, [&] { document.end(); });
     return document.take();
 }

@@ -6,14 +6,16 @@
 #include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
 #include "base/Result.h"
+#include "join/KeyJoin.h"
 #include "join/RowSink.h"
 
 namespace korvelin {
 
-// The two ways of joining, as the join-options page offers them.
+// The ways of joining, as the join-options page offers them.
 enum class JoinOption {
     Append,      // "Append Tables Up and Down"
     SideBySide,  // "Join Tables Left and Right By Common Column Of Data"
+    Match,       // "Match Rows By Common Column Values"
 };
 
 // The page's choices when "Start Joining" is pressed.
@@ -21,13 +23,16 @@ struct JoinChoices {
     JoinOption option = JoinOption::Append;
     int common1 = -1;  // selected list index of file #1's common-column list; -1 for none
     int common2 = -1;  // the same for file #2
+    KeyJoinMode keep = KeyJoinMode::Inner;  // which rows the match keeps
 };
 
 // The joins of the join-options page over the two list views it holds.
 //
-// The join reads nothing but the two list views and the choices. Rows are
-// paired by position; the common column of file #1 must be chosen but
-// changes nothing, and that of file #2 is left out of the right-hand part.
+// The join reads nothing but the two list views and the choices. Side by
+// side, rows are paired by position; the common column of file #1 must be
+// chosen but changes nothing, and that of file #2 is left out of the
+// right-hand part. The match pairs rows by their common columns' values
+// (KeyJoin) and keeps the rows `keep` says.
 // Where one file has no row, each of its columns gets a filler cell.
 // Statements carry the step numbers of "Start Joining", whose guard they
 // run under.
@@ -38,18 +43,28 @@ public:
     static constexpr std::string_view kMissingCommon2 =
         "You must select first common columns for file #2.";
     // The one input check: the message for a missing common column of the
-    // side-by-side join, file #1 first; empty when the join may go on.
+    // side-by-side join or the match, file #1 first; empty when the join may
+    // go on.
     static std::string_view missingChoice(const JoinChoices& choices);
 
+    // The match of rows by value, its index of file #2's keys built once:
+    // an error names a common column outside its table, or a result over
+    // KeyJoin::kMaxCells, before anything of the result is built.
+    static Result<KeyJoin> prepareMatch(const ListViewData& view1, const ListViewData& view2,
+                                        const JoinChoices& choices);
+
     // The body rows of the chosen join, into `sink`, under `guard` with the
-    // step numbers of "Start Joining".
+    // step numbers of "Start Joining". The match writes through `match`
+    // when the caller prepared it, and prepares it itself otherwise.
     static void appendRows(const ListViewData& view1, const ListViewData& view2,
-                           const JoinChoices& choices, RowSink& sink, GuardedProcedure& guard);
+                           const JoinChoices& choices, RowSink& sink, GuardedProcedure& guard,
+                           const KeyJoin* match = nullptr);
 
     // The whole result document without the temporary file: the same bytes
     // the preview page receives, for callers without a window.
     static std::string document(const ListViewData& view1, const ListViewData& view2,
-                                const JoinChoices& choices, GuardedProcedure& guard);
+                                const JoinChoices& choices, GuardedProcedure& guard,
+                                const KeyJoin* match = nullptr);
 
     // Bytes of the document for these views and choices (an upper bound
     // should a cell drop out on a failure), so it can be built in one piece.

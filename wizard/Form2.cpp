@@ -29,13 +29,16 @@ void fitCaption(QLabel& label) {
 }  // namespace
 
 Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
-    designWindow(QStringLiteral("Korvelin"), 8040, 9900);
+    designWindow(QStringLiteral("Korvelin"), 8040, 10320);
     buildControls();
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
     connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
+    connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });
+    // The rows to keep mean something only to the match.
+    connect(Option3, &QRadioButton::toggled, Combo5, &QComboBox::setEnabled);
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
 
@@ -67,27 +70,35 @@ void Form2::buildControls() {
     Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 5775, 345});
     ListView2 = page.control<ListView>("ListView2", {120, 5640, 7800, 2535}, listData2_);
 
-    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 8280, 7815, 975});
+    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 8280, 7815, 1395});
     const ControlBuilder frame3(Frame3);
     Option1 = frame3.control<QRadioButton>("Option1", {240, 300, 2895, 225},
                                            QStringLiteral("Append Tables Up and Down"));
     Option2 = frame3.control<QRadioButton>(
         "Option2", {240, 650, 5415, 225},
         QStringLiteral("Join Tables Left and Right By Common Column Of Data"));
+    Option3 = frame3.control<QRadioButton>("Option3", {240, 1000, 3975, 225},
+                                           QStringLiteral("Match Rows By Common Column Values"));
+    Combo5 = frame3.control<QComboBox>("Combo5", {4320, 940, 3375, 345});
+    // In the order of KeyJoinMode.
+    Combo5->addItems({QStringLiteral("Matching rows only"), QStringLiteral("Every row of file #1"),
+                      QStringLiteral("Every row of both files")});
+    Combo5->setCurrentIndex(0);
+    Combo5->setEnabled(false);
     Option1->setChecked(true);
 
-    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 9375, 3855, 405});
+    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 9795, 3855, 405});
     PushButton6 =
-        page.button("PushButton6", QStringLiteral("Start Joining"), {4080, 9375, 3840, 405});
+        page.button("PushButton6", QStringLiteral("Start Joining"), {4080, 9795, 3840, 405});
     CommonDialog1 = CommonDialog(this);
 
-    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4}) list->setEditable(false);
+    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4, Combo5}) list->setEditable(false);
     for (QLabel* label : {Label1, Label2, Label3, Label4}) fitCaption(*label);
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
 
     // Tab order by tab index; frames and labels take no focus.
     ControlBuilder::tabOrder({PushButton6, PushButton8, ListView1, ListView2, Combo1, Combo2,
-                              Option1, Option2, Combo3, Combo4});
+                              Option1, Option2, Option3, Combo5, Combo3, Combo4});
 }
 
 Form2::~Form2() {
@@ -177,12 +188,32 @@ void Form2::Option2_Click() {
     Combo4->setEnabled(true);
 }
 
+void Form2::Option3_Click() {
+    Combo3->setEnabled(true);
+    Combo4->setEnabled(true);
+}
+
 void Form2::PushButton6_Click() {
     JoinChoices choices;
-    choices.option = Option1->isChecked() ? JoinOption::Append : JoinOption::SideBySide;
+    choices.option = Option1->isChecked()   ? JoinOption::Append
+                     : Option2->isChecked() ? JoinOption::SideBySide
+                                            : JoinOption::Match;
     choices.common1 = Combo3->currentIndex();
     choices.common2 = Combo4->currentIndex();
+    choices.keep = static_cast<KeyJoinMode>(std::clamp(Combo5->currentIndex(), 0, 2));
     lastOutcome_ = StartJoiningAction::run(listData1_, listData2_, choices, *this);
+    if (lastOutcome_ == StartJoiningAction::Outcome::HandedOver) joined_ = choices;
+}
+
+Status Form2::writeJoinedRows(RowSink& sink) const {
+    std::string failure;
+    GuardedProcedure guard(std::string(StartJoiningAction::kLocationTag),
+                           [&failure](const std::string& description, const std::string&, int) {
+                               if (failure.empty()) failure = description;
+                           });
+    JoinEngine::appendRows(listData1_, listData2_, joined_, sink, guard);
+    if (!failure.empty()) return Error{failure};
+    return {};
 }
 
 void Form2::PushButton8_Click() {

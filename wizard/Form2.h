@@ -52,11 +52,19 @@ public:
     void Combo2_Click();
     void Option1_Click();
     void Option2_Click();
+    void Option3_Click();
     void PushButton6_Click();
     void PushButton8_Click();
 
     // The outcome of the last "Start Joining".
     StartJoiningAction::Outcome lastJoinOutcome() const { return lastOutcome_; }
+
+    // The rows of the join last handed to the preview page, joined again
+    // from the listed tables, for a save in a format other than its HTML.
+    // The lists stay as they were joined while the preview page shows: they
+    // change only on this page, and leaving it for the preview takes a new
+    // join.
+    Status writeJoinedRows(RowSink& sink) const;
 
     // Controls, named as the page has always named them.
     QGroupBox* Frame2;  // "File #1"
@@ -72,6 +80,8 @@ public:
     QGroupBox* Frame3;  // "Join Option"
     QRadioButton* Option1;
     QRadioButton* Option2;
+    QRadioButton* Option3;    // "Match Rows By Common Column Values"
+    QComboBox* Combo5;        // which rows the match keeps
     PushButton* PushButton8;  // "< Back"
     PushButton* PushButton6;  // "Start Joining"
     CommonDialog CommonDialog1;
@@ -97,6 +107,7 @@ private:
     QComboBox* Combo1;
     QComboBox* Combo2;
     StartJoiningAction::Outcome lastOutcome_ = StartJoiningAction::Outcome::NotHandedOver;
+    JoinChoices joined_;  // the choices of the join last handed over
 };
 
 }  // namespace korvelin

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "join/XlsxWriter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
@@ -27,6 +28,27 @@ constexpr std::size_t kShownTextLimit = 256u << 10;
 QString shownText(const std::string& text) {
     const std::size_t n = std::min(text.size(), kShownTextLimit);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(n));
+}
+
+constexpr int kWorkbookFilter = 2;  // "Excel Workbook (*.xlsx)" in the save filter
+
+// The name with the chosen format's extension when it has none of its own.
+std::string withExtension(const std::string& path, bool workbook) {
+    const std::size_t name = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (name == std::string::npos || dot > name + 1)) return path;
+    return path + (workbook ? ".xlsx" : ".htm");
+}
+
+// The join's rows as a workbook that replaces `path` whole or not at all.
+Status saveWorkbook(const std::string& path, const Form2& joined) {
+    return Files::replaceAtomically(path, [&joined](const std::string& temporary) -> Status {
+        XlsxWriter writer(temporary);
+        const Status rows = joined.writeJoinedRows(writer);
+        const Status closed = writer.close();
+        if (!rows) return rows;
+        return closed;
+    });
 }
 
 // A redrawn name can only collide with an existing preview file; after this
@@ -237,7 +259,10 @@ void Form3::PushButton6_Click() {
 
     guard.step(106, [this] { CommonDialog1.FileName.clear(); });
     guard.step(108, [this] { CommonDialog1.DialogTitle = QStringLiteral("Output File"); });
-    guard.step(110, [this] { CommonDialog1.Filter = QStringLiteral("HTML Files (*.htm)|*.htm|"); });
+    guard.step(110, [this] {
+        CommonDialog1.Filter =
+            QStringLiteral("HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|");
+    });
     // A cancel is the user's choice, never an application error.
     guard.step(112, [this]() -> Status {
         const Status shown = CommonDialog1.ShowSave();
@@ -247,7 +272,12 @@ void Form3::PushButton6_Click() {
         return shown;
     });
     guard.step(114, [this] { CommonDialog1.CancelError = true; });
-    guard.step(116, [&] { path = CommonDialog1.FileName.toStdString(); });
+    // The chosen filter decides the format, and names without an extension get its one.
+    const bool workbook = CommonDialog1.FilterIndex == kWorkbookFilter;
+    guard.step(116, [&] {
+        path = CommonDialog1.FileName.toStdString();
+        if (!path.empty()) path = withExtension(path, workbook);
+    });
     if (guard.when(118, [&] { return !path.empty(); })) {
         if (guard.when(120, [&] { return FileExists(path); })) {
             guard.step(122, [&] {
@@ -263,7 +293,10 @@ void Form3::PushButton6_Click() {
     }
     if (guard.when(130, [&] { return answer == MessageBox::kYes; })) {
         guard.step(132, [&]() -> Status {
-            const Status saved = Files::replaceAtomically(path, text2_);
+            // The workbook is made from the join's rows, not parsed back out
+            // of the HTML, so every cell keeps its text exactly.
+            const Status saved = workbook ? saveWorkbook(path, wizard().form2())
+                                          : Files::replaceAtomically(path, text2_);
             written = saved.ok();
             return saved;
         });

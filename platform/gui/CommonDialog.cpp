@@ -8,7 +8,7 @@ namespace korvelin {
 namespace {
 struct Seam {
     bool on = false;
-    std::deque<QString> answers;
+    std::deque<std::pair<QString, int>> answers;
     std::vector<CommonDialog::Shown> shown;
 };
 Seam& seam() {
@@ -23,8 +23,8 @@ void CommonDialog::setTestMode(bool on) {
 bool CommonDialog::testMode() {
     return seam().on;
 }
-void CommonDialog::queueAnswer(const QString& fileName) {
-    seam().answers.push_back(fileName);
+void CommonDialog::queueAnswer(const QString& fileName, int filterIndex) {
+    seam().answers.emplace_back(fileName, filterIndex);
 }
 std::vector<CommonDialog::Shown>& CommonDialog::shown() {
     return seam().shown;
@@ -72,19 +72,26 @@ Status CommonDialog::show(bool save) {
     if (seam().on) {
         seam().shown.push_back({save, DialogTitle, Filter, Flags});
         if (!seam().answers.empty()) {
-            chosen = seam().answers.front();
+            chosen = seam().answers.front().first;
+            if (!chosen.isEmpty() && seam().answers.front().second > 0)
+                FilterIndex = seam().answers.front().second;
             seam().answers.pop_front();
         }
     } else {
         const QString filter = qtFilter(Filter);
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        QString selected = filters.value(FilterIndex - 1);
         // The read-only box of the flags has no counterpart here; the other
         // flags only ask for the long-name, explorer-style dialog we always have.
         if (save) {
-            chosen = QFileDialog::getSaveFileName(parent_, DialogTitle, FileName, filter, nullptr,
+            chosen = QFileDialog::getSaveFileName(parent_, DialogTitle, FileName, filter, &selected,
                                                   QFileDialog::DontConfirmOverwrite);
         } else {
-            chosen = QFileDialog::getOpenFileName(parent_, DialogTitle, FileName, filter);
+            chosen =
+                QFileDialog::getOpenFileName(parent_, DialogTitle, FileName, filter, &selected);
         }
+        if (!chosen.isEmpty() && filters.contains(selected))
+            FilterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
     }
     if (chosen.isEmpty()) {
         if (CancelError) return Error{kCancelDescription.toStdString()};

@@ -21,6 +21,8 @@ public:
     QString DialogTitle;
     // "description|pattern|description|pattern|…", every item followed by "|".
     QString Filter;
+    // The filter shown first, from 1, and after a show the one the user chose.
+    int FilterIndex = 1;
     int Flags = 0;
     bool CancelError = false;
 
@@ -36,8 +38,9 @@ public:
     static inline const QString kCancelDescription = QStringLiteral("Cancel was selected.");
 
     // Test seam. While it is on, no dialog is ever shown: each show takes the
-    // next queued answer (an empty name is a cancel), or cancels when none is
-    // queued, and is recorded.
+    // next queued answer (an empty name is a cancel; a filter index of 0
+    // leaves FilterIndex as it was), or cancels when none is queued, and is
+    // recorded.
     struct Shown {
         bool save;
         QString title;
@@ -46,7 +49,7 @@ public:
     };
     static void setTestMode(bool on);
     static bool testMode();
-    static void queueAnswer(const QString& fileName);
+    static void queueAnswer(const QString& fileName, int filterIndex = 0);
     static std::vector<Shown>& shown();
     static void resetTestRecords();
 

@@ -102,9 +102,44 @@ TEST_F(StartJoiningPress, AMissingCommonColumnShowsItsMessageOnly) {
                   "message:You must select first common columns for file #2." + title}));
     EXPECT_EQ(::access(privateFolder().c_str(), F_OK), -1) << "nothing may be written";
 
+    // The match needs both columns in the same order.
+    host.events.clear();
+    EXPECT_EQ(StartJoiningAction::run(v1, v2, {JoinOption::Match, -1, 0, KeyJoinMode::Full}, host),
+              StartJoiningAction::Outcome::MissingCommon1);
+    EXPECT_EQ(StartJoiningAction::run(v1, v2, {JoinOption::Match, 0, -1, KeyJoinMode::Left}, host),
+              StartJoiningAction::Outcome::MissingCommon2);
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{
+                  "message:You must select first common columns for file #1." + title,
+                  "message:You must select first common columns for file #2." + title}));
+    EXPECT_EQ(::access(privateFolder().c_str(), F_OK), -1) << "nothing may be written";
+
     // Appending makes no check.
     EXPECT_EQ(StartJoiningAction::run(v1, v2, {JoinOption::Append, -1, -1}, host),
               StartJoiningAction::Outcome::HandedOver);
+}
+
+// 5,000 rows of one key on each side would match into 25 million rows.
+TEST_F(StartJoiningPress, AMatchPastTheCellLimitIsAWarningAndNothingIsBuilt) {
+    test::Rows same(5000, {"key", "x"});
+    fillView(v1, 2, same);
+    fillView(v2, 2, same);
+    EXPECT_EQ(StartJoiningAction::run(v1, v2, {JoinOption::Match, 0, 0, KeyJoinMode::Inner}, host),
+              StartJoiningAction::Outcome::Refused);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_NE(host.events[0].find("75,000,000 cells"), std::string::npos) << host.events[0];
+    EXPECT_TRUE(host.events[0].ends_with("|48|Korvelin")) << host.events[0];
+    EXPECT_EQ(::access(privateFolder().c_str(), F_OK), -1) << "nothing may be written";
+}
+
+TEST_F(StartJoiningPress, AMatchIsHandedOverAsItsRows) {
+    fillView(v1, 2, {{"k1", "a"}, {"k2", "b"}});
+    fillView(v2, 2, {{"x", "k2"}, {"y", "k3"}});
+    const JoinChoices full{JoinOption::Match, 0, 1, KeyJoinMode::Full};
+    ASSERT_EQ(StartJoiningAction::run(v1, v2, full, host), StartJoiningAction::Outcome::HandedOver);
+    EXPECT_EQ(test::bodyRows(host.text2),
+              (test::Rows{{"k1", "a", test::kFill}, {"k2", "b", "x"}, {"k3", test::kFill, "y"}}));
+    EXPECT_TRUE(host.reports.empty());
 }
 
 TEST_F(StartJoiningPress, AFailedWriteIsReportedAndNothingIsShown) {

@@ -2,12 +2,15 @@
 // and its messages.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/CliRun.h"
 #include "support/TestFiles.h"
+#include "support/XlsxReadBack.h"
 
 namespace {
 
@@ -138,6 +141,20 @@ TEST_F(JoinFiles, SideBySideNeedsBothCommonColumnsInRange) {
                 "outside");
     expectError(run({file1, file2, "--side-by-side", "--common1", "0", "--common2", "1"}), 2,
                 "--common1");
+
+    // The match needs them the same way, and names a column outside its table.
+    for (const std::string mode : {"inner", "left", "full"}) {
+        r = run({file1, file2, "--match", mode, "--common2", "1"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, message1);
+        r = run({file1, file2, "--match", mode, "--common1", "1"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, message2);
+    }
+    expectError(run({file1, file2, "--match", "left", "--common1", "3", "--common2", "1"}), 2,
+                "File #1 has no column 3");
+    expectError(run({file1, empty, "--match", "full", "--common1", "1", "--common2", "1"}), 2,
+                "File #2 has no column 1");
 }
 
 TEST_F(JoinFiles, CsvHoldsTheSameRows) {
@@ -148,6 +165,101 @@ TEST_F(JoinFiles, CsvHoldsTheSameRows) {
     const CliRun append = run({file1, file2, "--format=csv"});
     EXPECT_EQ(append.out,
               "a1,R&D\r\na2,x<y\r\nb1,k1,c1\r\nb2,k2,c2\r\nb3,k3,\"c,3 \"\"q\"\"\"\r\n");
+}
+
+// Rows matched by value: duplicates on both sides give every pair, blank keys
+// match nothing, case counts.
+TEST_F(JoinCommand, MatchKeepsTheRowsItsModeSays) {
+    const std::string left = html("left.htm",
+                                  "<table><tr><td>k1</td><td>a</td></tr>"
+                                  "<tr><td>k2</td><td>b</td></tr>"
+                                  "<tr><td>K1</td><td>c</td></tr>"
+                                  "<tr><td></td><td>d</td></tr>"
+                                  "<tr><td>k1</td><td>e</td></tr></table>");
+    const std::string right = html("right.htm",
+                                   "<table><tr><td>x</td><td>k1</td></tr>"
+                                   "<tr><td>y</td><td>k2</td></tr>"
+                                   "<tr><td>z</td><td>k1</td></tr>"
+                                   "<tr><td>w</td><td>k9</td></tr>"
+                                   "<tr><td>v</td><td></td></tr></table>");
+    const std::string matched = "k1,a,x\r\nk1,a,z\r\nk2,b,y\r\n";
+    const std::string tail = "k1,e,x\r\nk1,e,z\r\n";
+    const struct {
+        std::string mode;
+        std::string csv;
+    } cases[] = {
+        {"inner", matched + tail},
+        {"left", matched + "K1,c,\r\n,d,\r\n" + tail},
+        {"full", matched + "K1,c,\r\n,d,\r\n" + tail + "k9,,w\r\n,,v\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const CliRun r = run(
+            {left, right, "--match", c.mode, "--common1", "1", "--common2=2", "--format", "csv"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.csv);
+        // The HTML holds the same rows: one <tr> per CSV record.
+        const CliRun h =
+            run({left, right, "--match=" + c.mode, "--common1", "1", "--common2", "2"});
+        EXPECT_EQ(h.status, 0) << h.err;
+        std::size_t rows = 0;
+        for (auto at = h.out.find("<tr>"); at != std::string::npos; at = h.out.find("<tr>", at + 1))
+            ++rows;
+        EXPECT_EQ(rows, static_cast<std::size_t>(std::count(c.csv.begin(), c.csv.end(), '\n')));
+    }
+}
+
+// A match of 5,000 rows by 5,000 rows of one key would be 75 million cells.
+TEST_F(JoinCommand, MatchTooLargeIsRefusedBeforeItIsBuilt) {
+    std::string rows;
+    for (int i = 0; i < 5000; ++i) rows += "<tr><td>same</td><td>" + std::to_string(i);
+    const std::string file = html("same.htm", "<table>" + rows + "</table>");
+    const std::string out = dir.write("kept.htm", "earlier result");
+    expectError(
+        run({file, file, "--match", "inner", "--common1", "1", "--common2", "1", "-o", out}), 2,
+        "75,000,000 cells");
+    EXPECT_EQ(readFile(out), "earlier result");
+}
+
+TEST_F(JoinFiles, WorkbookHoldsTheCsvsRowsAndReplacesItsFileWhole) {
+    const std::vector<std::vector<std::string>> joins = {
+        {},
+        {"--side-by-side", "--common1", "1", "--common2", "2"},
+        {"--match", "full", "--common1", "1", "--common2", "2"},
+    };
+    for (const auto& join : joins) {
+        std::vector<std::string> args = {file1, file2};
+        args.insert(args.end(), join.begin(), join.end());
+        SCOPED_TRACE(join.empty() ? "append" : join[0]);
+        std::vector<std::string> csv = args, xlsx = args;
+        csv.insert(csv.end(), {"--format", "csv", "-o", dir.file("rows.csv")});
+        xlsx.insert(xlsx.end(), {"--format", "xlsx", "-o", dir.file("rows.xlsx")});
+        ASSERT_EQ(run(csv).status, 0);
+        const CliRun r = run(xlsx);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        if (korvelin::test::openpyxlMissing()) continue;
+        const auto back =
+            korvelin::test::compareWorkbookWithCsv(dir.file("rows.xlsx"), dir.file("rows.csv"));
+        EXPECT_EQ(back.exitCode, 0) << back.output;
+    }
+
+    // A cell longer than a workbook cell fails the run; the old file stays.
+    const std::string long1 =
+        html("long.htm", "<table><tr><td>" + std::string(40000, 'x') + "</td></tr></table>");
+    const std::string out = dir.write("old.xlsx", "earlier workbook");
+    expectError(run({long1, file2, "--format", "xlsx", "-o", out}), 1, "32,767");
+    EXPECT_EQ(readFile(out), "earlier workbook");
+}
+
+TEST_F(JoinFiles, WorkbookIsNeverWrittenToATerminal) {
+    expectError(run({file1, file2, "--format", "xlsx"}), 2, "-o");
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    expectError(run({file1, file2, "--format", "xlsx", "-o", ::ptsname(terminal)}), 2, "terminal");
+    ::close(terminal);
 }
 
 TEST_F(JoinFiles, AFileThatCannotBeParsedFailsWithItsCauseOnEitherSide) {
@@ -193,6 +305,9 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     expectError(run({file, file, "--frobnicate"}), 2, "--frobnicate");
     expectError(run({file, file, "--format", "xml"}), 2, "xml");
     expectError(run({file, file, "--append", "--side-by-side"}), 2, "exclude");
+    expectError(run({file, file, "--match", "left", "--append"}), 2, "exclude");
+    expectError(run({file, file, "--side-by-side", "--match=full"}), 2, "exclude");
+    expectError(run({file, file, "--match", "outer"}), 2, "outer");
     expectError(run({file, file, "--table1"}), 2, "--table1");
     // One-cell rows and a last row of 20,000 cells: its listing would hold
     // 400 million texts.
@@ -210,6 +325,7 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--side-by-side"), std::string::npos);
+    EXPECT_NE(help.out.find("--match"), std::string::npos);
 }
 
 }  // namespace

@@ -11,39 +11,18 @@
 #include "join/CsvWriter.h"
 #include "join/KeyJoin.h"
 #include "support/TestFiles.h"
+#include "support/XlsxReadBack.h"
 
 namespace korvelin {
 namespace {
 
 using test::fillView;
+using test::ScriptRun;
 
-constexpr const char* kPython = "/usr/bin/python3";
+using test::openpyxlMissing;
 
-struct ScriptRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Reads `workbook` back with openpyxl and compares it with `csv`.
 ScriptRun compareWithCsv(const std::string& workbook, const std::string& csv) {
-    const std::string command =
-        std::string(kPython) + " " KORVELIN_TEST_SUPPORT "/xlsx_matches_csv.py '" + workbook +
-        "' '" + csv + "' '" + std::string(XlsxWriter::kSheetName) + "' 2>&1";
-    ScriptRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-bool openpyxlMissing() {
-    if (::access(kPython, X_OK) != 0) return true;
-    const std::string command = std::string(kPython) + " -c 'import openpyxl' 2>/dev/null";
-    return std::system(command.c_str()) != 0;
+    return test::compareWorkbookWithCsv(workbook, csv);
 }
 
 std::string repeated(std::string_view piece, std::size_t times) {

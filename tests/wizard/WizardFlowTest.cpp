@@ -1,6 +1,7 @@
 // The whole road of a join, driven through the real pages by object name:
 // source files, "Next >", both joins, the preview, saving, and the way back.
 
+#include "support/XlsxReadBack.h"
 #include "wizard/GuiTest.h"
 #include "wizard/WizardSession.h"
 
@@ -164,6 +165,35 @@ private slots:
         QCOMPARE(wizard_->form3().text2(),
                  document(row({"id", "name", "city", "zip"}) + row({"1", "Ann", "Oslo", "0150"}) +
                           row({"2", "Bjørn", "&nbsp;", "&nbsp;", "&nbsp;"})));
+
+        // Matched by value, every row of file #1 kept, saved as a workbook
+        // through the save filter, which adds the extension.
+        click("PushButton8", &wizard_->form3());
+        QVERIFY(!form2.Combo5->isEnabled());
+        QTest::mouseClick(form2.Option3, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(form2.Option3->isChecked() && form2.Combo5->isEnabled());
+        QCOMPARE(form2.Combo5->currentText(), QStringLiteral("Matching rows only"));
+        form2.Combo5->setCurrentIndex(
+            form2.Combo5->findText(QStringLiteral("Every row of file #1")));
+        form2.Combo3->setCurrentIndex(0);
+        form2.Combo4->setCurrentIndex(0);
+        startJoining();
+        QCOMPARE(wizard_->form3().text2(),
+                 document(row({"id", "name", "city", "zip"}) + row({"1", "Ann", "Oslo", "0150"}) +
+                          row({"2", "Bjørn", "&nbsp;", "&nbsp;"})));
+        CommonDialog::queueAnswer(QString::fromStdString(temp_->file("matched")), 2);
+        click("PushButton6", &wizard_->form3());
+        QCOMPARE(MessageBox::shown().back().text, QStringLiteral("Done."));
+        QVERIFY(!Files::exists(temp_->file("matched")));
+        const std::string csv =
+            temp_->write("matched.csv", "id,name,city,zip\r\n1,Ann,Oslo,0150\r\n2,Bjørn\r\n");
+        if (!test::openpyxlMissing()) {
+            const auto back = test::compareWorkbookWithCsv(temp_->file("matched.xlsx"), csv);
+            QVERIFY2(back.exitCode == 0, back.output.c_str());
+        } else {
+            QVERIFY(test::readFile(temp_->file("matched.xlsx")).starts_with("PK"));
+        }
+        QVERIFY(reports_.empty());
     }
 
     void backAndForthKeepsEveryChoice() {
@@ -257,7 +287,8 @@ private slots:
         }
         QCOMPARE(CommonDialog::shown().size(), std::size_t{3});
         QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Output File"));
-        QCOMPARE(CommonDialog::shown()[0].filter, QStringLiteral("HTML Files (*.htm)|*.htm|"));
+        QCOMPARE(CommonDialog::shown()[0].filter,
+                 QStringLiteral("HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|"));
         QVERIFY(CommonDialog::shown()[0].save);
         QVERIFY(MessageBox::shown().empty());
         QVERIFY(reports_.empty());
