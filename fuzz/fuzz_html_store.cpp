@@ -5,8 +5,8 @@
 //   - the decoded text and every stored cell text are well-formed UTF-8;
 //   - the document reports the encoding that detection picks;
 //   - each stored table has a number above the last one's, a row list text
-//     "Row 1||MySeparator123||…" for its rows, and a column count that every
-//     row holds exactly (the widest row's, the others completed);
+//     "Row 1||MySeparator123||…" for its rows, and a column count that is its
+//     widest row's (shorter rows read as empty past their last cell);
 //   - each row's cell keys run 0 … n − 1 without a gap, and the keys of all
 //     rows make up the whole cell map;
 //   - on documents small enough, the one-pass walk gives what the
@@ -79,6 +79,7 @@ void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store)
         check(table.rows >= 1, "a table without rows was stored");
         check(side.columnCounts.item(static_cast<int>(p) + 1) == table.columns,
               "stored column count differs from the walk's");
+        int widest = 0;
         for (int m = 1; m <= table.rows; ++m) {
             const int cells = side.cells.cellCount(table.number, m);
             for (int k = 0; k < cells; ++k) {
@@ -95,8 +96,12 @@ void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store)
             check(!side.cells.contains(key(table.number, m, cells)),
                   "a row's cell keys have a gap");
             keys += static_cast<std::size_t>(cells);
-            check(cells == table.columns, "a row is not as wide as its table");
+            // A table is as wide as its widest row; shorter rows read as
+            // empty past their last cell.
+            check(cells <= table.columns, "a row is wider than its table");
+            widest = std::max(widest, cells);
         }
+        check(widest == table.columns, "no row is as wide as its table");
         check(!side.cells.contains(key(table.number, table.rows + 1, 0)),
               "cells stored past the last row");
     }
