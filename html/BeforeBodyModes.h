@@ -1,5 +1,5 @@
 #pragma once
-#include "html/TreeConstruction.h"
+#include "html/ForeignContent.h"
 
 namespace korvelin::builder {
 
@@ -8,9 +8,9 @@ namespace korvelin::builder {
 // the later modes use too: the elements inserted wherever they appear and
 // the raw-text elements. Each start, end or text handler returns true when
 // the token is to be handled again in the mode it switched to.
-class BeforeBodyModes : protected TreeConstruction {
+class BeforeBodyModes : protected ForeignContent {
 protected:
-    using TreeConstruction::TreeConstruction;
+    using ForeignContent::ForeignContent;
 
     enum class Raw { Rcdata, Rawtext, Script };
 

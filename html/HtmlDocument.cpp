@@ -21,6 +21,7 @@
 #include "platform/Files.h"
 #include "html/GumboArena.h"
 #include "html/HtmlTreeBuilder.h"
+#include "html/OversizedReferences.h"
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
 #include "html/TextDecoder.h"
@@ -94,7 +95,7 @@ std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id ro
         if (!tree.isElement(c)) continue;
         if (any || tree.tagName(c) == wanted) found.emplace_back(&tree, c);
         // noscript holds plain text in a browser, where scripting is on.
-        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT) continue;
+        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT && tree.ns(c) == GUMBO_NAMESPACE_HTML) continue;
         stack.push_back(tree.node(c).first);
     }
     return found;
@@ -158,6 +159,10 @@ struct HtmlDocument::State {
     std::optional<HtmlTree> tree;  // instead of `output` when the builder read the text
     std::string failure;
     std::string encoding;
+    // Why the compact builder left the text to the full parser, and the line
+    // where it did; empty when it read the text or was not asked.
+    std::string declined;
+    std::size_t declinedLine = 0;
     std::atomic<bool> complete{false};
     std::mutex mutex;
     std::condition_variable finished;
@@ -327,6 +332,9 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
+    state.declined = std::move(built.declined);
+    state.declinedLine = built.declinedLine;
+    OversizedReferences::repair(state.text);
     state.arena->setBudget(budget);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocate;
@@ -432,6 +440,14 @@ bool HtmlDocument::compact() const {
     return state_ && complete() && state_->tree.has_value();
 }
 
+std::string HtmlDocument::declined() const {
+    return state_ && complete() ? state_->declined : std::string();
+}
+
+std::size_t HtmlDocument::declinedLine() const {
+    return state_ && complete() ? state_->declinedLine : 0;
+}
+
 HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
     if (!state_ || !complete()) return {};
     if (state_->tree) {
@@ -487,7 +503,7 @@ void HtmlDocument::walkTree(const HtmlTree& tree, HtmlVisitor& visitor) {
         open.next = tree.node(c).next;
         if (!tree.isElement(c)) continue;
         if (!visitor.enter(HtmlElement(&tree, c))) return;
-        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT) {
+        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT && tree.ns(c) == GUMBO_NAMESPACE_HTML) {
             visitor.leave(HtmlElement(&tree, c));
             continue;
         }

@@ -1,5 +1,6 @@
 #include "html/HtmlTreeBuilder.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/Ascii.h"
@@ -16,8 +17,7 @@ namespace {
 
 // Start tags the builder leaves to the full parser wherever they appear.
 constexpr TagSet kDeclinedStart{
-    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_MATH,
-    GUMBO_TAG_SVG,      GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,   GUMBO_TAG_MENUITEM,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,   GUMBO_TAG_MENUITEM,
     GUMBO_TAG_APPLET,   GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,   GUMBO_TAG_RB,     GUMBO_TAG_RP,
     GUMBO_TAG_RT,       GUMBO_TAG_RTC,
 };
@@ -29,6 +29,9 @@ class HtmlTreeBuilder::Builder : builder::TableModes {
 public:
     Builder(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
         : TableModes(in, budget, cancel) {}
+
+    // Where the build is in the text.
+    std::size_t position() const { return pos_; }
 
     HtmlTree run() {
         screen();
@@ -55,6 +58,10 @@ private:
         const char c = in_[pos_ + 1];
         if (c == '!') {
             if (in_.compare(pos_, 4, "<!--") == 0) return comment();
+            if (foreignOpen() && tree_.ns(current()) != GUMBO_NAMESPACE_HTML &&
+                in_.compare(pos_, 9, "<![CDATA[") == 0) {
+                return cdata();
+            }
             if (isDoctype()) return doctype();
             return bogusComment(pos_ + 2);
         }
@@ -76,6 +83,7 @@ private:
     }
 
     void text(Span span) {
+        if (foreignText()) return insertText(span);
         while (span.size > 0) {
             std::size_t space = 0;
             const std::string_view s = tree_.view(span);
@@ -113,6 +121,7 @@ private:
     }
 
     void startTag(const HtmlToken& t) {
+        if (foreignOpen()) return foreignStartTag(t);
         if (kDeclinedStart[t.tag]) decline("an element left to the full parser");
         // A second html start tag adds its attributes to the first one.
         if (t.tag == GUMBO_TAG_HTML && mode_ != Mode::Initial && mode_ != Mode::BeforeHtml) {
@@ -159,6 +168,10 @@ private:
     }
 
     void endTag(const HtmlToken& t) {
+        if (foreignOpen()) {
+            if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
+            return foreignEndTag(t);
+        }
         if (t.tag == GUMBO_TAG_TEMPLATE || t.tag == GUMBO_TAG_BR) {
             decline("an end tag left to the full parser");
         }
@@ -207,13 +220,24 @@ private:
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
                                                 const std::atomic<bool>* cancel) {
     Outcome outcome;
+    std::size_t at = 0;
     try {
         Builder builder(text, budget, cancel);
-        outcome.tree = builder.run();
+        try {
+            outcome.tree = builder.run();
+        } catch (...) {
+            at = builder.position();
+            throw;
+        }
     } catch (const BuilderDeclined& d) {
         outcome.declined = d.why;
     } catch (const std::bad_alloc&) {
         outcome.declined = "not enough memory";
+    }
+    if (!outcome.tree) {
+        at = std::min(at, text.size());
+        outcome.declinedLine =
+            1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
     }
     return outcome;
 }

@@ -27,6 +27,7 @@ public:
     struct Outcome {
         std::optional<HtmlTree> tree;
         std::string declined;  // why, when there is no tree
+        std::size_t declinedLine = 0;  // where (from 1), when there is no tree
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`

@@ -120,6 +120,12 @@ void InBodyMode::startLeafInBody(const HtmlToken& t) {
             return;
         case GUMBO_TAG_HEAD:
             return;  // ignored
+        case GUMBO_TAG_SVG:
+            reconstruct();
+            return insertForeign(t, GUMBO_NAMESPACE_SVG);
+        case GUMBO_TAG_MATH:
+            reconstruct();
+            return insertForeign(t, GUMBO_NAMESPACE_MATHML);
         default:
             // The table's own parts are ignored outside a table.
             if (G::kTableStructure[t.tag]) return;
@@ -133,6 +139,10 @@ void InBodyMode::plaintext(const HtmlToken& t) {
     // Everything after it is its text.
     closeP();
     insert(t);
+    if (pos_ >= in_.size()) return;
+    // Its text is text in body: formatting elements closed early (an a
+    // closed with its paragraph) are reopened around it.
+    reconstruct();
     insertText(addText(pos_, in_.size(), false));
     pos_ = in_.size();
 }

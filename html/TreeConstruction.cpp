@@ -14,15 +14,18 @@ void TreeConstruction::screen() {
         const unsigned char c = p[i];
         if (c >= 0x80) {
             if (c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
+                pos_ = i;
                 decline("a control character");
             }
             if (c == 0xEF && i + 2 < n &&
                 ((p[i + 1] == 0xB7 && p[i + 2] >= 0x90 && p[i + 2] <= 0xAF) ||
                  (p[i + 1] == 0xBF && p[i + 2] >= 0xBE))) {
+                pos_ = i;
                 decline("a noncharacter");
             }
             if (c >= 0xF0 && i + 3 < n && (p[i + 1] & 0x0F) == 0x0F && p[i + 2] == 0xBF &&
                 p[i + 3] >= 0xBE) {
+                pos_ = i;
                 decline("a noncharacter");
             }
             continue;
@@ -31,6 +34,7 @@ void TreeConstruction::screen() {
         // parser (the reader moves them out of its way beforehand, unless
         // the text already uses the code points it moves them to).
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F) {
+            pos_ = i;
             decline("a NUL, carriage return or control character");
         }
         if (c == '<') ++tags;
@@ -54,7 +58,7 @@ HtmlTree::Id TreeConstruction::addNode(HtmlTree::Type type, GumboTag tag) {
     if (id == kNone) decline("too many nodes");
     HtmlTree::Node& node = tree_.nodes_.emplace_back();
     node.type = type;
-    node.tag = static_cast<std::uint16_t>(tag);
+    node.tag = static_cast<std::uint8_t>(tag);
     if (foster_ && ElementGroups::kTableParts[currentTag()]) {
         fosterParent(id);
         return id;
@@ -95,7 +99,7 @@ void TreeConstruction::fosterParent(Id id) {
 HtmlTree::Id TreeConstruction::element(const HtmlToken* t, GumboTag tag) {
     const Id id = addNode(HtmlTree::Type::Element, tag);
     HtmlTree::Node& node = tree_.nodes_[id];
-    node.tag = static_cast<std::uint16_t>(tag);
+    node.tag = static_cast<std::uint8_t>(tag);
     if (t == nullptr) return id;
     if (tag == GUMBO_TAG_UNKNOWN) {
         if (t->name.size() > 255) decline("a very long tag name");

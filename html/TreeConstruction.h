@@ -57,6 +57,9 @@ protected:
     Id insert(const HtmlToken& t) { return insert(&t, t.tag); }
     void insertVoid(const HtmlToken& t) { element(&t, t.tag); }
     void insertText(Span span);
+    void setNamespace(Id id, GumboNamespaceEnum ns) {
+        tree_.nodes_[id].ns = static_cast<std::uint8_t>(ns);
+    }
 
     // in_[from, to) added to the tree's text, with its character references
     // decoded, as a text run between tags.

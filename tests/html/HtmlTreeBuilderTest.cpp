@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "html/OversizedReferences.h"
 #include "support/TreeDump.h"
 
 using korvelin::HtmlTreeBuilder;
@@ -101,6 +102,16 @@ const std::vector<std::string> kTaken = {
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><table><tr><td>x",
     "<!DOCTYPE><p>odd doctype</p>",
     "a<! bogus >c</ 1>d<?pi>e",
+    "<body><svg viewbox=\"0 0 9 9\" xmlns=\"http://www.w3.org/2000/svg\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Logo</title><desc>d</desc>"
+    "<linearGradient gradientunits=x><stop/></linearGradient><g><path d='M0 0'/>"
+    "<use xlink:href=#a /><text x=1>T&amp;x</text><image href=i.png /></g></svg><p>after",
+    "<table><tr><td><svg><circle r=1></svg>x</td><td><svg/>y</table>",
+    "<table><svg><rect/></svg><tr><td>fostered logo</td></tr></table>",
+    "<p>E = <math><mi>m</mi><mo>&#x2062;</mo><msup><mi>c</mi><mn>2</mn></msup>"
+    "<annotation-xml definitionurl=u><svg><g/></svg></annotation-xml></math></p>",
+    "<svg><style>td { x: 1 }</style><script>1<2</script><![CDATA[<b>raw</b>]]></svg>",
+    "<svg><g><path></svg>closed together<math><mi><mglyph/></math>",
 };
 
 // Markup the parser repairs in ways the builder leaves to it.
@@ -108,14 +119,19 @@ const std::vector<std::string> kDeclined = {
     "<b><div>misnested</b></div>",
     "<p><b>bold</p>reopened",
     "<a>one<a>two",
-    "<svg><text>x</text></svg>",
+    "<svg><foreignObject><p>html in svg</p></foreignObject></svg>",
+    "<math><mi><b>x</b></mi></math>",
+    "<svg><g></p></svg>",
+    "<table><tr><td>cell<p><a style=\"display:none\">hidden<plaintext>secret</table>",
+    "<p><a href=x>link<plaintext>text after it",
+    "<svg><p>breakout</p></svg>",
     "<form><div><input></form></div>",
     "<template><td>x</td></template>",
     "<select><option>a</select>",
     std::string("x\0y", 3),
     "a\x01b \xc2\x85 \x7f",
     "a &#",
-    "&#1234567;",
+    "&#x10FFFF;",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>a legacy doctype<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",
@@ -137,6 +153,28 @@ TEST(HtmlTreeBuilder, LeavesRepairsToTheParser) {
     for (const std::string& html : kDeclined) {
         SCOPED_TRACE(html);
         EXPECT_EQ(built(html).rfind("declined: ", 0), 0u) << built(html);
+    }
+}
+
+// References past the last code point overflow the parser's reading of
+// them; the text it is given has them repaired, and the builder reads them
+// as that repair.
+TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
+    // Each with what the repair leaves as it is.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<td>a&#x80000000;b&#xffffffff;c&#4294967295;d&#x110000;e&#"
+         "99999999999999999999999999999999;f<td>g",
+         "<td>g"},
+        {"<a title=\"&#x80000000;\" href=\"?a=&#99999999999;\">q</a>", "\">q</a>"},
+        {"<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>&#99999999",
+         "<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>"},
+    };
+    for (auto [html, kept] : cases) {
+        SCOPED_TRACE(html);
+        const std::string fast = built(html);
+        EXPECT_TRUE(korvelin::OversizedReferences::repair(html));
+        EXPECT_EQ(fast, dumpParsed(html));
+        EXPECT_NE(html.find(kept), std::string::npos) << html;
     }
 }
 

@@ -83,7 +83,10 @@ inline void dumpTree(const HtmlTree& tree, HtmlTree::Id node, int depth, std::st
             continue;
         }
         flushText(out, depth, pending);
-        line(out, depth, "<" + std::string(tree.tagName(c)) + ">");
+        std::string name(tree.tagName(c));
+        if (tree.ns(c) == GUMBO_NAMESPACE_SVG) name = "svg " + name;
+        if (tree.ns(c) == GUMBO_NAMESPACE_MATHML) name = "math " + name;
+        line(out, depth, "<" + name + ">");
         const HtmlTree::Node& n = tree.node(c);
         for (std::uint32_t a = 0; a < n.size; ++a) {
             const HtmlTree::Attribute* attr = tree.attributeAt(c, a);
