@@ -93,8 +93,8 @@ bool writeAll(const std::string& text) {
 // to read (help shown, or a wrong request told).
 struct StoreRequest {
     std::string path;
-    bool explain = false;
     std::optional<int> exitStatus;
+    bool explain = false;
 };
 
 StoreRequest parseStore(int argc, char** argv) {

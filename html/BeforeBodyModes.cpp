@@ -60,7 +60,8 @@ bool BeforeBodyModes::startAfterHead(const HtmlToken& t) {
     }
     if (t.tag == GUMBO_TAG_BASE || t.tag == GUMBO_TAG_BASEFONT || t.tag == GUMBO_TAG_BGSOUND ||
         t.tag == GUMBO_TAG_LINK || t.tag == GUMBO_TAG_META || t.tag == GUMBO_TAG_NOFRAMES ||
-        t.tag == GUMBO_TAG_SCRIPT || t.tag == GUMBO_TAG_STYLE || t.tag == GUMBO_TAG_TITLE) {
+        t.tag == GUMBO_TAG_SCRIPT || t.tag == GUMBO_TAG_STYLE || t.tag == GUMBO_TAG_TITLE ||
+        t.tag == GUMBO_TAG_TEMPLATE) {
         stack_.push_back({head_, GUMBO_TAG_HEAD});
         headElement(t);
         stack_.pop_back();
@@ -183,6 +184,9 @@ bool BeforeBodyModes::headElement(const HtmlToken& t) {
         case GUMBO_TAG_SCRIPT:
             rawText(t, Raw::Script);
             return true;
+        case GUMBO_TAG_TEMPLATE:
+            templateElement(t);
+            return true;
         default:
             return false;
     }
@@ -202,6 +206,72 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
     HtmlToken closing;
     readTag(closing);
     pop();
+}
+
+void BeforeBodyModes::templateElement(const HtmlToken& t) {
+    insert(t);
+    skipTemplateContents();
+    pop();
+}
+
+void BeforeBodyModes::skipTemplateContents() {
+    // The contents are tokenized as the parser tokenizes them, so that its
+    // end tag is found where the parser finds it: not inside a comment,
+    // script, style or other raw text, nor inside a nested template.
+    static constexpr TagSet kRawText{GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE,   GUMBO_TAG_XMP,
+                                     GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
+                                     GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE};
+    HtmlToken tag;
+    std::size_t depth = 1;
+    for (;;) {
+        work(1);
+        pos_ = textRunEnd();
+        if (pos_ >= in_.size()) return;  // open to the end, as the parser has it
+        const char c = in_[pos_ + 1];
+        if (c == '!') {
+            if (in_.compare(pos_, 4, "<!--") == 0) {
+                comment();
+            } else if (isDoctype()) {
+                readDoctype();
+            } else {
+                bogusComment(pos_ + 2);
+            }
+            continue;
+        }
+        if (c == '?') {
+            bogusComment(pos_ + 1);
+            continue;
+        }
+        if (c == '/' && (pos_ + 2 >= in_.size() || !Ascii::isAlpha(in_[pos_ + 2]))) {
+            if (pos_ + 2 >= in_.size() || in_[pos_ + 2] == '>') decline("an odd end tag");
+            bogusComment(pos_ + 2);
+            continue;
+        }
+        readTag(tag);
+        if (tag.tag == GUMBO_TAG_TEMPLATE) {
+            if (tag.end) {
+                --depth;
+            } else {
+                ++depth;
+            }
+            if (depth == 0) return;
+            continue;
+        }
+        if (tag.end) continue;
+        if (tag.tag == GUMBO_TAG_PLAINTEXT || tag.tag == GUMBO_TAG_SVG ||
+            tag.tag == GUMBO_TAG_MATH) {
+            decline("a template holding plaintext, svg or math");
+        }
+        if (kRawText[tag.tag]) {
+            const std::size_t end = rawTextEnd(tag.name);
+            if (tag.tag == GUMBO_TAG_SCRIPT &&
+                in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
+                decline("a script with an escaped part");
+            }
+            pos_ = end;
+            readTag(tag);
+        }
+    }
 }
 
 }  // namespace korvelin::builder

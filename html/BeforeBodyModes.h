@@ -38,6 +38,14 @@ protected:
     bool headElement(const HtmlToken& t);
     // The text of a raw-text element up to its end tag, then the end tag.
     void rawText(const HtmlToken& t, Raw kind);
+    // A template element: its contents are no part of the document a
+    // browser shows (the table walk and innerText skip them), so the tree
+    // keeps the element alone and the text up to its end tag is passed over.
+    void templateElement(const HtmlToken& t);
+
+private:
+    // Moves pos_ past the end tag of the template whose contents start there.
+    void skipTemplateContents();
 };
 
 }  // namespace korvelin::builder

@@ -5,7 +5,7 @@
 
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
-#include "html/TableModes.h"
+#include "html/SelectModes.h"
 
 namespace korvelin {
 
@@ -17,7 +17,7 @@ namespace {
 
 // Start tags the builder leaves to the full parser wherever they appear.
 constexpr TagSet kDeclinedStart{
-    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,   GUMBO_TAG_MENUITEM,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,   GUMBO_TAG_MENUITEM,
     GUMBO_TAG_APPLET,   GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,   GUMBO_TAG_RB,     GUMBO_TAG_RP,
     GUMBO_TAG_RT,       GUMBO_TAG_RTC,
 };
@@ -25,10 +25,10 @@ constexpr TagSet kDeclinedStart{
 }  // namespace
 
 // The tokens of the text, each handed to the insertion mode of the moment.
-class HtmlTreeBuilder::Builder : builder::TableModes {
+class HtmlTreeBuilder::Builder : builder::SelectModes {
 public:
     Builder(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
-        : TableModes(in, budget, cancel) {}
+        : SelectModes(in, budget, cancel) {}
 
     // Where the build is in the text.
     std::size_t position() const { return pos_; }
@@ -116,13 +116,18 @@ private:
                 case Mode::AfterAfterBody:
                     if (!textAfterBody(span, rest)) return;
                     break;
+                case Mode::InSelect:
+                case Mode::InSelectInTable:
+                    return insertText(span);
             }
         }
     }
 
     void startTag(const HtmlToken& t) {
         if (foreignOpen()) return foreignStartTag(t);
-        if (kDeclinedStart[t.tag]) decline("an element left to the full parser");
+        if (kDeclinedStart[t.tag]) {
+            decline(std::string("a <") + gumbo_normalized_tagname(t.tag) + "> element");
+        }
         // A second html start tag adds its attributes to the first one.
         if (t.tag == GUMBO_TAG_HTML && mode_ != Mode::Initial && mode_ != Mode::BeforeHtml) {
             decline("a second html start tag");
@@ -163,6 +168,10 @@ private:
             case Mode::AfterAfterBody:
                 mode_ = Mode::InBody;
                 return true;
+            case Mode::InSelect:
+                return inSelect(t);
+            case Mode::InSelectInTable:
+                return inSelectInTable(t);
         }
         return false;
     }
@@ -172,8 +181,14 @@ private:
             if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
             return foreignEndTag(t);
         }
-        if (t.tag == GUMBO_TAG_TEMPLATE || t.tag == GUMBO_TAG_BR) {
-            decline("an end tag left to the full parser");
+        if (t.tag == GUMBO_TAG_BR) decline("a </br> end tag");
+        // Templates are closed where they open (their contents are passed
+        // over), so a template end tag here closes none and is dropped; in
+        // the modes that do not drop stray end tags it still counts.
+        if (t.tag == GUMBO_TAG_TEMPLATE) {
+            if (mode_ == Mode::Initial) leaveInitial();
+            if (mode_ == Mode::AfterBody || mode_ == Mode::AfterAfterBody) mode_ = Mode::InBody;
+            return;
         }
         while (endIn(t)) {
         }
@@ -209,6 +224,10 @@ private:
             case Mode::AfterBody:
             case Mode::AfterAfterBody:
                 return endAfterBody(t.tag);
+            case Mode::InSelect:
+                return endInSelect(t.tag);
+            case Mode::InSelectInTable:
+                return endInSelectInTable(t.tag);
         }
         return false;
     }

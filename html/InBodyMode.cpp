@@ -120,6 +120,15 @@ void InBodyMode::startLeafInBody(const HtmlToken& t) {
             return;
         case GUMBO_TAG_HEAD:
             return;  // ignored
+        case GUMBO_TAG_SELECT: {
+            const bool inTable = mode_ == Mode::InTable || mode_ == Mode::InCaption ||
+                                 mode_ == Mode::InTableBody || mode_ == Mode::InRow ||
+                                 mode_ == Mode::InCell;
+            reconstruct();
+            insert(t);
+            mode_ = inTable ? Mode::InSelectInTable : Mode::InSelect;
+            return;
+        }
         case GUMBO_TAG_SVG:
             reconstruct();
             return insertForeign(t, GUMBO_NAMESPACE_SVG);

@@ -70,7 +70,9 @@ struct TreeDom {
     const HtmlTree* tree;
 
     bool isElement(Node n) const { return tree->isElement(n); }
-    bool isTemplate(Node) const { return false; }
+    bool isTemplate(Node n) const {
+        return tree->tag(n) == GUMBO_TAG_TEMPLATE && tree->ns(n) == GUMBO_NAMESPACE_HTML;
+    }
     bool isText(Node n) const { return tree->isText(n); }
     std::string_view text(Node n) const { return tree->text(n); }
     GumboTag tag(Node n) const { return tree->tag(n); }

@@ -34,6 +34,8 @@ protected:
         InCell,
         AfterBody,
         AfterAfterBody,
+        InSelect,
+        InSelectInTable,
     };
     enum class Quirks { No, Yes, Unknown };
 

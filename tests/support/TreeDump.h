@@ -65,7 +65,9 @@ inline void dumpGumbo(const GumboNode* node, int depth, std::string& out) {
                     const auto* attr = static_cast<const GumboAttribute*>(e.attributes.data[a]);
                     line(out, depth + 1, std::string(attr->name) + "=\"" + attr->value + "\"");
                 }
-                dumpGumbo(c, depth + 1, out);
+                // The compact tree keeps no template contents: no part of
+                // the document a browser shows.
+                if (c->type != GUMBO_NODE_TEMPLATE) dumpGumbo(c, depth + 1, out);
                 break;
             }
             default:
