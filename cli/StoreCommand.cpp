@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "html/HtmlDocument.h"
 #include "tables/RowStore.h"
@@ -193,7 +194,11 @@ int runStore(int argc, char** argv) {
     if (path.empty()) return fail(Files::describe(ENOENT, path));
 
     const auto started = std::chrono::steady_clock::now();
-    const HtmlDocument factory;
+    // Not in the usage: KORVELIN_FULL_PARSER=1 reads with the full parser
+    // alone, to compare its output with the compact tree builder's.
+    HtmlLimits limits;
+    limits.compactBuilder = Environment::get("KORVELIN_FULL_PARSER") != "1";
+    const HtmlDocument factory(limits);
     auto document = factory.createDocumentFromUrl(path, "");
     while (!document->waitUntilComplete(std::chrono::milliseconds(200))) {
     }

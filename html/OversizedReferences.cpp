@@ -1,5 +1,6 @@
 #include "html/OversizedReferences.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -37,38 +38,127 @@ std::size_t oversizedEnd(std::string_view text, std::size_t at) {
     return i < text.size() && text[i] == ';' ? i + 1 : i;
 }
 
-// Where the raw text opened by the start tag at text[at] ends (past its end
-// tag's '<'), or `at` when no raw text element starts there.
-std::size_t skipUndecoded(std::string_view text, std::size_t at) {
-    static constexpr std::array<std::string_view, 6> kRaw{"script", "style",   "xmp",
-                                                          "iframe", "noembed", "noframes"};
-    if (text.compare(at, 4, "<!--") == 0) {
-        const std::size_t end = text.find("-->", at + 4);
-        return end == std::string_view::npos ? text.size() : end + 3;
-    }
-    if (text.compare(at, 9, "<![CDATA[") == 0) {
-        const std::size_t end = text.find("]]>", at + 9);
-        return end == std::string_view::npos ? text.size() : end + 3;
-    }
-    for (const std::string_view name : kRaw) {
-        if (at + 1 + name.size() >= text.size() ||
-            !Ascii::equalsNoCase(text.substr(at + 1, name.size()), name)) {
-            continue;
-        }
-        const char after = text[at + 1 + name.size()];
-        if (!Ascii::isSpace(after) && after != '>' && after != '/') continue;
-        // The first "</name" ends it, whatever its case.
-        for (std::size_t lt = text.find("</", at + 1); lt != std::string_view::npos;
-             lt = text.find("</", lt + 2)) {
-            if (Ascii::equalsNoCase(text.substr(lt + 2, name.size()), name)) return lt + 1;
-        }
-        return text.size();
-    }
-    if (at + 10 <= text.size() && Ascii::equalsNoCase(text.substr(at + 1, 9), "plaintext")) {
-        return text.size();
-    }
-    return at;
+bool isTagSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
+
+// Copies text to `out`, rewriting oversized references; references are
+// read where the parser decodes them (text, attribute values) and copied
+// as they are elsewhere.
+class Repair {
+public:
+    explicit Repair(std::string_view text) : text_(text) { out_.reserve(text.size() + 16); }
+
+    bool run() {
+        while (i_ < text_.size()) {
+            const std::size_t next = text_.find('<', i_);
+            decoded(next == std::string_view::npos ? text_.size() : next);
+            if (i_ < text_.size()) markup();
+        }
+        return changed_;
+    }
+    std::string& out() { return out_; }
+
+private:
+    // text_[i_, to) where references are decoded.
+    void decoded(std::size_t to) {
+        while (i_ < to) {
+            const std::size_t amp = text_.find('&', i_);
+            const std::size_t at = amp == std::string_view::npos || amp >= to ? to : amp;
+            verbatim(at);
+            if (at >= to) return;
+            const std::size_t end = oversizedEnd(text_.substr(0, to), at);
+            if (end == 0) {
+                verbatim(at + 1);
+                continue;
+            }
+            out_ += kReplacement;
+            changed_ = true;
+            i_ = end;
+        }
+    }
+    void verbatim(std::size_t to) {
+        out_.append(text_.data() + i_, to - i_);
+        i_ = to;
+    }
+    void verbatimPast(std::string_view end) {
+        const std::size_t at = text_.find(end, i_);
+        verbatim(at == std::string_view::npos ? text_.size() : at + end.size());
+    }
+
+    // At '<'.
+    void markup() {
+        const std::string_view rest = text_.substr(i_);
+        if (rest.starts_with("<!--")) return verbatimPast("-->");
+        if (rest.starts_with("<![CDATA[")) return verbatimPast("]]>");
+        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) return verbatimPast(">");
+        const bool end = rest.size() > 1 && rest[1] == '/';
+        const std::size_t nameAt = end ? 2 : 1;
+        if (rest.size() <= nameAt || !Ascii::isAlpha(rest[nameAt])) {
+            if (end) return verbatimPast(">");
+            return verbatim(i_ + 1);
+        }
+        std::size_t n = nameAt;
+        while (n < rest.size() && !isTagSpace(rest[n]) && rest[n] != '/' && rest[n] != '>') ++n;
+        const std::string name = Ascii::lowerCase(rest.substr(nameAt, n - nameAt));
+        verbatim(i_ + n);
+        if (end) return verbatimPast(">");
+        attributes();
+        rawText(name);
+    }
+
+    void attributes() {
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (c == '>') return verbatim(i_ + 1);
+            if (isTagSpace(c) || c == '/') {
+                verbatim(i_ + 1);
+                continue;
+            }
+            std::size_t n = i_ + 1;  // a name may start with '='
+            while (n < text_.size() && !isTagSpace(text_[n]) && text_[n] != '/' &&
+                   text_[n] != '>' && text_[n] != '=') {
+                ++n;
+            }
+            verbatim(n);
+            while (i_ < text_.size() && isTagSpace(text_[i_])) verbatim(i_ + 1);
+            if (i_ >= text_.size() || text_[i_] != '=') continue;
+            verbatim(i_ + 1);
+            while (i_ < text_.size() && isTagSpace(text_[i_])) verbatim(i_ + 1);
+            if (i_ >= text_.size()) return;
+            const char q = text_[i_];
+            if (q == '"' || q == '\'') {
+                verbatim(i_ + 1);
+                const std::size_t close = text_.find(q, i_);
+                decoded(close == std::string_view::npos ? text_.size() : close);
+                if (i_ < text_.size()) verbatim(i_ + 1);
+                continue;
+            }
+            std::size_t v = i_;
+            while (v < text_.size() && !isTagSpace(text_[v]) && text_[v] != '>') ++v;
+            decoded(v);
+        }
+    }
+
+    // After the start tag of `name`: the raw text it opens, if any.
+    void rawText(const std::string& name) {
+        static constexpr std::array<std::string_view, 6> kRaw{"script", "style",   "xmp",
+                                                              "iframe", "noembed", "noframes"};
+        if (name == "plaintext") return verbatim(text_.size());
+        if (std::find(kRaw.begin(), kRaw.end(), name) == kRaw.end()) return;
+        // The first "</name" ends it, whatever its case.
+        for (std::size_t lt = text_.find("</", i_); lt != std::string_view::npos;
+             lt = text_.find("</", lt + 2)) {
+            if (Ascii::equalsNoCase(text_.substr(lt + 2, name.size()), name)) return verbatim(lt);
+        }
+        verbatim(text_.size());
+    }
+
+    std::string_view text_;
+    std::size_t i_ = 0;
+    std::string out_;
+    bool changed_ = false;
+};
 
 }  // namespace
 
@@ -86,33 +176,10 @@ bool OversizedReferences::repair(std::string& text) {
         }
     }
     if (!suspect) return false;
-    std::string out;
-    out.reserve(text.size());
-    bool changed = false;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t next = text.find_first_of("<&", i);
-        if (next == std::string::npos) break;
-        out.append(text, i, next - i);
-        if (text[next] == '<') {
-            const std::size_t end = skipUndecoded(text, next);
-            const std::size_t to = end > next ? end : next + 1;
-            out.append(text, next, to - next);
-            i = to;
-            continue;
-        }
-        if (const std::size_t end = oversizedEnd(text, next); end != 0) {
-            out += kReplacement;
-            changed = true;
-            i = end;
-            continue;
-        }
-        out += '&';
-        i = next + 1;
-    }
-    if (i < text.size()) out.append(text, i, std::string::npos);
-    if (changed) text = std::move(out);
-    return changed;
+    Repair repair(text);
+    if (!repair.run()) return false;
+    text = std::move(repair.out());
+    return true;
 }
 
 }  // namespace korvelin
