@@ -183,8 +183,8 @@ TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
         {"<a title=\"&#x80000000;\" href=\"?a=&#99999999999;\">q</a>", "\">q</a>"},
         {"<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>&#99999999",
          "<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>"},
-        {"<p><td:c&#xffffffff; a&#99999999=&#x80000000;>x</p&#99999999;>",
-         "<td:c&#xffffffff; a&#99999999=\xEF\xBF\xBD>x</p&#99999999;>"},
+        {"<p><td:c&#xffffffff; a&#99999999=&#x80000000;>x</td:c&#xffffffff;>&#99999999;",
+         "<td:c&#xffffffff; a&#99999999=\xEF\xBF\xBD>x</td:c&#xffffffff;>"},
     };
     for (auto [html, kept] : cases) {
         SCOPED_TRACE(html);
