@@ -39,9 +39,13 @@ public:
         while (pos_ < n) {
             const std::size_t start = pos_;
             const std::size_t lt = textRunEnd();
-            if (lt > start) text(textRun(start, lt));
+            if (lt > start) {
+                text(textRun(start, lt));
+                textEnd_ = lt;
+            }
             if (lt >= n) break;
             pos_ = lt;
+            tagStart_ = lt;
             markup();
             if ((++markups_ & 0xFFF) == 0) {
                 checkBudget();
@@ -130,7 +134,8 @@ private:
         }
         // A second html start tag adds its attributes to the first one.
         if (t.tag == GUMBO_TAG_HTML && mode_ != Mode::Initial && mode_ != Mode::BeforeHtml) {
-            decline("a second html start tag");
+            mergeAttributes(stack_[1].id, t);
+            return;
         }
         while (startIn(t)) {
         }

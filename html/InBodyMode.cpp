@@ -76,7 +76,11 @@ void InBodyMode::startInBody(const HtmlToken& t) {
         case GUMBO_TAG_PLAINTEXT:
             return plaintext(t);
         case GUMBO_TAG_BODY:
-            decline("a second body start tag");
+            // A second body start tag adds its attributes to the body.
+            if (stack_.size() > 2 && stack_[2].tag == GUMBO_TAG_BODY) {
+                mergeAttributes(stack_[2].id, t);
+            }
+            return;
         case GUMBO_TAG_HR:
             closeP();
             insertVoid(t);
@@ -229,7 +233,9 @@ void InBodyMode::endForm() {
     // The parser places text that runs up to </form> after the form, not in
     // it.
     const Id last = tree_.node(form).last;
-    if (last != kNone && tree_.isText(last)) decline("text right before </form>");
+    if (last != kNone && tree_.isText(last) && !moveTrailingText(form)) {
+        decline("text right before </form> after an ignored tag or a comment");
+    }
     pop();
 }
 

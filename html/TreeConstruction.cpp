@@ -165,4 +165,50 @@ std::optional<std::string_view> TreeConstruction::attributeOf(const HtmlToken& t
     return std::nullopt;
 }
 
+void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
+    if (t.attributes.empty()) return;
+    const HtmlTree::Node& node = tree_.nodes_[id];
+    std::vector<HtmlTree::Attribute> merged(tree_.attributes_.begin() + node.begin,
+                                            tree_.attributes_.begin() + node.begin + node.size);
+    const auto base = static_cast<std::uint32_t>(tree_.buffer_.size());
+    tree_.buffer_ += t.text;
+    for (const auto& [name, value] : t.attributes) {
+        const std::string_view n(t.text.data() + name.begin, name.size);
+        const bool present = std::any_of(merged.begin(), merged.end(), [&](const auto& a) {
+            return tree_.view(a.name) == n;
+        });
+        if (!present) merged.push_back({{base + name.begin, name.size}, {base + value.begin, value.size}});
+    }
+    HtmlTree::Node& target = tree_.nodes_[id];
+    target.begin = static_cast<std::uint32_t>(tree_.attributes_.size());
+    target.size = static_cast<std::uint32_t>(merged.size());
+    tree_.attributes_.insert(tree_.attributes_.end(), merged.begin(), merged.end());
+}
+
+bool TreeConstruction::moveTrailingText(Id parent) {
+    HtmlTree::Node& p = tree_.nodes_[parent];
+    const Id text = p.last;
+    if (textEnd_ != tagStart_) return false;  // a comment or the like came between
+    Id before = kNone;
+    for (Id c = p.first; c != text; c = tree_.nodes_[c].next) {
+        work(1);
+        before = c;
+    }
+    // The parser's held-back text reaches back past the tag before it when
+    // that tag added nothing (an ignored end tag): two runs here.
+    if (before != kNone && tree_.isText(before)) return false;
+    if (before == kNone) {
+        p.first = kNone;
+    } else {
+        tree_.nodes_[before].next = kNone;
+    }
+    p.last = before;
+    const Id grand = p.parent;
+    HtmlTree::Node& g = tree_.nodes_[grand];
+    tree_.nodes_[text].parent = grand;
+    tree_.nodes_[g.last].next = text;
+    g.last = text;
+    return true;
+}
+
 }  // namespace korvelin::builder

@@ -70,6 +70,14 @@ protected:
     Span addText(std::size_t from, std::size_t to, bool decodeReferences);
 
     static std::optional<std::string_view> attributeOf(const HtmlToken& t, std::string_view name);
+    // Adds the attributes of `t` that the element lacks, as a second html
+    // or body start tag does.
+    void mergeAttributes(Id id, const HtmlToken& t);
+    // Moves the text that ends `parent`'s children to just after `parent`,
+    // where the parser puts the text it holds back when an end tag takes an
+    // element off the stack without popping it (</form>). False when that
+    // text is not one run right before the end tag.
+    bool moveTrailingText(Id parent);
 
     HtmlTree tree_;
     Mode mode_ = Mode::Initial;
@@ -79,6 +87,9 @@ protected:
     bool foster_ = false;
     Id form_ = kNone;  // the form element start tags go to, while there is one
     Id head_ = kNone;
+    // Where the last text run ended and the last tag started.
+    std::size_t textEnd_ = 0;
+    std::size_t tagStart_ = 0;
 
 private:
     void fosterParent(Id id);

@@ -123,6 +123,11 @@ const std::vector<std::string> kTaken = {
     "</template><option>o</select>",
     "</template><p>stray</template>end</body></html></template>after",
     "<p><noscript><p class=notice>needs scripts</p></noscript>x",
+    "<form class=search>\n  <input name=q>\n  </form>\n<div><form><span>s</span>t</form>u</div>",
+    "<table><tr><td><form><input> x</form>y</td></tr></table>",
+    "<html lang=en><body class=a><p>x<body class=b id=c><html id=d lang=fr>"
+    "<table><body x=1><html y=2><tr><td>c</table><select><html z=3></select>"
+    "</body></html><html w=4><body v=5>",
     "<table><svg><rect/></svg><tr><td>fostered logo</td></tr></table>",
     "<p>E = <math><mi>m</mi><mo>&#x2062;</mo><msup><mi>c</mi><mn>2</mn></msup>"
     "<annotation-xml definitionurl=u><svg><g/></svg></annotation-xml></math></p>",
@@ -152,7 +157,8 @@ const std::vector<std::string> kDeclined = {
     "<frameset></frameset>",
     "<foo>x</bar>y</foo>",
     "<p a b a c>repeated attribute without a value</p>",
-    "<form>text right before the end tag</form>",
+    "<form><input>a</span>b</form>",
+    "<form>a<!-- c --></form>",
 };
 
 }  // namespace
