@@ -90,7 +90,9 @@ private:
     void markup() {
         const std::string_view rest = text_.substr(i_);
         if (rest.starts_with("<!--")) return verbatimPast("-->");
-        if (rest.starts_with("<![CDATA[")) return verbatimPast("]]>");
+        // A CDATA section only inside svg or math; elsewhere it is a comment
+        // that ends at the first '>'.
+        if (rest.starts_with("<![CDATA[") && foreign_ > 0) return verbatimPast("]]>");
         if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) return verbatimPast(">");
         const bool end = rest.size() > 1 && rest[1] == '/';
         const std::size_t nameAt = end ? 2 : 1;
@@ -102,6 +104,13 @@ private:
         while (n < rest.size() && !isTagSpace(rest[n]) && rest[n] != '/' && rest[n] != '>') ++n;
         const std::string name = Ascii::lowerCase(rest.substr(nameAt, n - nameAt));
         verbatim(i_ + n);
+        if (name == "svg" || name == "math") {
+            if (!end) {
+                ++foreign_;
+            } else if (foreign_ > 0) {
+                --foreign_;
+            }
+        }
         if (end) return verbatimPast(">");
         attributes();
         rawText(name);
@@ -158,6 +167,8 @@ private:
     std::size_t i_ = 0;
     std::string out_;
     bool changed_ = false;
+    // svg and math elements open, roughly: where CDATA sections are read.
+    int foreign_ = 0;
 };
 
 }  // namespace
