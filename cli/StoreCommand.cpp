@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "html/HtmlDocument.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "html/HtmlDocument.h"
 #include "tables/RowStore.h"
 #include "tables/TableWalk.h"
 
@@ -181,8 +181,8 @@ void explain(const HtmlDocument& document, std::chrono::steady_clock::time_point
         reader = "full parser (" + document.declined() + ", line " +
                  std::to_string(document.declinedLine()) + ")";
     }
-    std::fprintf(stderr, "korvelin-cli: reader: %s; %.3f s, peak memory %ld KiB\n",
-                 reader.c_str(), seconds, static_cast<long>(usage.ru_maxrss));
+    std::fprintf(stderr, "korvelin-cli: reader: %s; %.3f s, peak memory %ld KiB\n", reader.c_str(),
+                 seconds, static_cast<long>(usage.ru_maxrss));
 }
 
 }  // namespace

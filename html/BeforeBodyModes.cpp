@@ -218,8 +218,8 @@ void BeforeBodyModes::skipTemplateContents() {
     // The contents are tokenized as the parser tokenizes them, so that its
     // end tag is found where the parser finds it: not inside a comment,
     // script, style or other raw text, nor inside a nested template.
-    static constexpr TagSet kRawText{GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE,   GUMBO_TAG_XMP,
-                                     GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
+    static constexpr TagSet kRawText{GUMBO_TAG_SCRIPT,   GUMBO_TAG_STYLE,   GUMBO_TAG_XMP,
+                                     GUMBO_TAG_IFRAME,   GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
                                      GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE};
     HtmlToken tag;
     std::size_t depth = 1;

@@ -104,14 +104,14 @@ const std::string_view* renamed(const std::array<Rename, N>& table, std::string_
 // HTML start tags that end an island: the parser closes its elements and
 // reads the tag as HTML.
 constexpr TagSet kBreakout{
-    GUMBO_TAG_B,      GUMBO_TAG_BIG,    GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,    GUMBO_TAG_BR,
-    GUMBO_TAG_CENTER, GUMBO_TAG_CODE,   GUMBO_TAG_DD,         GUMBO_TAG_DIV,     GUMBO_TAG_DL,
-    GUMBO_TAG_DT,     GUMBO_TAG_EM,     GUMBO_TAG_EMBED,      GUMBO_TAG_H1,      GUMBO_TAG_H2,
-    GUMBO_TAG_H3,     GUMBO_TAG_H4,     GUMBO_TAG_H5,         GUMBO_TAG_H6,      GUMBO_TAG_HEAD,
-    GUMBO_TAG_HR,     GUMBO_TAG_I,      GUMBO_TAG_IMG,        GUMBO_TAG_LI,      GUMBO_TAG_LISTING,
-    GUMBO_TAG_MENU,   GUMBO_TAG_META,   GUMBO_TAG_NOBR,       GUMBO_TAG_OL,      GUMBO_TAG_P,
-    GUMBO_TAG_PRE,    GUMBO_TAG_RUBY,   GUMBO_TAG_S,          GUMBO_TAG_SMALL,   GUMBO_TAG_SPAN,
-    GUMBO_TAG_STRONG, GUMBO_TAG_STRIKE, GUMBO_TAG_SUB,        GUMBO_TAG_SUP,     GUMBO_TAG_TABLE,
+    GUMBO_TAG_B,      GUMBO_TAG_BIG,    GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,  GUMBO_TAG_BR,
+    GUMBO_TAG_CENTER, GUMBO_TAG_CODE,   GUMBO_TAG_DD,         GUMBO_TAG_DIV,   GUMBO_TAG_DL,
+    GUMBO_TAG_DT,     GUMBO_TAG_EM,     GUMBO_TAG_EMBED,      GUMBO_TAG_H1,    GUMBO_TAG_H2,
+    GUMBO_TAG_H3,     GUMBO_TAG_H4,     GUMBO_TAG_H5,         GUMBO_TAG_H6,    GUMBO_TAG_HEAD,
+    GUMBO_TAG_HR,     GUMBO_TAG_I,      GUMBO_TAG_IMG,        GUMBO_TAG_LI,    GUMBO_TAG_LISTING,
+    GUMBO_TAG_MENU,   GUMBO_TAG_META,   GUMBO_TAG_NOBR,       GUMBO_TAG_OL,    GUMBO_TAG_P,
+    GUMBO_TAG_PRE,    GUMBO_TAG_RUBY,   GUMBO_TAG_S,          GUMBO_TAG_SMALL, GUMBO_TAG_SPAN,
+    GUMBO_TAG_STRONG, GUMBO_TAG_STRIKE, GUMBO_TAG_SUB,        GUMBO_TAG_SUP,   GUMBO_TAG_TABLE,
     GUMBO_TAG_TT,     GUMBO_TAG_U,      GUMBO_TAG_UL,         GUMBO_TAG_VAR,
 };
 
@@ -131,9 +131,9 @@ bool ForeignContent::foreignText() const {
     if (ns == GUMBO_NAMESPACE_SVG && kSvgHtmlPoints[tag]) return false;
     if (ns == GUMBO_NAMESPACE_MATHML && tag == GUMBO_TAG_ANNOTATION_XML) {
         const HtmlTree::Attribute* encoding = tree_.attribute(id, "encoding");
-        if (encoding != nullptr && (Ascii::equalsNoCase(tree_.view(encoding->value), "text/html") ||
-                                    Ascii::equalsNoCase(tree_.view(encoding->value),
-                                                        "application/xhtml+xml"))) {
+        if (encoding != nullptr &&
+            (Ascii::equalsNoCase(tree_.view(encoding->value), "text/html") ||
+             Ascii::equalsNoCase(tree_.view(encoding->value), "application/xhtml+xml"))) {
             return false;
         }
     }
@@ -187,9 +187,9 @@ void ForeignContent::foreignStartTag(const HtmlToken& t) {
     if (!foreignText() && !(ns == GUMBO_NAMESPACE_MATHML && kMathTextPoints[at])) {
         decline("HTML inside svg or math");
     }
-    const bool fontBreaks = t.tag == GUMBO_TAG_FONT &&
-                            (attributeOf(t, "color") || attributeOf(t, "face") ||
-                             attributeOf(t, "size"));
+    const bool fontBreaks =
+        t.tag == GUMBO_TAG_FONT &&
+        (attributeOf(t, "color") || attributeOf(t, "face") || attributeOf(t, "size"));
     if (kBreakout[t.tag] || fontBreaks) decline("an HTML element breaking out of svg or math");
     insertForeign(t, ns);
 }

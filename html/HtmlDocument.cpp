@@ -18,14 +18,14 @@
 
 #include "base/Ascii.h"
 #include "html/ControlCharacters.h"
-#include "platform/Files.h"
 #include "html/GumboArena.h"
 #include "html/HtmlTreeBuilder.h"
-#include "html/OversizedReferences.h"
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
+#include "html/OversizedReferences.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
+#include "platform/Files.h"
 
 namespace korvelin {
 namespace {

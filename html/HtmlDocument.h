@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "html/HtmlTree.h"
 #include "base/Result.h"
+#include "html/HtmlTree.h"
 
 struct GumboInternalNode;
 

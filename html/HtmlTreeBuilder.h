@@ -26,7 +26,7 @@ class HtmlTreeBuilder {
 public:
     struct Outcome {
         std::optional<HtmlTree> tree;
-        std::string declined;  // why, when there is no tree
+        std::string declined;          // why, when there is no tree
         std::size_t declinedLine = 0;  // where (from 1), when there is no tree
     };
 

@@ -180,7 +180,9 @@ bool OversizedReferences::repair(std::string& text) {
         std::size_t i = at + 2;
         if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) ++i;
         std::size_t n = 0;
-        while (i + n < text.size() && (Ascii::isAlpha(text[i + n]) || (text[i + n] >= '0' && text[i + n] <= '9'))) ++n;
+        while (i + n < text.size() &&
+               (Ascii::isAlpha(text[i + n]) || (text[i + n] >= '0' && text[i + n] <= '9')))
+            ++n;
         if (n >= 6) {
             suspect = true;
             break;

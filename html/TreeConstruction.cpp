@@ -174,10 +174,10 @@ void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
     tree_.buffer_ += t.text;
     for (const auto& [name, value] : t.attributes) {
         const std::string_view n(t.text.data() + name.begin, name.size);
-        const bool present = std::any_of(merged.begin(), merged.end(), [&](const auto& a) {
-            return tree_.view(a.name) == n;
-        });
-        if (!present) merged.push_back({{base + name.begin, name.size}, {base + value.begin, value.size}});
+        const bool present = std::any_of(merged.begin(), merged.end(),
+                                         [&](const auto& a) { return tree_.view(a.name) == n; });
+        if (!present)
+            merged.push_back({{base + name.begin, name.size}, {base + value.begin, value.size}});
     }
     HtmlTree::Node& target = tree_.nodes_[id];
     target.begin = static_cast<std::uint32_t>(tree_.attributes_.size());
