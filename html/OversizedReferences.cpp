@@ -113,7 +113,8 @@ private:
         }
         if (end) return verbatimPast(">");
         attributes();
-        rawText(name);
+        // Inside svg or math, style and script are elements like any other.
+        if (foreign_ == 0) rawText(name);
     }
 
     void attributes() {
