@@ -101,6 +101,13 @@ const std::vector<std::string> kTaken = {
     "<body><p>x</p><table><tr><td>1</td></tr></table></body></html>",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><table><tr><td>x",
     "<!DOCTYPE><p>odd doctype</p>",
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<p>a<table><td>x</table>",
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/REC-html40/loose.dtd\"><p>a<table><td>x</table>",
+    "<!doctype html public '-//W3C//DTD XHTML 1.0 Strict//EN'\n  'x.dtd' ><p>a<table><td>x</table>",
+    "<!DOCTYPE html SYSTEM \"about:legacy-compat\"><p>a<table><td>x</table>",
+    "<!DOCTYPE svg><p>a<table><td>x</table>",
+    "<!DOCTYPE htmlx PUBLIC \"x\"><p>a<table><td>x</table>",
     "a<! bogus >c</ 1>d<?pi>e",
     "<body><svg viewbox=\"0 0 9 9\" xmlns=\"http://www.w3.org/2000/svg\" "
     "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Logo</title><desc>d</desc>"
@@ -152,7 +159,9 @@ const std::vector<std::string> kDeclined = {
     "a\x01b \xc2\x85 \x7f",
     "a &#",
     "&#x10FFFF;",
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC \"HTML\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC -//W3C//DTD><p>an unquoted identifier<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",
     "<foo>x</bar>y</foo>",
