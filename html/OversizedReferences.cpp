@@ -150,18 +150,23 @@ private:
         }
     }
 
-    // After the start tag of `name`: the raw text it opens, if any.
+    // After the start tag of `name`: the raw text it opens, if any. Only
+    // the end tag ends it; references are decoded in title and textarea.
     void rawText(const std::string& name) {
-        static constexpr std::array<std::string_view, 6> kRaw{"script", "style",   "xmp",
-                                                              "iframe", "noembed", "noframes"};
+        static constexpr std::array<std::string_view, 8> kRaw{
+            "script", "style", "xmp", "iframe", "noembed", "noframes", "title", "textarea"};
         if (name == "plaintext") return verbatim(text_.size());
         if (std::find(kRaw.begin(), kRaw.end(), name) == kRaw.end()) return;
-        // The first "</name" ends it, whatever its case.
+        std::size_t end = text_.size();
         for (std::size_t lt = text_.find("</", i_); lt != std::string_view::npos;
              lt = text_.find("</", lt + 2)) {
-            if (Ascii::equalsNoCase(text_.substr(lt + 2, name.size()), name)) return verbatim(lt);
+            if (Ascii::equalsNoCase(text_.substr(lt + 2, name.size()), name)) {
+                end = lt;
+                break;
+            }
         }
-        verbatim(text_.size());
+        if (name == "title" || name == "textarea") return decoded(end);
+        verbatim(end);
     }
 
     std::string_view text_;

@@ -200,6 +200,8 @@ TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
          "<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>"},
         {"<p><td:c&#xffffffff; a&#99999999=&#x80000000;>x</td:c&#xffffffff;>&#99999999;",
          "<td:c&#xffffffff; a&#99999999=\xEF\xBF\xBD>x</td:c&#xffffffff;>"},
+        {"<textarea><b&#99999999;></textarea><title>&#99999999;</title>",
+         "<textarea><b\xEF\xBF\xBD>"},
     };
     for (auto [html, kept] : cases) {
         SCOPED_TRACE(html);
