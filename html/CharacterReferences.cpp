@@ -71,12 +71,9 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
     if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
         cp = kWindows1252[cp - 0x80];
     }
-    const bool control =
-        (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\f') || (cp >= 0x7F && cp < 0xA0);
-    const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
-    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || control || nonCharacter) {
-        decline("a numeric character reference the parser replaces");
-    }
+    // NUL and surrogates stand for U+FFFD; control characters and
+    // noncharacters are the parser's text as they are (a page's "&#13;").
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     Utf8::append(out, cp);
     return i < to && in[i] == ';' ? i + 1 : i;
 }

@@ -94,6 +94,8 @@ const std::vector<std::string> kTaken = {
     "&copy 2024 &amp &ltx &notit; &notin; &AMP &eacutex",
     "<a href=\"?a=1&copy=2&copy;&amp=3&lt&b=4&para;m\" title='&copy x'>q</a>",
     "&#65 &#x41x &#128; &#150; &#x9F; &#38;&#60;",
+    "&#0; &#xD800; &#13; &#11; &#1; &#127; &#x81; &#x9D; &#xFDD0; &#xFFFE; &#x10FFFF;"
+    "<a title='&#13;&#0;&#xDFFF;&#x1FFFF;'>x</a>",
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><body>x</body></html>",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
@@ -158,7 +160,6 @@ const std::vector<std::string> kDeclined = {
     std::string("x\0y", 3),
     "a\x01b \xc2\x85 \x7f",
     "a &#",
-    "&#x10FFFF;",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//\"><p>a legacy doctype<table>",
     "<!DOCTYPE html PUBLIC \"HTML\"><p>a legacy doctype<table>",
     "<!DOCTYPE html PUBLIC -//W3C//DTD><p>an unquoted identifier<table>",
