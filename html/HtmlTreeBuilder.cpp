@@ -186,7 +186,13 @@ private:
             if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
             return foreignEndTag(t);
         }
-        if (t.tag == GUMBO_TAG_BR) decline("a </br> end tag");
+        // </br> is a br, without its attributes, in every mode.
+        if (t.tag == GUMBO_TAG_BR) {
+            HtmlToken br;
+            br.tag = GUMBO_TAG_BR;
+            br.name = "br";
+            return startTag(br);
+        }
         // Templates are closed where they open (their contents are passed
         // over), so a template end tag here closes none and is dropped; in
         // the modes that do not drop stray end tags it still counts.

@@ -132,6 +132,9 @@ const std::vector<std::string> kTaken = {
     "</template><option>o</select>",
     "</template><p>stray</template>end</body></html></template>after",
     "<p><noscript><p class=notice>needs scripts</p></noscript>x",
+    "</br><head></br class=x><p>a</br>b<table></br><tr></br><td>c</br></td><td><b>d</p></br>"
+    "</table><select></br><option>e</select></body></br></html></br>",
+    "<table><colgroup></br><col></table>",
     "<form class=search>\n  <input name=q>\n  </form>\n<div><form><span>s</span>t</form>u</div>",
     "<table><tr><td><form><input> x</form>y</td></tr></table>",
     "<html lang=en><body class=a><p>x<body class=b id=c><html id=d lang=fr>"
