@@ -194,14 +194,16 @@ void ForeignContent::foreignStartTag(const HtmlToken& t) {
     insertForeign(t, ns);
 }
 
-void ForeignContent::foreignEndTag(const HtmlToken& t) {
+void ForeignContent::foreignEndTag() {
     // The parser closes the innermost island element of the end tag's name,
-    // by the names as written.
+    // by the names as written; the end tag's "name" is all that stands
+    // between "</" and ">", so "</svg >" closes nothing.
+    const std::string_view written = in_.substr(tagStart_ + 2, pos_ - 1 - (tagStart_ + 2));
     for (std::size_t i = stack_.size(); i-- > 1;) {
         work(1);
         const Id id = stack_[i].id;
         if (tree_.ns(id) == GUMBO_NAMESPACE_HTML) break;
-        if (Ascii::equalsNoCase(tree_.tagName(id), t.name)) {
+        if (Ascii::equalsNoCase(tree_.tagName(id), written)) {
             stack_.resize(i);
             return;
         }

@@ -27,7 +27,8 @@ protected:
     void insertForeign(const HtmlToken& t, GumboNamespaceEnum ns);
     // A start or end tag while an island is open.
     void foreignStartTag(const HtmlToken& t);
-    void foreignEndTag(const HtmlToken& t);
+    // An end tag, just read (from tagStart_ to pos_).
+    void foreignEndTag();
     // The CDATA section at pos_, inside an island.
     void cdata();
 

@@ -184,7 +184,7 @@ private:
     void endTag(const HtmlToken& t) {
         if (foreignOpen()) {
             if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
-            return foreignEndTag(t);
+            return foreignEndTag();
         }
         // </br> is a br, without its attributes, in every mode.
         if (t.tag == GUMBO_TAG_BR) {

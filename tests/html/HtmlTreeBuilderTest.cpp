@@ -145,6 +145,7 @@ const std::vector<std::string> kTaken = {
     "<annotation-xml definitionurl=u><svg><g/></svg></annotation-xml></math></p>",
     "<svg><style>td { x: 1 }</style><script>1<2</script><![CDATA[<b>raw</b>]]></svg>",
     "<svg><g><path></svg>closed together<math><mi><mglyph/></math>",
+    "<svg><G x><Path></G></SVG>after",
 };
 
 // Markup the parser repairs in ways the builder leaves to it.
@@ -155,6 +156,7 @@ const std::vector<std::string> kDeclined = {
     "<svg><foreignObject><p>html in svg</p></foreignObject></svg>",
     "<math><mi><b>x</b></mi></math>",
     "<svg><g></p></svg>",
+    "<p><math><mi>m</mi/x>n</mi ></math >o<svg><g></g\n></svg></svg>",
     "<table><tr><td>cell<p><a style=\"display:none\">hidden<plaintext>secret</table>",
     "<p><a href=x>link<plaintext>text after it",
     "<svg><p>breakout</p></svg>",
