@@ -111,8 +111,21 @@ private:
                 --foreign_;
             }
         }
-        if (end) return verbatimPast(">");
+        // A select list drops the start tags of raw text elements but
+        // script's; these end it.
+        static constexpr std::array<std::string_view, 12> kEndSelect{
+            "select", "input", "keygen", "textarea", "caption", "table",
+            "tbody",  "tfoot", "thead",  "tr",       "td",      "th"};
+        const bool endsSelect =
+            std::find(kEndSelect.begin(), kEndSelect.end(), name) != kEndSelect.end();
+        if (end) {
+            if (name == "select") select_ = false;
+            return verbatimPast(">");
+        }
+        const bool wasSelect = select_;
+        if (endsSelect) select_ = name == "select" && !wasSelect;
         attributes();
+        if (select_ && name != "script") return;
         // Inside svg or math, style and script are elements like any other.
         if (foreign_ == 0) rawText(name);
     }
@@ -175,6 +188,8 @@ private:
     bool changed_ = false;
     // svg and math elements open, roughly: where CDATA sections are read.
     int foreign_ = 0;
+    // A select list open, roughly.
+    bool select_ = false;
 };
 
 }  // namespace

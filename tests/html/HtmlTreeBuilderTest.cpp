@@ -208,6 +208,8 @@ TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
          "<td:c&#xffffffff; a&#99999999=\xEF\xBF\xBD>x</td:c&#xffffffff;>"},
         {"<textarea><b&#99999999;></textarea><title>&#99999999;</title>",
          "<textarea><b\xEF\xBF\xBD>"},
+        {"<select><noframes>&#x80000000;</select><script>&#x80000000;</script>",
+         "<script>&#x80000000;</script>"},
     };
     for (auto [html, kept] : cases) {
         SCOPED_TRACE(html);
