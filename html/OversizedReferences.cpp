@@ -173,7 +173,11 @@ private:
         std::size_t end = text_.size();
         for (std::size_t lt = text_.find("</", i_); lt != std::string_view::npos;
              lt = text_.find("</", lt + 2)) {
-            if (Ascii::equalsNoCase(text_.substr(lt + 2, name.size()), name)) {
+            const std::size_t after = lt + 2 + name.size();
+            // "</style" ends it only as a whole name: "</styles>" does not.
+            if (Ascii::equalsNoCase(text_.substr(lt + 2, name.size()), name) &&
+                (after >= text_.size() || isTagSpace(text_[after]) || text_[after] == '/' ||
+                 text_[after] == '>')) {
                 end = lt;
                 break;
             }

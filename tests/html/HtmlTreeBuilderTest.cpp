@@ -210,6 +210,7 @@ TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
          "<textarea><b\xEF\xBF\xBD>"},
         {"<select><noframes>&#x80000000;</select><script>&#x80000000;</script>",
          "<script>&#x80000000;</script>"},
+        {"<style>t</styles>&#99999999;</style>&#99999999;", "</styles>&#99999999;</style>\xEF"},
     };
     for (auto [html, kept] : cases) {
         SCOPED_TRACE(html);
