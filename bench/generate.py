@@ -83,17 +83,37 @@ class Cells:
         return f'<td><table class="inner">{rows}</table></td>'
 
 
+# What a real site puts around its tables (--frame): a logo, a navigation
+# form with a select list, a notice for browsers without scripts, a template
+# for the page's scripts and a formula.
+FRAME = (
+    '<header><a href="/"><svg class="logo" viewBox="0 0 24 24" width="24" height="24" '
+    'xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">'
+    '<title>Home</title><path d="M12 2 2 12h3v8h6v-6h2v6h6v-8h3z"/>'
+    '<use xlink:href="#dot"/></svg></a>\n'
+    '<nav><form action="/search"><label>Report <select name="r">'
+    '<option value="1" selected>Stock</option><optgroup label="Other">'
+    '<option>Prices<option>Orders</optgroup></select></label>'
+    '<input name="q"><button>Go</button></form></nav></header>\n'
+    '<noscript><p class="notice">Sorting needs scripts.</p></noscript>\n'
+    '<template id="row"><tr><td class="k"></td><td></td></tr></template>\n'
+    '<p>Margins follow <math><mi>m</mi><mo>=</mo><mfrac><mi>p</mi><mi>c</mi></mfrac>'
+    '</math> throughout.</p>\n')
+
+
 class Page:
     """One output file, counting the bytes it has written."""
 
-    def __init__(self, path, title):
+    def __init__(self, path, title, frame=False):
         self.out = open(path, "w", encoding="utf-8", newline="\n")
         self.size = 0
         self.tables = 0
         self.write('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">'
                    f"<title>{title}</title>\n<style>td {{ padding: 2px }}</style>\n"
-                   "<script>var loaded = 1 < 2 && true;</script></head>\n<body>\n"
-                   f"<h1>{title}</h1>\n<p>Figures as of the last export. "
+                   "<script>var loaded = 1 < 2 && true;</script></head>\n<body>\n")
+        if frame:
+            self.write(FRAME)
+        self.write(f"<h1>{title}</h1>\n<p>Figures as of the last export. "
                    "Amounts in &euro;, names as entered.</p>\n")
 
     def write(self, text):
@@ -157,6 +177,8 @@ def main():
     parser.add_argument("--small-first", action="store_true", help="a small table before it")
     parser.add_argument("--mb", type=float, default=24.0, help="size of each file in MB (10^6 bytes)")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--frame", action="store_true",
+                        help="a site's frame around the tables: svg logo, select, noscript, template, math")
     parser.add_argument("--columns1", type=int, default=8)
     parser.add_argument("--columns2", type=int, default=6)
     args = parser.parse_args()
@@ -170,7 +192,7 @@ def main():
     rng1 = random.Random(args.seed * 2 + 1)
     rng2 = random.Random(args.seed * 2 + 2)
     c1, c2 = Cells(rng1), Cells(rng2)
-    p1, p2 = Page(args.file1, "Stock report"), Page(args.file2, "Stock prices")
+    p1, p2 = Page(args.file1, "Stock report", args.frame), Page(args.file2, "Stock prices", args.frame)
 
     # Table 1 of both files, in step: about 45% of each file.
     for page, columns in ((p1, args.columns1), (p2, args.columns2)):

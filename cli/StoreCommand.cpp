@@ -1,4 +1,6 @@
 // korvelin-cli store FILE: the row store of one HTML file as JSON.
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "cli/Commands.h"
 #include "html/HtmlDocument.h"
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "tables/RowStore.h"
 #include "tables/TableWalk.h"
@@ -18,7 +21,7 @@ namespace {
 
 void usage(FILE* out) {
     std::fputs(
-        "usage: korvelin-cli store [--] FILE\n"
+        "usage: korvelin-cli store [--explain] [--] FILE\n"
         "\n"
         "Reads every table of the HTML file FILE as the wizard does for HTML File #1\n"
         "and prints the stored tables as JSON on standard output:\n"
@@ -31,6 +34,10 @@ void usage(FILE* out) {
         "spanned cell repeated at every position it covers; \"columns\" is the\n"
         "width of the table's widest row, and each row lists that many texts\n"
         "(empty where the row has no cell).\n"
+        "\n"
+        "--explain also tells on standard error which reader read the file (the\n"
+        "fast tree builder, or the full parser and why), with the time taken and\n"
+        "the peak memory.\n"
         "\n"
         "Exit status: 0 on success, 2 when the file is missing, a folder,\n"
         "unreadable or refused (for example nested too deeply).\n",
@@ -91,6 +98,7 @@ bool writeAll(const std::string& text) {
 struct StoreRequest {
     std::string path;
     std::optional<int> exitStatus;
+    bool explain = false;
 };
 
 StoreRequest parseStore(int argc, char** argv) {
@@ -102,6 +110,10 @@ StoreRequest parseStore(int argc, char** argv) {
         if (!optionsDone && (arg == "--help" || arg == "-h")) {
             usage(stdout);
             return {{}, 0};
+        }
+        if (!optionsDone && arg == "--explain") {
+            request.explain = true;
+            continue;
         }
         if (!optionsDone && arg == "--") {
             optionsDone = true;
@@ -158,6 +170,26 @@ void appendTableJson(std::string& out, const RowStore& store, int number, int po
     out += "]}";
 }
 
+// Which reader read the document and why, the time so far and the peak
+// memory, on standard error.
+void explain(const HtmlDocument& document, std::chrono::steady_clock::time_point started) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::string reader;
+    if (document.compact()) {
+        reader = "tree builder";
+    } else if (!document.failure().empty()) {
+        reader = "none (" + oneLine(document.failure()) + ")";
+    } else {
+        reader = "full parser (" + document.declined() + ", line " +
+                 std::to_string(document.declinedLine()) + ")";
+    }
+    std::fprintf(stderr, "korvelin-cli: reader: %s; %.3f s, peak memory %ld KiB\n", reader.c_str(),
+                 seconds, static_cast<long>(usage.ru_maxrss));
+}
+
 }  // namespace
 
 int runStore(int argc, char** argv) {
@@ -166,11 +198,17 @@ int runStore(int argc, char** argv) {
     const std::string& path = request.path;
     if (path.empty()) return fail(Files::describe(ENOENT, path));
 
-    const HtmlDocument factory;
+    const auto started = std::chrono::steady_clock::now();
+    // Not in the usage: KORVELIN_FULL_PARSER=1 reads with the full parser
+    // alone, to compare its output with the compact tree builder's.
+    HtmlLimits limits;
+    limits.compactBuilder = Environment::get("KORVELIN_FULL_PARSER") != "1";
+    const HtmlDocument factory(limits);
     auto document = factory.createDocumentFromUrl(path, "");
     while (!document->waitUntilComplete(std::chrono::milliseconds(200))) {
     }
     auto walk = TableWalk::collect(*document);
+    if (request.explain) explain(*document, started);
     document.reset();  // the parse tree is the bulk of the memory; the walk holds the texts
     if (!walk) return fail(walk.error());
 

@@ -1,7 +1,8 @@
 // Bytes of an HTML file → the text the document reader prepares → the
 // compact tree builder. Whatever tree the builder makes must be the tree the
 // full HTML parser makes of the same text (less comments, which neither the
-// walk nor innerText reads); a text it declines is the parser's alone.
+// walk nor innerText reads, and template contents, which they skip); a text
+// it declines is the parser's alone.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "html/ControlCharacters.h"
 #include "html/HtmlTreeBuilder.h"
 #include "html/NestingEstimate.h"
+#include "html/OversizedReferences.h"
 #include "html/TextDecoder.h"
 #include "support/TreeDump.h"
 
@@ -29,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto built = korvelin::HtmlTreeBuilder::build(text, std::size_t{1} << 30);
     if (!built.tree) return 0;
     const std::string mine = korvelin::test::dump(*built.tree);
+    // The parser is given the text as the reader gives it: with references
+    // past the last code point repaired.
+    korvelin::OversizedReferences::repair(text);
     const std::string parsers = korvelin::test::dumpParsed(text);
     if (mine != parsers) {
         std::fprintf(stderr, "builder:\n%s\nparser:\n%s\n", mine.c_str(), parsers.c_str());

@@ -1,16 +1,82 @@
 #include "html/BeforeBodyModes.h"
 
+#include <optional>
+#include <string_view>
+
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
 
 namespace korvelin::builder {
 
+namespace {
+
+// The quoted identifier at the start of `rest` (moved past it), or nothing
+// when it is not quoted or not closed.
+std::optional<std::string_view> quoted(std::string_view& rest) {
+    if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return std::nullopt;
+    const std::size_t close = rest.find(rest[0], 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view id = rest.substr(1, close - 1);
+    rest.remove_prefix(close + 1);
+    return id;
+}
+
+std::size_t skipSpace(std::string_view& rest) {
+    std::size_t n = 0;
+    while (n < rest.size() && Ascii::isSpace(rest[n])) ++n;
+    rest.remove_prefix(n);
+    return n;
+}
+
+}  // namespace
+
+// Whether a doctype puts the page in quirks mode, which matters only where a
+// table meets an open paragraph. A name other than html does. The parser
+// compares the identifiers with its lists of legacy ones as whole strings,
+// ignoring case (the lists hold prefixes, so the "//EN" of real doctypes
+// keeps them from matching): only an identifier ending in "//" or one of a
+// few odd ones can match, and those, like any doctype of another shape, are
+// left unknown.
+TreeConstruction::Quirks BeforeBodyModes::quirksOf(std::string_view doctype) {
+    std::size_t n = 0;
+    while (n < doctype.size() && !Ascii::isSpace(doctype[n])) ++n;
+    if (!Ascii::equalsNoCase(doctype.substr(0, n), "html")) return Quirks::Yes;
+    std::string_view rest = doctype.substr(n);
+    skipSpace(rest);
+    if (rest.empty()) return Quirks::No;
+    const std::string_view keyword = rest.substr(0, 6);
+    const bool isPublic = Ascii::equalsNoCase(keyword, "public");
+    if (!isPublic && !Ascii::equalsNoCase(keyword, "system")) return Quirks::Unknown;
+    rest.remove_prefix(keyword.size());
+    if (skipSpace(rest) == 0) return Quirks::Unknown;
+    const auto first = quoted(rest);
+    if (!first) return Quirks::Unknown;
+    std::string_view publicId;
+    std::string_view systemId = *first;
+    if (isPublic) {
+        publicId = *first;
+        systemId = {};
+        if (skipSpace(rest) > 0 && !rest.empty()) {
+            const auto second = quoted(rest);
+            if (!second) return Quirks::Unknown;
+            systemId = *second;
+        }
+    }
+    skipSpace(rest);
+    if (!rest.empty()) return Quirks::Unknown;
+    if (publicId.ends_with("//") || Ascii::equalsNoCase(publicId, "html") ||
+        Ascii::equalsNoCase(publicId, "-/W3C/DTD HTML 4.0 Transitional/EN") ||
+        Ascii::equalsNoCase(systemId,
+                            "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+        return Quirks::Unknown;
+    }
+    return Quirks::No;
+}
+
 void BeforeBodyModes::doctype() {
-    const bool plain = readDoctype();
+    const std::string_view body = readDoctype();
     if (mode_ != Mode::Initial) return;  // ignored past the start
-    // Which of the legacy doctypes put a page in quirks mode is a long list;
-    // it matters only where a table meets an open paragraph.
-    quirks_ = plain ? Quirks::No : Quirks::Unknown;
+    quirks_ = quirksOf(body);
     mode_ = Mode::BeforeHtml;
 }
 
@@ -60,7 +126,8 @@ bool BeforeBodyModes::startAfterHead(const HtmlToken& t) {
     }
     if (t.tag == GUMBO_TAG_BASE || t.tag == GUMBO_TAG_BASEFONT || t.tag == GUMBO_TAG_BGSOUND ||
         t.tag == GUMBO_TAG_LINK || t.tag == GUMBO_TAG_META || t.tag == GUMBO_TAG_NOFRAMES ||
-        t.tag == GUMBO_TAG_SCRIPT || t.tag == GUMBO_TAG_STYLE || t.tag == GUMBO_TAG_TITLE) {
+        t.tag == GUMBO_TAG_SCRIPT || t.tag == GUMBO_TAG_STYLE || t.tag == GUMBO_TAG_TITLE ||
+        t.tag == GUMBO_TAG_TEMPLATE) {
         stack_.push_back({head_, GUMBO_TAG_HEAD});
         headElement(t);
         stack_.pop_back();
@@ -183,6 +250,9 @@ bool BeforeBodyModes::headElement(const HtmlToken& t) {
         case GUMBO_TAG_SCRIPT:
             rawText(t, Raw::Script);
             return true;
+        case GUMBO_TAG_TEMPLATE:
+            templateElement(t);
+            return true;
         default:
             return false;
     }
@@ -202,6 +272,72 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
     HtmlToken closing;
     readTag(closing);
     pop();
+}
+
+void BeforeBodyModes::templateElement(const HtmlToken& t) {
+    insert(t);
+    skipTemplateContents();
+    pop();
+}
+
+void BeforeBodyModes::skipTemplateContents() {
+    // The contents are tokenized as the parser tokenizes them, so that its
+    // end tag is found where the parser finds it: not inside a comment,
+    // script, style or other raw text, nor inside a nested template.
+    static constexpr TagSet kRawText{GUMBO_TAG_SCRIPT,   GUMBO_TAG_STYLE,   GUMBO_TAG_XMP,
+                                     GUMBO_TAG_IFRAME,   GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
+                                     GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE};
+    HtmlToken tag;
+    std::size_t depth = 1;
+    for (;;) {
+        work(1);
+        pos_ = textRunEnd();
+        if (pos_ >= in_.size()) return;  // open to the end, as the parser has it
+        const char c = in_[pos_ + 1];
+        if (c == '!') {
+            if (in_.compare(pos_, 4, "<!--") == 0) {
+                comment();
+            } else if (isDoctype()) {
+                readDoctype();
+            } else {
+                bogusComment(pos_ + 2);
+            }
+            continue;
+        }
+        if (c == '?') {
+            bogusComment(pos_ + 1);
+            continue;
+        }
+        if (c == '/' && (pos_ + 2 >= in_.size() || !Ascii::isAlpha(in_[pos_ + 2]))) {
+            if (pos_ + 2 >= in_.size() || in_[pos_ + 2] == '>') decline("an odd end tag");
+            bogusComment(pos_ + 2);
+            continue;
+        }
+        readTag(tag);
+        if (tag.tag == GUMBO_TAG_TEMPLATE) {
+            if (tag.end) {
+                --depth;
+            } else {
+                ++depth;
+            }
+            if (depth == 0) return;
+            continue;
+        }
+        if (tag.end) continue;
+        if (tag.tag == GUMBO_TAG_PLAINTEXT || tag.tag == GUMBO_TAG_SVG ||
+            tag.tag == GUMBO_TAG_MATH) {
+            decline("a template holding plaintext, svg or math");
+        }
+        if (kRawText[tag.tag]) {
+            const std::size_t end = rawTextEnd(tag.name);
+            if (tag.tag == GUMBO_TAG_SCRIPT &&
+                in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
+                decline("a script with an escaped part");
+            }
+            pos_ = end;
+            readTag(tag);
+        }
+    }
 }
 
 }  // namespace korvelin::builder

@@ -1,5 +1,5 @@
 #pragma once
-#include "html/TreeConstruction.h"
+#include "html/ForeignContent.h"
 
 namespace korvelin::builder {
 
@@ -8,9 +8,9 @@ namespace korvelin::builder {
 // the later modes use too: the elements inserted wherever they appear and
 // the raw-text elements. Each start, end or text handler returns true when
 // the token is to be handled again in the mode it switched to.
-class BeforeBodyModes : protected TreeConstruction {
+class BeforeBodyModes : protected ForeignContent {
 protected:
-    using TreeConstruction::TreeConstruction;
+    using ForeignContent::ForeignContent;
 
     enum class Raw { Rcdata, Rawtext, Script };
 
@@ -38,6 +38,15 @@ protected:
     bool headElement(const HtmlToken& t);
     // The text of a raw-text element up to its end tag, then the end tag.
     void rawText(const HtmlToken& t, Raw kind);
+    // A template element: its contents are no part of the document a
+    // browser shows (the table walk and innerText skip them), so the tree
+    // keeps the element alone and the text up to its end tag is passed over.
+    void templateElement(const HtmlToken& t);
+
+private:
+    static Quirks quirksOf(std::string_view doctype);
+    // Moves pos_ past the end tag of the template whose contents start there.
+    void skipTemplateContents();
 };
 
 }  // namespace korvelin::builder

@@ -44,8 +44,11 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
     const bool hex = i < to && (in[i] == 'x' || in[i] == 'X');
     if (hex) ++i;
     const std::size_t digits = i;
+    // Every digit is read, however many: a value past the last code point
+    // (even one past 2^32) stands for U+FFFD, and nothing after it is lost.
     std::uint32_t cp = 0;
-    while (i < to && i - digits < 8) {
+    bool tooLarge = false;
+    while (i < to) {
         const char c = in[i];
         std::uint32_t d;
         if (c >= '0' && c <= '9') {
@@ -55,23 +58,22 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
         } else {
             break;
         }
-        cp = cp * (hex ? 16 : 10) + d;
+        if (!tooLarge) cp = cp * (hex ? 16 : 10) + d;
+        if (cp > 0x10FFFF) tooLarge = true;
         ++i;
     }
     if (i == digits) decline("a numeric character reference without digits");
-    if (i < to && i - digits >= 8 && std::isxdigit(static_cast<unsigned char>(in[i]))) {
-        decline("a very long numeric character reference");
+    if (tooLarge) {
+        Utf8::append(out, 0xFFFD);
+        return i < to && in[i] == ';' ? i + 1 : i;
     }
     // Code points 0x80 to 0x9F stand for what windows-1252 has there.
     if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
         cp = kWindows1252[cp - 0x80];
     }
-    const bool control =
-        (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\f') || (cp >= 0x7F && cp < 0xA0);
-    const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || control || nonCharacter) {
-        decline("a numeric character reference the parser replaces");
-    }
+    // NUL and surrogates stand for U+FFFD; control characters and
+    // noncharacters are the parser's text as they are (a page's "&#13;").
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     Utf8::append(out, cp);
     return i < to && in[i] == ';' ? i + 1 : i;
 }

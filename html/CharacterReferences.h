@@ -6,8 +6,8 @@
 namespace korvelin::builder {
 
 // Character references in text and attribute values, decoded as the parser
-// decodes them; those it would replace or report (a NUL, a surrogate, a
-// control character, …) decline the build.
+// decodes them: a NUL, a surrogate or a value past the last code point as
+// U+FFFD, control characters and noncharacters as they are.
 class CharacterReferences {
 public:
     // Appends in[from, to) to `out` with its character references decoded.

@@ -19,6 +19,7 @@
 #include "html/HtmlTreeBuilder.h"
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
+#include "html/OversizedReferences.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
 #include "platform/Files.h"
@@ -91,7 +92,7 @@ std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id ro
         if (!tree.isElement(c)) continue;
         if (any || tree.tagName(c) == wanted) found.emplace_back(&tree, c);
         // noscript holds plain text in a browser, where scripting is on.
-        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT) continue;
+        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT && tree.ns(c) == GUMBO_NAMESPACE_HTML) continue;
         stack.push_back(tree.node(c).first);
     }
     return found;
@@ -150,6 +151,10 @@ struct HtmlDocument::State {
     std::optional<HtmlTree> tree;  // instead of gumbo's tree when the builder read the text
     std::string failure;
     std::string encoding;
+    // Why the compact builder left the text to the full parser, and the line
+    // where it did; empty when it read the text or was not asked.
+    std::string declined;
+    std::size_t declinedLine = 0;
     std::atomic<bool> complete{false};
     std::mutex mutex;
     std::condition_variable finished;
@@ -310,14 +315,19 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
+    state.declined = std::move(built.declined);
+    state.declinedLine = built.declinedLine;
     if (state.text.size() > state.limits.maxParserTextBytes) {
         state.failure = name + " holds " + megabytes(state.text.size()) +
-                        " of markup that needs the full HTML parser (" + built.declined +
+                        " of markup that needs the full HTML parser (" + state.declined +
                         "), which reads at most " + megabytes(state.limits.maxParserTextBytes);
         state.text.clear();
         state.text.shrink_to_fit();
         return;
     }
+    // The parser's own reading of numeric references past U+10FFFF overflows
+    // and loses the text after them; a browser shows U+FFFD.
+    OversizedReferences::repair(state.text);
     arena.setBudget(budget);
     const double seconds = state.limits.parseSeconds(state.text.size());
     const GumboParse::Outcome outcome = state.gumbo->run(state.text, seconds);
@@ -366,6 +376,14 @@ std::size_t HtmlDocument::treeLiveBytes() const {
 
 bool HtmlDocument::compact() const {
     return state_ && complete() && state_->tree.has_value();
+}
+
+std::string HtmlDocument::declined() const {
+    return state_ && complete() ? state_->declined : std::string();
+}
+
+std::size_t HtmlDocument::declinedLine() const {
+    return state_ && complete() ? state_->declinedLine : 0;
 }
 
 HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
@@ -424,7 +442,7 @@ void HtmlDocument::walkTree(const HtmlTree& tree, HtmlVisitor& visitor) {
         open.next = tree.node(c).next;
         if (!tree.isElement(c)) continue;
         if (!visitor.enter(HtmlElement(&tree, c))) return;
-        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT) {
+        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT && tree.ns(c) == GUMBO_NAMESPACE_HTML) {
             visitor.leave(HtmlElement(&tree, c));
             continue;
         }

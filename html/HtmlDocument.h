@@ -118,6 +118,11 @@ public:
     // True when the document was read by the compact tree builder; false
     // when it needed the full parser (or did not load).
     bool compact() const;
+    // Why the compact tree builder left the file to the full parser (the
+    // construct it does not read), and the line (from 1) where it met it;
+    // "" and 0 when the builder read the file or was not asked.
+    std::string declined() const;
+    std::size_t declinedLine() const;
 
     HtmlCollection getElementsByTagName(std::string_view name) const;
     void walk(HtmlVisitor& visitor) const;

@@ -50,7 +50,7 @@ bool HtmlTokenizer::isDoctype() const {
     return true;
 }
 
-bool HtmlTokenizer::readDoctype() {
+std::string_view HtmlTokenizer::readDoctype() {
     // Every doctype ends at its first '>'.
     const std::size_t end = in_.find('>', pos_);
     if (end == std::string_view::npos) decline("a doctype that runs to the end");
@@ -58,8 +58,7 @@ bool HtmlTokenizer::readDoctype() {
     while (!rest.empty() && Ascii::isSpace(rest.front())) rest.remove_prefix(1);
     while (!rest.empty() && Ascii::isSpace(rest.back())) rest.remove_suffix(1);
     pos_ = end + 1;
-    return rest.size() == 4 && Ascii::lower(rest[0]) == 'h' && Ascii::lower(rest[1]) == 't' &&
-           Ascii::lower(rest[2]) == 'm' && Ascii::lower(rest[3]) == 'l';
+    return rest;
 }
 
 void HtmlTokenizer::readTag(HtmlToken& t) {

@@ -36,8 +36,9 @@ protected:
     // A comment that ends at the first '>' (or at the end of the text).
     void bogusComment(std::size_t from);
     bool isDoctype() const;
-    // Moves past the doctype at pos_; true when it is "<!doctype html>".
-    bool readDoctype();
+    // Moves past the doctype at pos_; returns what stands between
+    // "<!doctype" and its '>', less the white space around it.
+    std::string_view readDoctype();
     // Reads the tag at pos_ into `t`; pos_ moves past its '>'.
     void readTag(HtmlToken& t);
     // Where the end tag "</name" that closes raw text from pos_ starts.

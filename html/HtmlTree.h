@@ -36,7 +36,8 @@ public:
         // An element the parser has no tag for: where its lower-case name is
         // in the buffer (length in `nameSize`).
         std::uint32_t name = 0;
-        std::uint16_t tag = GUMBO_TAG_UNKNOWN;
+        std::uint8_t tag = GUMBO_TAG_UNKNOWN;
+        std::uint8_t ns = GUMBO_NAMESPACE_HTML;  // svg and math elements have their own
         Type type = Type::Document;
         std::uint8_t nameSize = 0;
     };
@@ -57,6 +58,7 @@ public:
     bool isElement(Id id) const { return nodes_[id].type == Type::Element; }
     bool isText(Id id) const { return nodes_[id].type == Type::Text; }
     GumboTag tag(Id id) const { return static_cast<GumboTag>(nodes_[id].tag); }
+    GumboNamespaceEnum ns(Id id) const { return static_cast<GumboNamespaceEnum>(nodes_[id].ns); }
     std::string_view text(Id id) const { return view({nodes_[id].begin, nodes_[id].size}); }
     // Lower-case tag name.
     std::string_view tagName(Id id) const;

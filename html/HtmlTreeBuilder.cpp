@@ -1,10 +1,11 @@
 #include "html/HtmlTreeBuilder.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
-#include "html/TableModes.h"
+#include "html/SelectModes.h"
 
 namespace korvelin {
 
@@ -16,19 +17,21 @@ namespace {
 
 // Start tags the builder leaves to the full parser wherever they appear.
 constexpr TagSet kDeclinedStart{
-    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_MATH,
-    GUMBO_TAG_SVG,      GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_NOBR,   GUMBO_TAG_MENUITEM,
-    GUMBO_TAG_APPLET,   GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,   GUMBO_TAG_RB,     GUMBO_TAG_RP,
-    GUMBO_TAG_RT,       GUMBO_TAG_RTC,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,  GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX, GUMBO_TAG_NOBR,
+    GUMBO_TAG_MENUITEM, GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,  GUMBO_TAG_RB,
+    GUMBO_TAG_RP,       GUMBO_TAG_RT,     GUMBO_TAG_RTC,
 };
 
 }  // namespace
 
 // The tokens of the text, each handed to the insertion mode of the moment.
-class HtmlTreeBuilder::Builder : builder::TableModes {
+class HtmlTreeBuilder::Builder : builder::SelectModes {
 public:
     Builder(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
-        : TableModes(in, budget, cancel) {}
+        : SelectModes(in, budget, cancel) {}
+
+    // Where the build is in the text.
+    std::size_t position() const { return pos_; }
 
     HtmlTree run() {
         screen();
@@ -36,9 +39,13 @@ public:
         while (pos_ < n) {
             const std::size_t start = pos_;
             const std::size_t lt = textRunEnd();
-            if (lt > start) text(textRun(start, lt));
+            if (lt > start) {
+                text(textRun(start, lt));
+                textEnd_ = lt;
+            }
             if (lt >= n) break;
             pos_ = lt;
+            tagStart_ = lt;
             markup();
             if ((++markups_ & 0xFFF) == 0) {
                 checkBudget();
@@ -55,6 +62,10 @@ private:
         const char c = in_[pos_ + 1];
         if (c == '!') {
             if (in_.compare(pos_, 4, "<!--") == 0) return comment();
+            if (foreignOpen() && tree_.ns(current()) != GUMBO_NAMESPACE_HTML &&
+                in_.compare(pos_, 9, "<![CDATA[") == 0) {
+                return cdata();
+            }
             if (isDoctype()) return doctype();
             return bogusComment(pos_ + 2);
         }
@@ -76,6 +87,7 @@ private:
     }
 
     void text(Span span) {
+        if (foreignText()) return insertText(span);
         while (span.size > 0) {
             std::size_t space = 0;
             const std::string_view s = tree_.view(span);
@@ -108,15 +120,22 @@ private:
                 case Mode::AfterAfterBody:
                     if (!textAfterBody(span, rest)) return;
                     break;
+                case Mode::InSelect:
+                case Mode::InSelectInTable:
+                    return insertText(span);
             }
         }
     }
 
     void startTag(const HtmlToken& t) {
-        if (kDeclinedStart[t.tag]) decline("an element left to the full parser");
+        if (foreignOpen()) return foreignStartTag(t);
+        if (kDeclinedStart[t.tag]) {
+            decline(std::string("a <") + gumbo_normalized_tagname(t.tag) + "> element");
+        }
         // A second html start tag adds its attributes to the first one.
         if (t.tag == GUMBO_TAG_HTML && mode_ != Mode::Initial && mode_ != Mode::BeforeHtml) {
-            decline("a second html start tag");
+            mergeAttributes(stack_[1].id, t);
+            return;
         }
         while (startIn(t)) {
         }
@@ -154,13 +173,33 @@ private:
             case Mode::AfterAfterBody:
                 mode_ = Mode::InBody;
                 return true;
+            case Mode::InSelect:
+                return inSelect(t);
+            case Mode::InSelectInTable:
+                return inSelectInTable(t);
         }
         return false;
     }
 
     void endTag(const HtmlToken& t) {
-        if (t.tag == GUMBO_TAG_TEMPLATE || t.tag == GUMBO_TAG_BR) {
-            decline("an end tag left to the full parser");
+        if (foreignOpen()) {
+            if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
+            return foreignEndTag();
+        }
+        // </br> is a br, without its attributes, in every mode.
+        if (t.tag == GUMBO_TAG_BR) {
+            HtmlToken br;
+            br.tag = GUMBO_TAG_BR;
+            br.name = "br";
+            return startTag(br);
+        }
+        // Templates are closed where they open (their contents are passed
+        // over), so a template end tag here closes none and is dropped; in
+        // the modes that do not drop stray end tags it still counts.
+        if (t.tag == GUMBO_TAG_TEMPLATE) {
+            if (mode_ == Mode::Initial) leaveInitial();
+            if (mode_ == Mode::AfterBody || mode_ == Mode::AfterAfterBody) mode_ = Mode::InBody;
+            return;
         }
         while (endIn(t)) {
         }
@@ -196,6 +235,10 @@ private:
             case Mode::AfterBody:
             case Mode::AfterAfterBody:
                 return endAfterBody(t.tag);
+            case Mode::InSelect:
+                return endInSelect(t.tag);
+            case Mode::InSelectInTable:
+                return endInSelectInTable(t.tag);
         }
         return false;
     }
@@ -207,13 +250,24 @@ private:
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
                                                 const std::atomic<bool>* cancel) {
     Outcome outcome;
+    std::size_t at = 0;
     try {
         Builder builder(text, budget, cancel);
-        outcome.tree = builder.run();
+        try {
+            outcome.tree = builder.run();
+        } catch (...) {
+            at = builder.position();
+            throw;
+        }
     } catch (const BuilderDeclined& d) {
         outcome.declined = d.why;
     } catch (const std::bad_alloc&) {
         outcome.declined = "not enough memory";
+    }
+    if (!outcome.tree) {
+        at = std::min(at, text.size());
+        outcome.declinedLine =
+            1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
     }
     return outcome;
 }

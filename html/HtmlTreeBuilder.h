@@ -14,19 +14,21 @@ namespace korvelin {
 // that data pages are made of: nested elements, tables, the usual implied
 // end tags (a cell closing the cell before it, a block closing an open p),
 // content stray inside a table (moved in front of it), forms, raw-text
-// elements, comments, character references. The tree is the one the full
-// parser builds, less comments.
+// elements, comments, character references, svg and math islands, select
+// lists, templates (contents passed over), legacy doctypes. The tree is the
+// one the full parser builds, less comments and template contents.
 //
 // Markup whose tree needs the parser's deeper error recovery is declined
-// rather than guessed at: misnested formatting elements, svg and math,
-// templates, frames, select lists, rare tokenizer states, and the few places
-// where the parser departs from the HTML standard. The caller parses a
-// declined text with the full parser.
+// rather than guessed at: misnested formatting elements, HTML inside svg or
+// math, frames, rare tokenizer states, and the few places where the parser
+// departs from the HTML standard. The caller parses a declined text with the
+// full parser; `declined` and `declinedLine` say why and where.
 class HtmlTreeBuilder {
 public:
     struct Outcome {
         std::optional<HtmlTree> tree;
-        std::string declined;  // why, when there is no tree
+        std::string declined;          // why, when there is no tree
+        std::size_t declinedLine = 0;  // where (from 1), when there is no tree
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`

@@ -76,7 +76,11 @@ void InBodyMode::startInBody(const HtmlToken& t) {
         case GUMBO_TAG_PLAINTEXT:
             return plaintext(t);
         case GUMBO_TAG_BODY:
-            decline("a second body start tag");
+            // A second body start tag adds its attributes to the body.
+            if (stack_.size() > 2 && stack_[2].tag == GUMBO_TAG_BODY) {
+                mergeAttributes(stack_[2].id, t);
+            }
+            return;
         case GUMBO_TAG_HR:
             closeP();
             insertVoid(t);
@@ -120,6 +124,21 @@ void InBodyMode::startLeafInBody(const HtmlToken& t) {
             return;
         case GUMBO_TAG_HEAD:
             return;  // ignored
+        case GUMBO_TAG_SELECT: {
+            const bool inTable = mode_ == Mode::InTable || mode_ == Mode::InCaption ||
+                                 mode_ == Mode::InTableBody || mode_ == Mode::InRow ||
+                                 mode_ == Mode::InCell;
+            reconstruct();
+            insert(t);
+            mode_ = inTable ? Mode::InSelectInTable : Mode::InSelect;
+            return;
+        }
+        case GUMBO_TAG_SVG:
+            reconstruct();
+            return insertForeign(t, GUMBO_NAMESPACE_SVG);
+        case GUMBO_TAG_MATH:
+            reconstruct();
+            return insertForeign(t, GUMBO_NAMESPACE_MATHML);
         default:
             // The table's own parts are ignored outside a table.
             if (G::kTableStructure[t.tag]) return;
@@ -133,6 +152,10 @@ void InBodyMode::plaintext(const HtmlToken& t) {
     // Everything after it is its text.
     closeP();
     insert(t);
+    if (pos_ >= in_.size()) return;
+    // Its text is text in body: formatting elements closed early (an a
+    // closed with its paragraph) are reopened around it.
+    reconstruct();
     insertText(addText(pos_, in_.size(), false));
     pos_ = in_.size();
 }
@@ -210,7 +233,9 @@ void InBodyMode::endForm() {
     // The parser places text that runs up to </form> after the form, not in
     // it.
     const Id last = tree_.node(form).last;
-    if (last != kNone && tree_.isText(last)) decline("text right before </form>");
+    if (last != kNone && tree_.isText(last) && !moveTrailingText(form)) {
+        decline("text right before </form> after an ignored tag or a comment");
+    }
     pop();
 }
 

@@ -92,11 +92,13 @@ struct TreeDom {
     const HtmlTree* tree;
 
     bool isElement(Node n) const { return tree->isElement(n); }
-    bool isTemplate(Node) const { return false; }
+    bool isTemplate(Node n) const {
+        return tree->tag(n) == GUMBO_TAG_TEMPLATE && tree->ns(n) == GUMBO_NAMESPACE_HTML;
+    }
     bool isText(Node n) const { return tree->isText(n); }
     std::string_view text(Node n) const { return tree->text(n); }
     GumboTag tag(Node n) const { return tree->tag(n); }
-    GumboNamespaceEnum ns(Node) const { return GUMBO_NAMESPACE_HTML; }
+    GumboNamespaceEnum ns(Node n) const { return tree->ns(n); }
     Node parent(Node n) const { return tree->node(n).parent; }
     Node first(Node n) const { return tree->node(n).first; }
     Node next(Node n) const { return tree->node(n).next; }

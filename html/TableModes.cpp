@@ -54,8 +54,13 @@ void TableModes::resetMode() {
                 return;
             case GUMBO_TAG_HTML:
                 decline("an html element left as the current node");
-            case GUMBO_TAG_HEAD:
             case GUMBO_TAG_SELECT:
+                mode_ = Mode::InSelect;
+                for (std::size_t j = i; j-- > 1;) {
+                    if (stack_[j].tag == GUMBO_TAG_TABLE) mode_ = Mode::InSelectInTable;
+                }
+                return;
+            case GUMBO_TAG_HEAD:
             case GUMBO_TAG_TEMPLATE:
             case GUMBO_TAG_FRAMESET:
                 decline("an unusual insertion mode");
@@ -109,6 +114,7 @@ bool TableModes::inTable(const HtmlToken& t) {
             return closeTable();
         case GUMBO_TAG_STYLE:
         case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_TEMPLATE:
             headElement(t);
             return false;
         case GUMBO_TAG_FORM:
@@ -149,6 +155,10 @@ bool TableModes::inCaption(const HtmlToken& t) {
 bool TableModes::startInColumnGroup(const HtmlToken& t) {
     if (t.tag == GUMBO_TAG_COL) {
         insertVoid(t);
+        return false;
+    }
+    if (t.tag == GUMBO_TAG_TEMPLATE) {
+        headElement(t);
         return false;
     }
     if (currentTag() != GUMBO_TAG_COLGROUP) decline("a column group out of place");

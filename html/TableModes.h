@@ -31,11 +31,13 @@ protected:
     // handled again in the table.
     bool textInColumnGroup(Span head, Span rest);
 
+    // The mode for the elements open now, after the ones above were closed.
+    void resetMode();
+
 private:
     void clearToTableContext();
     void clearToTableBodyContext();
     void clearToRowContext();
-    void resetMode();
     // False when the table is not open (the tag is then ignored).
     bool closeTable();
     bool leaveTableBody();

@@ -14,15 +14,18 @@ void TreeConstruction::screen() {
         const unsigned char c = p[i];
         if (c >= 0x80) {
             if (c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
+                pos_ = i;
                 decline("a control character");
             }
             if (c == 0xEF && i + 2 < n &&
                 ((p[i + 1] == 0xB7 && p[i + 2] >= 0x90 && p[i + 2] <= 0xAF) ||
                  (p[i + 1] == 0xBF && p[i + 2] >= 0xBE))) {
+                pos_ = i;
                 decline("a noncharacter");
             }
             if (c >= 0xF0 && i + 3 < n && (p[i + 1] & 0x0F) == 0x0F && p[i + 2] == 0xBF &&
                 p[i + 3] >= 0xBE) {
+                pos_ = i;
                 decline("a noncharacter");
             }
             continue;
@@ -31,6 +34,7 @@ void TreeConstruction::screen() {
         // parser (the reader moves them out of its way beforehand, unless
         // the text already uses the code points it moves them to).
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F) {
+            pos_ = i;
             decline("a NUL, carriage return or control character");
         }
         if (c == '<') ++tags;
@@ -54,7 +58,7 @@ HtmlTree::Id TreeConstruction::addNode(HtmlTree::Type type, GumboTag tag) {
     if (id == kNone) decline("too many nodes");
     HtmlTree::Node& node = tree_.nodes_.emplace_back();
     node.type = type;
-    node.tag = static_cast<std::uint16_t>(tag);
+    node.tag = static_cast<std::uint8_t>(tag);
     if (foster_ && ElementGroups::kTableParts[currentTag()]) {
         fosterParent(id);
         return id;
@@ -95,7 +99,7 @@ void TreeConstruction::fosterParent(Id id) {
 HtmlTree::Id TreeConstruction::element(const HtmlToken* t, GumboTag tag) {
     const Id id = addNode(HtmlTree::Type::Element, tag);
     HtmlTree::Node& node = tree_.nodes_[id];
-    node.tag = static_cast<std::uint16_t>(tag);
+    node.tag = static_cast<std::uint8_t>(tag);
     if (t == nullptr) return id;
     if (tag == GUMBO_TAG_UNKNOWN) {
         if (t->name.size() > 255) decline("a very long tag name");
@@ -159,6 +163,52 @@ std::optional<std::string_view> TreeConstruction::attributeOf(const HtmlToken& t
         }
     }
     return std::nullopt;
+}
+
+void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
+    if (t.attributes.empty()) return;
+    const HtmlTree::Node& node = tree_.nodes_[id];
+    std::vector<HtmlTree::Attribute> merged(tree_.attributes_.begin() + node.begin,
+                                            tree_.attributes_.begin() + node.begin + node.size);
+    const auto base = static_cast<std::uint32_t>(tree_.buffer_.size());
+    tree_.buffer_ += t.text;
+    for (const auto& [name, value] : t.attributes) {
+        const std::string_view n(t.text.data() + name.begin, name.size);
+        const bool present = std::any_of(merged.begin(), merged.end(),
+                                         [&](const auto& a) { return tree_.view(a.name) == n; });
+        if (!present)
+            merged.push_back({{base + name.begin, name.size}, {base + value.begin, value.size}});
+    }
+    HtmlTree::Node& target = tree_.nodes_[id];
+    target.begin = static_cast<std::uint32_t>(tree_.attributes_.size());
+    target.size = static_cast<std::uint32_t>(merged.size());
+    tree_.attributes_.insert(tree_.attributes_.end(), merged.begin(), merged.end());
+}
+
+bool TreeConstruction::moveTrailingText(Id parent) {
+    HtmlTree::Node& p = tree_.nodes_[parent];
+    const Id text = p.last;
+    if (textEnd_ != tagStart_) return false;  // a comment or the like came between
+    Id before = kNone;
+    for (Id c = p.first; c != text; c = tree_.nodes_[c].next) {
+        work(1);
+        before = c;
+    }
+    // The parser's held-back text reaches back past the tag before it when
+    // that tag added nothing (an ignored end tag): two runs here.
+    if (before != kNone && tree_.isText(before)) return false;
+    if (before == kNone) {
+        p.first = kNone;
+    } else {
+        tree_.nodes_[before].next = kNone;
+    }
+    p.last = before;
+    const Id grand = p.parent;
+    HtmlTree::Node& g = tree_.nodes_[grand];
+    tree_.nodes_[text].parent = grand;
+    tree_.nodes_[g.last].next = text;
+    g.last = text;
+    return true;
 }
 
 }  // namespace korvelin::builder

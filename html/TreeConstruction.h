@@ -34,6 +34,8 @@ protected:
         InCell,
         AfterBody,
         AfterAfterBody,
+        InSelect,
+        InSelectInTable,
     };
     enum class Quirks { No, Yes, Unknown };
 
@@ -57,6 +59,9 @@ protected:
     Id insert(const HtmlToken& t) { return insert(&t, t.tag); }
     void insertVoid(const HtmlToken& t) { element(&t, t.tag); }
     void insertText(Span span);
+    void setNamespace(Id id, GumboNamespaceEnum ns) {
+        tree_.nodes_[id].ns = static_cast<std::uint8_t>(ns);
+    }
 
     // in_[from, to) added to the tree's text, with its character references
     // decoded, as a text run between tags.
@@ -65,6 +70,14 @@ protected:
     Span addText(std::size_t from, std::size_t to, bool decodeReferences);
 
     static std::optional<std::string_view> attributeOf(const HtmlToken& t, std::string_view name);
+    // Adds the attributes of `t` that the element lacks, as a second html
+    // or body start tag does.
+    void mergeAttributes(Id id, const HtmlToken& t);
+    // Moves the text that ends `parent`'s children to just after `parent`,
+    // where the parser puts the text it holds back when an end tag takes an
+    // element off the stack without popping it (</form>). False when that
+    // text is not one run right before the end tag.
+    bool moveTrailingText(Id parent);
 
     HtmlTree tree_;
     Mode mode_ = Mode::Initial;
@@ -74,6 +87,9 @@ protected:
     bool foster_ = false;
     Id form_ = kNone;  // the form element start tags go to, while there is one
     Id head_ = kNone;
+    // Where the last text run ended and the last tag started.
+    std::size_t textEnd_ = 0;
+    std::size_t tagStart_ = 0;
 
 private:
     void fosterParent(Id id);

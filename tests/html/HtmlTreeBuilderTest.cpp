@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "html/OversizedReferences.h"
 #include "support/TreeDump.h"
 
 using korvelin::HtmlTreeBuilder;
@@ -93,6 +94,8 @@ const std::vector<std::string> kTaken = {
     "&copy 2024 &amp &ltx &notit; &notin; &AMP &eacutex",
     "<a href=\"?a=1&copy=2&copy;&amp=3&lt&b=4&para;m\" title='&copy x'>q</a>",
     "&#65 &#x41x &#128; &#150; &#x9F; &#38;&#60;",
+    "&#0; &#xD800; &#13; &#11; &#1; &#127; &#x81; &#x9D; &#xFDD0; &#xFFFE; &#x10FFFF;"
+    "<a title='&#13;&#0;&#xDFFF;&#x1FFFF;'>x</a>",
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><body>x</body></html>",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
@@ -100,7 +103,49 @@ const std::vector<std::string> kTaken = {
     "<body><p>x</p><table><tr><td>1</td></tr></table></body></html>",
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><table><tr><td>x",
     "<!DOCTYPE><p>odd doctype</p>",
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<p>a<table><td>x</table>",
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/REC-html40/loose.dtd\"><p>a<table><td>x</table>",
+    "<!doctype html public '-//W3C//DTD XHTML 1.0 Strict//EN'\n  'x.dtd' ><p>a<table><td>x</table>",
+    "<!DOCTYPE html SYSTEM \"about:legacy-compat\"><p>a<table><td>x</table>",
+    "<!DOCTYPE svg><p>a<table><td>x</table>",
+    "<!DOCTYPE htmlx PUBLIC \"x\"><p>a<table><td>x</table>",
     "a<! bogus >c</ 1>d<?pi>e",
+    "<body><svg viewbox=\"0 0 9 9\" xmlns=\"http://www.w3.org/2000/svg\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Logo</title><desc>d</desc>"
+    "<linearGradient gradientunits=x><stop/></linearGradient><g><path d='M0 0'/>"
+    "<use xlink:href=#a /><text x=1>T&amp;x</text><image href=i.png /></g></svg><p>after",
+    "<table><tr><td><svg><circle r=1></svg>x</td><td><svg/>y</table>",
+    "<form><select name=r><option value=1 selected>a<optgroup label=o><option>b<option>c"
+    "</optgroup><option>d</option></select><input name=q></form>",
+    "<select><b>dropped</b>text<select>ends it<select><option>x<input>y<textarea>z</textarea>",
+    "<table><tr><td><select><option>a<td>b</table><table><select><option>c<tr><td>d</table>",
+    "<table><tr><td><select><option>a</select></td><td>b</td></table>",
+    "<table><tr><td><select><option>a</table>after",
+    "<table><tr><td><select><option>x</tr></td></select>y</table>",
+    "<select><optgroup><option>a</optgroup></option><script>s</script></select>",
+    "<head><template><meta></template></head><body><template id=row><tr><td>c</td></tr>"
+    "</template><p>x<template>a<template>b</template><script>'</template>'</script>"
+    "<!-- </template> --></template>y",
+    "<table><template><tr><td>t</template><tr><td>x</td></tr></table>",
+    "<table><colgroup><template>x</template><col></table><select><template><option>"
+    "</template><option>o</select>",
+    "</template><p>stray</template>end</body></html></template>after",
+    "<p><noscript><p class=notice>needs scripts</p></noscript>x",
+    "</br><head></br class=x><p>a</br>b<table></br><tr></br><td>c</br></td><td><b>d</p></br>"
+    "</table><select></br><option>e</select></body></br></html></br>",
+    "<table><colgroup></br><col></table>",
+    "<form class=search>\n  <input name=q>\n  </form>\n<div><form><span>s</span>t</form>u</div>",
+    "<table><tr><td><form><input> x</form>y</td></tr></table>",
+    "<html lang=en><body class=a><p>x<body class=b id=c><html id=d lang=fr>"
+    "<table><body x=1><html y=2><tr><td>c</table><select><html z=3></select>"
+    "</body></html><html w=4><body v=5>",
+    "<table><svg><rect/></svg><tr><td>fostered logo</td></tr></table>",
+    "<p>E = <math><mi>m</mi><mo>&#x2062;</mo><msup><mi>c</mi><mn>2</mn></msup>"
+    "<annotation-xml definitionurl=u><svg><g/></svg></annotation-xml></math></p>",
+    "<svg><style>td { x: 1 }</style><script>1<2</script><![CDATA[<b>raw</b>]]></svg>",
+    "<svg><g><path></svg>closed together<math><mi><mglyph/></math>",
+    "<svg><G x><Path></G></SVG>after",
 };
 
 // Markup the parser repairs in ways the builder leaves to it.
@@ -108,20 +153,27 @@ const std::vector<std::string> kDeclined = {
     "<b><div>misnested</b></div>",
     "<p><b>bold</p>reopened",
     "<a>one<a>two",
-    "<svg><text>x</text></svg>",
+    "<svg><foreignObject><p>html in svg</p></foreignObject></svg>",
+    "<math><mi><b>x</b></mi></math>",
+    "<svg><g></p></svg>",
+    "<p><math><mi>m</mi/x>n</mi ></math >o<svg><g></g\n></svg></svg>",
+    "<table><tr><td>cell<p><a style=\"display:none\">hidden<plaintext>secret</table>",
+    "<p><a href=x>link<plaintext>text after it",
+    "<svg><p>breakout</p></svg>",
     "<form><div><input></form></div>",
-    "<template><td>x</td></template>",
-    "<select><option>a</select>",
+    "<template><plaintext>x</template>",
     std::string("x\0y", 3),
     "a\x01b \xc2\x85 \x7f",
     "a &#",
-    "&#1234567;",
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC \"HTML\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC -//W3C//DTD><p>an unquoted identifier<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",
     "<foo>x</bar>y</foo>",
     "<p a b a c>repeated attribute without a value</p>",
-    "<form>text right before the end tag</form>",
+    "<form><input>a</span>b</form>",
+    "<form>a<!-- c --></form>",
 };
 
 }  // namespace
@@ -137,6 +189,35 @@ TEST(HtmlTreeBuilder, LeavesRepairsToTheParser) {
     for (const std::string& html : kDeclined) {
         SCOPED_TRACE(html);
         EXPECT_EQ(built(html).rfind("declined: ", 0), 0u) << built(html);
+    }
+}
+
+// References past the last code point overflow the parser's reading of
+// them; the text it is given has them repaired, and the builder reads them
+// as that repair.
+TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
+    // Each with what the repair leaves as it is.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<td>a&#x80000000;b&#xffffffff;c&#4294967295;d&#x110000;e&#"
+         "99999999999999999999999999999999;f<td>g",
+         "<td>g"},
+        {"<a title=\"&#x80000000;\" href=\"?a=&#99999999999;\">q</a>", "\">q</a>"},
+        {"<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>&#99999999",
+         "<script>&#x80000000;</script><!-- &#x80000000; --><style>&#99999999;</style>"},
+        {"<p><td:c&#xffffffff; a&#99999999=&#x80000000;>x</td:c&#xffffffff;>&#99999999;",
+         "<td:c&#xffffffff; a&#99999999=\xEF\xBF\xBD>x</td:c&#xffffffff;>"},
+        {"<textarea><b&#99999999;></textarea><title>&#99999999;</title>",
+         "<textarea><b\xEF\xBF\xBD>"},
+        {"<select><noframes>&#x80000000;</select><script>&#x80000000;</script>",
+         "<script>&#x80000000;</script>"},
+        {"<style>t</styles>&#99999999;</style>&#99999999;", "</styles>&#99999999;</style>\xEF"},
+    };
+    for (auto [html, kept] : cases) {
+        SCOPED_TRACE(html);
+        const std::string fast = built(html);
+        EXPECT_TRUE(korvelin::OversizedReferences::repair(html));
+        EXPECT_EQ(fast, dumpParsed(html));
+        EXPECT_NE(html.find(kept), std::string::npos) << html;
     }
 }
 
@@ -274,6 +355,25 @@ TEST(HtmlTreeBuilder, AgreesWithTheParserOnRandomDocuments) {
         "</form>",
         "<textarea>\nt</textarea>",
         "<xmp>x</xmp>",
+        "<svg viewbox=0>",
+        "</svg>",
+        "<math>",
+        "</math>",
+        "<mi>",
+        "</mi>",
+        "<path/>",
+        "<g>",
+        "</g>",
+        "<foreignObject>",
+        "<![CDATA[c]]>",
+        "<select>",
+        "</select>",
+        "<optgroup>",
+        "</optgroup>",
+        "</option>",
+        "<template>t<td>",
+        "</template>",
+        "<plaintext>",
         "<div>",
         "stray",
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",

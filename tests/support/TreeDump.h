@@ -65,7 +65,9 @@ inline void dumpGumbo(const GumboNode* node, int depth, std::string& out) {
                     const auto* attr = static_cast<const GumboAttribute*>(e.attributes.data[a]);
                     line(out, depth + 1, std::string(attr->name) + "=\"" + attr->value + "\"");
                 }
-                dumpGumbo(c, depth + 1, out);
+                // The compact tree keeps no template contents: no part of
+                // the document a browser shows.
+                if (c->type != GUMBO_NODE_TEMPLATE) dumpGumbo(c, depth + 1, out);
                 break;
             }
             default:
@@ -83,7 +85,10 @@ inline void dumpTree(const HtmlTree& tree, HtmlTree::Id node, int depth, std::st
             continue;
         }
         flushText(out, depth, pending);
-        line(out, depth, "<" + std::string(tree.tagName(c)) + ">");
+        std::string name(tree.tagName(c));
+        if (tree.ns(c) == GUMBO_NAMESPACE_SVG) name = "svg " + name;
+        if (tree.ns(c) == GUMBO_NAMESPACE_MATHML) name = "math " + name;
+        line(out, depth, "<" + name + ">");
         const HtmlTree::Node& n = tree.node(c);
         for (std::uint32_t a = 0; a < n.size; ++a) {
             const HtmlTree::Attribute* attr = tree.attributeAt(c, a);
