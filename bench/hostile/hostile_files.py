@@ -185,18 +185,18 @@ def _cases():
 
     @case("parser-table-23mb", "a 23 MB table after an svg (the full parser's largest)")
     def _(d):
-        return _write_repeated(f"{d}/parser-table-23mb.htm", b"<svg></svg><table>", _ROW,
+        return _write_repeated(f"{d}/parser-table-23mb.htm", b"<svg><div></div></svg><table>", _ROW,
                                (23 << 20) // len(_ROW), b"</table>")
 
     @case("parser-bare-rows-23mb", "an svg, then 23 MB of empty tr")
     def _(d):
-        return _write_repeated(f"{d}/parser-bare-rows-23mb.htm", b"<svg></svg><table>", b"<tr>",
+        return _write_repeated(f"{d}/parser-bare-rows-23mb.htm", b"<svg><div></div></svg><table>", b"<tr>",
                                (23 << 20) // 4, b"</table>")
 
     @case("svg-page-99mb", "a 99 MB table with one svg")
     def _(d):
         return _write_repeated(f"{d}/svg-page-99mb.htm", b"<table>", _ROW,
-                               (99 << 20) // len(_ROW), b"</table><svg></svg>")
+                               (99 << 20) // len(_ROW), b"</table><svg><div></div></svg>")
 
     @case("plain-table-99mb", "a plain 99 MB table")
     def _(d):

@@ -152,9 +152,9 @@ TEST(HtmlDocumentLimits, MarkupOnlyTheParserReadsIsRefusedPastItsSizeAtOnce) {
     };
     const Case cases[] = {
         {"<table>" + rows + "</table>", 1000, true},
-        {"<svg></svg><table>" + rows + "</table>", 1000, false},
-        {"<table>" + rows + "</table><svg></svg>", 1000, false},
-        {"<svg></svg><table>" + rows + "</table>", 100000, true},
+        {"<svg><div></div></svg><table>" + rows + "</table>", 1000, false},
+        {"<table>" + rows + "</table><svg><div></div></svg>", 1000, false},
+        {"<svg><div></div></svg><table>" + rows + "</table>", 100000, true},
     };
     for (const Case& c : cases) {
         HtmlLimits limits;
