@@ -51,7 +51,8 @@ constexpr const char* kUsage =
     "                          row of table 1, full also every other row of table 2.\n"
     "                          A result of more than 20,000,000 cells is refused\n"
     "  --common1 C, --common2 C  the common column of each table, from 1 (\"Column C\"\n"
-    "                          is accepted too); both are needed with --side-by-side\n"
+    "                          is accepted too, and so is the text of its header cell\n"
+    "                          when it names one column); both are needed with --side-by-side\n"
     "                          and --match\n"
     "  --format html|csv|xlsx  an HTML document (default), RFC 4180 CSV, or an Excel\n"
     "                          workbook of one sheet of text cells (needs -o, and\n"
@@ -78,6 +79,9 @@ struct Request {
     std::string files[2];
     std::optional<int> table[2];
     std::optional<int> common[2];
+    // A header text given for a common column instead of its number; it is
+    // turned into the number once the table is listed.
+    std::optional<std::string> commonHeader[2];
     bool sideBySide = false;
     std::optional<KeyJoinMode> match;
     Format format = Format::Html;
@@ -198,9 +202,18 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--common1" || arg == "--common2") {
             auto v = value();
             if (!v) return Error{v.error()};
+            const int s = arg == "--common1" ? 0 : 1;
             const auto n = parseNumber(v.value(), "Column ");
-            if (!n) return Error{arg + " wants a column number from 1, not '" + v.value() + "'"};
-            request.common[arg == "--common1" ? 0 : 1] = n;
+            if (n) {
+                request.common[s] = n;
+            } else if (!v.value().empty()) {
+                // Not a number: the text of a header cell; 0 stands for the
+                // column until the listing tells which one it names.
+                request.commonHeader[s] = v.value();
+                request.common[s] = 0;
+            } else {
+                return Error{arg + " wants a column number from 1 or a header text, not ''"};
+            }
         } else if (arg == "--format") {
             auto v = value();
             if (!v) return Error{v.error()};
@@ -290,6 +303,37 @@ Status writeOut(const std::string& text, const std::optional<std::string>& outpu
     return {};
 }
 
+// A common column named by its header text: the one column whose header
+// row cell holds exactly that text (the listing titles such columns
+// "Column N · text").
+Status resolveCommonHeaders(Request& request, const ListViewData (&views)[2]) {
+    for (int s = 0; s < 2; ++s) {
+        if (!request.commonHeader[s]) continue;
+        const std::string& wanted = *request.commonHeader[s];
+        std::vector<int> found;
+        for (int c = 1; c <= views[s].columnHeaderCount(); ++c) {
+            const std::string& title = views[s].columnHeader(c);
+            const std::string suffix = " \u00B7 " + wanted;
+            if (title.size() > suffix.size() && title.ends_with(suffix) &&
+                title == "Column " + std::to_string(c) + suffix) {
+                found.push_back(c);
+            }
+        }
+        const std::string option = "--common" + std::to_string(s + 1);
+        if (found.size() != 1) {
+            return Error{option + " '" + wanted + "' names " +
+                         (found.empty() ? std::string("no column")
+                                        : std::to_string(found.size()) + " columns") +
+                         " of the table of " + request.files[s] +
+                         (found.empty() ? " (a header text is the text of a cell of the table's "
+                                          "first row when that row is all header cells)"
+                                        : "; give the column's number")};
+        }
+        request.common[s] = found.front();
+    }
+    return {};
+}
+
 // The side-by-side join's common columns inside their tables.
 Status commonColumnsInside(const Request& request, const ListViewData (&views)[2]) {
     for (int s = 0; s < 2; ++s) {
@@ -345,7 +389,7 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
 int runJoin(int argc, char** argv) {
     auto parsed = parse(argc, argv);
     if (!parsed) return fail(kWrongRequest, parsed.error());
-    const Request& request = parsed.value();
+    Request& request = parsed.value();
     if (request.help) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -360,6 +404,10 @@ int runJoin(int argc, char** argv) {
         if (Status listed = listChosenTable(tables, request, side, views[side - 1]); !listed) {
             return fail(kWrongRequest, listed.error());
         }
+    }
+
+    if (Status resolved = resolveCommonHeaders(request, views); !resolved) {
+        return fail(kWrongRequest, resolved.error());
     }
 
     JoinChoices choices;

@@ -317,6 +317,18 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     for (int c = 0; c < 20000; ++c) wide += "<td>c";
     expectError(run({html("wide.htm", wide + "</table>"), file}), 2,
                 "Table 1 has 20000 rows and 20000 columns, 400000000 cells to list");
+    // A common column named by its header text must name exactly one.
+    const std::string headed = html("headed.htm",
+                                    "<table><tr><th>Id</th><th>Id</th><th>Dept</th></tr>"
+                                    "<tr><td>1</td><td>2</td><td>D</td></tr></table>");
+    expectError(run({headed, headed, "--match", "inner", "--common1", "Nope", "--common2", "Dept"}),
+                2, "names no column");
+    expectError(run({headed, headed, "--match", "inner", "--common1", "Id", "--common2", "Dept"}),
+                2, "names 2 columns");
+    const CliRun byHeader = run({headed, headed, "--side-by-side", "--common1", "Dept", "--common2",
+                                 "Dept", "--format", "csv"});
+    EXPECT_EQ(byHeader.status, 0) << byHeader.err;
+    EXPECT_EQ(byHeader.out, "Id,Id,Dept,Id,Id\r\n1,2,D,1,2\r\n");
     const CliRun missing = run({file, dir.file("missing.htm")});
     EXPECT_NE(missing.status, 0);
     EXPECT_TRUE(missing.err.starts_with("korvelin-cli: ")) << missing.err;
