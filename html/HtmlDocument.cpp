@@ -18,13 +18,13 @@
 
 #include "base/Ascii.h"
 #include "html/ControlCharacters.h"
-#include "platform/Files.h"
 #include "html/GumboArena.h"
 #include "html/HtmlTreeBuilder.h"
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
+#include "platform/Files.h"
 
 namespace korvelin {
 namespace {
@@ -223,6 +223,10 @@ HtmlDocument::~HtmlDocument() {
         state_->arena->cancel();
         state_->thread.join();
     }
+}
+
+void HtmlDocument::cancel() {
+    if (state_ && state_->arena) state_->arena->cancel();
 }
 
 void HtmlDocument::paceDocuments(double share, std::size_t floor) {

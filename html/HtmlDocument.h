@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "html/HtmlTree.h"
 #include "base/Result.h"
+#include "html/HtmlTree.h"
 
 struct GumboInternalNode;
 
@@ -116,6 +116,9 @@ public:
     explicit HtmlDocument(HtmlLimits limits);
     // Abandons a load that is still running and waits for its thread.
     ~HtmlDocument();
+    // Abandons a load that is still running, soon, without waiting: the
+    // document then completes as a failed one.
+    void cancel();
     HtmlDocument(const HtmlDocument&) = delete;
     HtmlDocument& operator=(const HtmlDocument&) = delete;
 

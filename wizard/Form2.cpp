@@ -35,6 +35,9 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
+    // Append needs no common column: its choices are greyed while it is
+    // selected, whichever way it became so.
+    connect(Option1, &QRadioButton::toggled, this, [this] { greyCommonColumns(); });
     connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
@@ -75,10 +78,11 @@ void Form2::buildControls() {
         "Option2", {240, 650, 5415, 225},
         QStringLiteral("Join Tables Left and Right By Common Column Of Data"));
     Option1->setChecked(true);
+    greyCommonColumns();
 
-    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 9375, 3855, 405});
+    PushButton8 = page.button("PushButton8", QStringLiteral("< &Back"), {120, 9375, 3855, 405});
     PushButton6 =
-        page.button("PushButton6", QStringLiteral("Start Joining"), {4080, 9375, 3840, 405});
+        page.button("PushButton6", QStringLiteral("Start &Joining"), {4080, 9375, 3840, 405});
     CommonDialog1 = CommonDialog(this);
 
     for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4}) list->setEditable(false);
@@ -86,8 +90,10 @@ void Form2::buildControls() {
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
 
     // Tab order by tab index; frames and labels take no focus.
-    ControlBuilder::tabOrder({PushButton6, PushButton8, ListView1, ListView2, Combo1, Combo2,
-                              Option1, Option2, Combo3, Combo4});
+    // The order on screen, top to bottom; Enter starts the join.
+    ControlBuilder::tabOrder({Combo1, Combo3, ListView1, Combo2, Combo4, ListView2, Option1,
+                              Option2, PushButton8, PushButton6});
+    setMainButton(PushButton6);
 }
 
 Form2::~Form2() {
@@ -125,6 +131,8 @@ void Form2::clearListing(int side) {
 
 void Form2::clearTables(int side) {
     tableList(side)->clear();
+    // Shown while the list stays empty: the file had no table to offer.
+    tableList(side)->setPlaceholderText(QStringLiteral("HTML File #%1 has no tables").arg(side));
     clearListing(side);
 }
 
@@ -168,16 +176,25 @@ void Form2::listTable(int side) {
 }
 
 void Form2::Option1_Click() {
-    Combo3->setEnabled(false);
-    Combo4->setEnabled(false);
+    greyCommonColumns();
 }
 
 void Form2::Option2_Click() {
-    Combo3->setEnabled(true);
-    Combo4->setEnabled(true);
+    greyCommonColumns();
+}
+
+void Form2::greyCommonColumns() {
+    const bool used = !Option1->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo3, Combo4, Label1, Label4})
+        w->setEnabled(used);
 }
 
 void Form2::PushButton6_Click() {
+    if (tableCount(1) == 0 && tableCount(2) == 0) {
+        showMessage("There is nothing to join: neither HTML file has a table.",
+                    MessageBox::kExclamation, {});
+        return;
+    }
     JoinChoices choices;
     choices.option = Option1->isChecked() ? JoinOption::Append : JoinOption::SideBySide;
     choices.common1 = Combo3->currentIndex();

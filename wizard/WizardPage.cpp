@@ -1,7 +1,10 @@
 #include "wizard/WizardPage.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 
 #include "platform/Files.h"
 #include "platform/gui/Desktop.h"
@@ -89,6 +92,20 @@ void WizardPage::closeEvent(QCloseEvent* event) {
     // Closing any page ends the whole program, asking nothing.
     event->accept();
     Desktop::endProgram();
+}
+
+void WizardPage::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* target =
+            focused && !qobject_cast<QRadioButton*>(focused) ? focused : mainButton_;
+        if (target && target->isEnabled() && target->isVisible()) {
+            target->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WizardPage::mouseMoveEvent(QMouseEvent* event) {

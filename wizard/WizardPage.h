@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+class QAbstractButton;
+
 namespace korvelin {
 
 class PushButton;
@@ -54,7 +56,12 @@ protected:
     // rule with `setting`.
     void hoverSurface(QWidget* surface, int setting);
 
+    // The button that Enter presses wherever the focus is, unless the focus
+    // is on another button, which Enter then presses instead.
+    void setMainButton(QAbstractButton* button) { mainButton_ = button; }
+
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,6 +69,7 @@ private:
     Wizard& wizard_;
     int mousePointer_ = kDefaultPointer;
     std::optional<QCursor> mouseIcon_;
+    QAbstractButton* mainButton_ = nullptr;
 };
 
 }  // namespace korvelin

@@ -1,6 +1,7 @@
 #include "platform/gui/CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace korvelin {
@@ -67,8 +68,24 @@ Status CommonDialog::ShowSave() {
     return show(true);
 }
 
+QString CommonDialog::withFilterExtension(const QString& name, const QString& qtFilterItem) {
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    // "HTML Files (*.htm *.html)": the first pattern's extension, if it names one.
+    const qsizetype open = qtFilterItem.lastIndexOf(QLatin1Char('('));
+    QString patterns = qtFilterItem.mid(open + 1);
+    if (patterns.endsWith(QLatin1Char(')'))) patterns.chop(1);
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    const QString extension = first.mid(1);  // ".htm" of "*.htm"
+    if (!first.startsWith(QStringLiteral("*.")) || extension.contains(QLatin1Char('*')) ||
+        extension.contains(QLatin1Char('?'))) {
+        return name;
+    }
+    return name + extension;
+}
+
 Status CommonDialog::show(bool save) {
     QString chosen;
+    QString chosenFilter = qtFilter(Filter).section(QStringLiteral(";;"), 0, 0);
     if (seam().on) {
         seam().shown.push_back({save, DialogTitle, Filter, Flags});
         if (!seam().answers.empty()) {
@@ -80,8 +97,8 @@ Status CommonDialog::show(bool save) {
         // The read-only box of the flags has no counterpart here; the other
         // flags only ask for the long-name, explorer-style dialog we always have.
         if (save) {
-            chosen = QFileDialog::getSaveFileName(parent_, DialogTitle, FileName, filter, nullptr,
-                                                  QFileDialog::DontConfirmOverwrite);
+            chosen = QFileDialog::getSaveFileName(parent_, DialogTitle, FileName, filter,
+                                                  &chosenFilter, QFileDialog::DontConfirmOverwrite);
         } else {
             chosen = QFileDialog::getOpenFileName(parent_, DialogTitle, FileName, filter);
         }
@@ -90,7 +107,9 @@ Status CommonDialog::show(bool save) {
         if (CancelError) return Error{kCancelDescription.toStdString()};
         return {};
     }
-    FileName = chosen;
+    // A name typed without an extension gets the chosen filter's, as other
+    // programs on the desktop do.
+    FileName = save ? withFilterExtension(chosen, chosenFilter) : chosen;
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <csignal>
 #include <filesystem>
 
 #include "join/ResultDocument.h"
@@ -80,7 +81,7 @@ private slots:
 
     void theSampleFilesThroughBothJoinsToASavedFile() {
         Form1& form1 = wizard_->form1();
-        QCOMPARE(form1.focusWidget(), form1.Command1);
+        QCOMPARE(form1.focusWidget(), form1.Text1);
         click("PushButton1", &form1);
         QCOMPARE(form1.Text1->text().toStdString(), folder_->file("table1.htm"));
         QCOMPARE(form1.Text2->text().toStdString(), folder_->file("table2.htm"));
@@ -384,6 +385,42 @@ private slots:
         QVERIFY(!Files::exists(form3.lastPreviewFile()));
         QTRY_VERIFY_WITH_TIMEOUT(pageText(form3).contains(Form3::kPreviewFailed),
                                  kPreviewTimeoutMs);
+        QVERIFY(reports_.empty());
+    }
+
+    // A result too large to lay out is previewed by its first rows with a
+    // line saying so, and saved whole; a render process that dies is told,
+    // and the next preview works again.
+    void aLargeResultIsPreviewedInPartAndADeadViewIsTold() {
+        std::string rows[2];
+        for (int i = 0; i < 1500; ++i) {
+            rows[0] += "<tr><td>" + std::to_string(i) + "</td></tr>";
+            rows[1] += "<tr><td>" + std::to_string(10000 + i) + "</td></tr>";
+        }
+        openPreviewOf(folder_->write("big1.htm", "<table>" + rows[0] + "</table>"),
+                      folder_->write("big2.htm", "<table>" + rows[1] + "</table>"));
+        Form3& form3 = wizard_->form3();
+        QCOMPARE(form3.previewTotalRows(), std::size_t{3000});
+        QCOMPARE(form3.previewShownRows(), std::size_t{2000});
+        const QString text = pageText(form3);
+        QVERIFY2(text.startsWith(QStringLiteral(
+                     "Showing the first 2,000 of 3,000 rows. Save Results writes all of them.")),
+                 qPrintable(text.left(200)));
+        QVERIFY(text.contains(QStringLiteral("10499")) && !text.contains(QStringLiteral("10500")));
+        const std::string saved = temp_->file("whole.htm");
+        save(saved);
+        QCOMPARE(test::readFile(saved), form3.text2());
+
+        const qint64 pid = form3.WebBrowser1->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(form3).contains(Form3::kPreviewFailed),
+                                 kPreviewTimeoutMs);
+        save(temp_->file("after.htm"));
+        QCOMPARE(test::readFile(temp_->file("after.htm")), form3.text2());
+        click("PushButton8", &form3);
+        startJoining();
+        QVERIFY(pageText(form3).contains(QStringLiteral("10499")));
         QVERIFY(reports_.empty());
     }
 
