@@ -70,7 +70,11 @@ Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
     connect(WebBrowser1, &WebBrowser::RenderEnded, this, [this] {
         renderEnded_ = true;
         mDownloadDone = true;
-        if (!previewRunning_ && !Desktop::ending()) showPreviewFailed();
+        // Loading anew from inside the view's own notice is not safe; it
+        // waits for the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (!previewRunning_ && !Desktop::ending()) showPreviewFailed();
+        });
     });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });

@@ -87,7 +87,7 @@ Status CommonDialog::show(bool save) {
     QString chosen;
     QString chosenFilter = qtFilter(Filter).section(QStringLiteral(";;"), 0, 0);
     if (seam().on) {
-        seam().shown.push_back({save, DialogTitle, Filter, Flags});
+        seam().shown.push_back({save, DialogTitle, Filter, Flags, FileName});
         if (!seam().answers.empty()) {
             chosen = seam().answers.front();
             seam().answers.pop_front();

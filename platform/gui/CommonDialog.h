@@ -47,6 +47,7 @@ public:
         QString title;
         QString filter;
         int flags;
+        QString proposedName;  // FileName as the dialog opened
     };
     static void setTestMode(bool on);
     static bool testMode();
