@@ -535,6 +535,28 @@ private slots:
         QVERIFY(sawProgress);
         QVERIFY2(progressText.contains(QStringLiteral("big.htm")), qPrintable(progressText));
         QVERIFY(!form1.progressDialog());
+
+        // Esc on the progress window (as its Cancel button) stops the read:
+        // page 1 stays, and nothing of the read is kept.
+        click("PushButton8", &wizard_->form2());
+        bool cancelled = false;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* p = form1.progressDialog();
+            if (cancelled || !p || !p->isVisible()) return;
+            QVERIFY(p->findChild<QPushButton*>());
+            QTest::keyClick(p, Qt::Key_Escape);
+            cancelled = true;
+        });
+        poll.start(50);
+        form1.chkNext_Click();
+        poll.stop();
+        QVERIFY(cancelled);
+        QCOMPARE(finished.count(), 2);
+        QVERIFY(form1.isVisible() && !wizard_->form2().isVisible());
+        QCOMPARE(form1.Text1->text().toStdString(), bigFile);
+        QCOMPARE(wizard_->form2().tableListForTest(1)->count(), 0);
+        QCOMPARE(wizard_->form2().ListView1->model()->rowCount(), 0);
+        QVERIFY(reports_.empty());
     }
 
     void droppingAFileFillsThePathBox() {
