@@ -12,8 +12,8 @@ namespace korvelin {
 // says how many are shown. Saving always writes the whole document.
 struct PreviewExcerpt {
     // At most this many rows, and this many bytes of rows, are previewed.
-    static constexpr std::size_t kMaxRows = 2000;
-    static constexpr std::size_t kMaxRowBytes = 1u << 20;
+    static constexpr std::size_t kMaxRows = 1000;
+    static constexpr std::size_t kMaxRowBytes = 192u << 10;
 
     std::string html;  // the document itself when it is within the bounds
     std::size_t shownRows = 0;
@@ -25,7 +25,7 @@ struct PreviewExcerpt {
     // closed as the document closes its table.
     static PreviewExcerpt of(std::string_view document, std::size_t maxRows = kMaxRows,
                              std::size_t maxRowBytes = kMaxRowBytes);
-    // "Showing the first 2,000 of 214,000 rows. Save Results writes all of them."
+    // "Showing the first 1,000 of 214,000 rows. Save Results writes all of them."
     static std::string note(std::size_t shown, std::size_t total);
     // 1234567 as "1,234,567".
     static std::string groupedNumber(std::size_t n);

@@ -57,6 +57,12 @@ void Form1::buildControls() {
     PushButton1 = page.button("PushButton1", QStringLiteral("&Load Sample/Example Files"),
                               {120, 1875, 3840, 405});
 
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Text1, Text2})
+        anchor(w, 0, 1, 0, 0);
+    for (QWidget* w : {PushButton4, PushButton6}) anchor(w, 1, 1, 0, 0);
+    anchor(chkNext, 1, 1, 1, 1);
+    anchor(PushButton1, 0, 0, 1, 1);
+
     // The order on screen: file #1, file #2, then the buttons below.
     ControlBuilder::tabOrder({Text1, PushButton4, Text2, PushButton6, chkNext, PushButton1});
     setMainButton(chkNext);
@@ -183,7 +189,7 @@ RowStore& Form1::rowStore() {
     return wizard().form2().rowStore();
 }
 void Form1::showJoinOptionsPage() {
-    wizard().form2().show();
+    openPage(wizard().form2());
 }
 void Form1::hideSourceFilesPage() {
     hide();

@@ -90,6 +90,16 @@ void Form2::buildControls() {
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
 
     // Tab order by tab index; frames and labels take no focus.
+    // The lists share what the page grows by, top and bottom.
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Combo1, Combo3, Combo2, Combo4})
+        anchor(w, 0, 1, 0, 0);
+    anchor(ListView1, 0, 1, 0, 0.5);
+    anchor(Frame1, 0, 1, 0.5, 0.5);
+    anchor(ListView2, 0, 1, 0.5, 1);
+    anchor(Frame3, 0, 1, 1, 1);
+    anchor(PushButton8, 0, 0, 1, 1);
+    anchor(PushButton6, 1, 1, 1, 1);
+
     // The order on screen, top to bottom; Enter starts the join.
     ControlBuilder::tabOrder({Combo1, Combo3, ListView1, Combo2, Combo4, ListView2, Option1,
                               Option2, PushButton8, PushButton6});
@@ -204,7 +214,7 @@ void Form2::PushButton6_Click() {
 
 void Form2::PushButton8_Click() {
     auto guard = ErrorReport::guard(windowName(), "PushButton8_Click");
-    guard.step(100, [this] { wizard().form1().show(); });
+    guard.step(100, [this] { openPage(wizard().form1()); });
     guard.step(102, [this] { hide(); });
 }
 
@@ -224,7 +234,7 @@ void Form2::copyText3ToText2() {
     wizard().form3().copyText3ToText2();
 }
 void Form2::showPreviewPage() {
-    wizard().form3().show();
+    openPage(wizard().form3());
 }
 void Form2::hideOptionsPage() {
     hide();

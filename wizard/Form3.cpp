@@ -59,6 +59,11 @@ Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
     PushButton8 = page.button("PushButton8", QStringLiteral("< &Back"), {120, 6720, 3600, 405});
     CommonDialog1 = CommonDialog(this);
 
+    anchor(WebBrowser1, 0, 1, 0, 1);
+    anchor(Text2, 1, 1, 0, 1);
+    anchor(Text3_0, 1, 1, 0, 0);
+    anchor(PushButton8, 0, 0, 1, 1);
+    anchor(PushButton6, 1, 1, 1, 1);
     ControlBuilder::tabOrder({WebBrowser1, PushButton8, PushButton6});
     setMainButton(PushButton6);
     PushButton6->setFocus();
@@ -331,7 +336,7 @@ void Form3::showSaveFailed(const std::string& path, const std::string& cause) {
 
 void Form3::PushButton8_Click() {
     auto guard = ErrorReport::guard(windowName(), "PushButton8_Click");
-    guard.step(100, [this] { wizard().form2().show(); });
+    guard.step(100, [this] { openPage(wizard().form2()); });
     guard.step(102, [this] { hide(); });
 }
 

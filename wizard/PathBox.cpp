@@ -39,6 +39,8 @@ QString PathBox::problemWith(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir()) return QStringLiteral("%1 is a folder, not a file.").arg(path);
     if (!info.exists()) return QStringLiteral("There is no file at %1.").arg(path);
+    // Opening a pipe or a device to try it would wait for a writer.
+    if (!info.isFile()) return QStringLiteral("%1 is not an ordinary file.").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString());

@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <cmath>
 
 #include "platform/Files.h"
 #include "platform/gui/Desktop.h"
@@ -73,7 +76,39 @@ void WizardPage::designWindow(const QString& caption, double width, double heigh
     setWindowTitle(caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips::size(width, height));
+    // Resizable from its designed size up; on a screen too small for that
+    // (a laptop at 144 dpi) from what the screen holds, the lists giving way.
+    designed_ = Twips::size(width, height);
+    QSize fitting = designed_;
+    if (const QScreen* on = screen()) {
+        constexpr int kTitleBar = 40;  // the window manager's frame above the page
+        fitting = fitting.boundedTo(on->availableSize() - QSize(0, kTitleBar));
+    }
+    setMinimumSize(fitting);
+    resize(fitting);
+}
+
+void WizardPage::anchor(QWidget* child, double left, double right, double top, double bottom) {
+    anchors_.push_back({child, child->geometry(), left, right, top, bottom});
+}
+
+void WizardPage::openPage(WizardPage& next) {
+    next.move(pos());
+    next.show();
+}
+
+void WizardPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (designed_.isEmpty()) return;
+    const double dx = width() - designed_.width();
+    const double dy = height() - designed_.height();
+    const auto by = [](double share, double change) {
+        return static_cast<int>(std::lround(share * change));
+    };
+    for (const Anchor& a : anchors_) {
+        a.child->setGeometry(
+            a.designed.adjusted(by(a.left, dx), by(a.top, dy), by(a.right, dx), by(a.bottom, dy)));
+    }
 }
 
 void WizardPage::pointHandOver(std::initializer_list<PushButton*> buttons) {

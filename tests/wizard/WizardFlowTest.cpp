@@ -450,12 +450,12 @@ private slots:
                       folder_->write("big2.htm", "<table>" + rows[1] + "</table>"));
         Form3& form3 = wizard_->form3();
         QCOMPARE(form3.previewTotalRows(), std::size_t{3000});
-        QCOMPARE(form3.previewShownRows(), std::size_t{2000});
+        QCOMPARE(form3.previewShownRows(), std::size_t{1000});
         const QString text = pageText(form3);
         QVERIFY2(text.startsWith(QStringLiteral(
-                     "Showing the first 2,000 of 3,000 rows. Save Results writes all of them.")),
+                     "Showing the first 1,000 of 3,000 rows. Save Results writes all of them.")),
                  qPrintable(text.left(200)));
-        QVERIFY(text.contains(QStringLiteral("10499")) && !text.contains(QStringLiteral("10500")));
+        QVERIFY(text.contains(QStringLiteral("999")) && !text.contains(QStringLiteral("1000")));
         const std::string saved = temp_->file("whole.htm");
         save(saved);
         QCOMPARE(test::readFile(saved), form3.text2());
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(test::readFile(temp_->file("after.htm")), form3.text2());
         click("PushButton8", &form3);
         startJoining();
-        QVERIFY(pageText(form3).contains(QStringLiteral("10499")));
+        QVERIFY(pageText(form3).contains(QStringLiteral("Showing the first 1,000")));
         QVERIFY(reports_.empty());
     }
 

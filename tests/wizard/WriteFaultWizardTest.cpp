@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Application.h"
 #include "platform/Files.h"
@@ -100,6 +101,10 @@ private slots:
         form3.setWaitBounds(0.5, 5.0);
         click("PushButton6", &wizard_->form2());
         test::ScopedEnv temp("TEMP", disk.path().c_str());
+        // The preview is only the first rows of the result: the disk is
+        // filled to a few kilobytes, fewer than those rows.
+        std::ofstream(disk.path() + "/filler", std::ios::binary)
+            << std::string(kTinyDisk - 8192, 'x');
         QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() >= 1, kPreviewTimeoutMs);
         QVERIFY(!reports_.empty());
         QCOMPARE(reports_[0].step, 120);
