@@ -559,6 +559,43 @@ private slots:
         QVERIFY(reports_.empty());
     }
 
+    // Keys and windows: the tab order follows the screen, Enter presses the
+    // page's main button, the next page opens where the last one stood, and
+    // a page grown by the user grows its lists.
+    void keysAndWindowsFollowTheUser() {
+        Form1& form1 = wizard_->form1();
+        QCOMPARE(form1.focusWidget(), form1.Text1);
+        const std::vector<QWidget*> order{form1.PushButton4, form1.Text2, form1.PushButton6,
+                                          form1.chkNext};
+        for (QWidget* expected : order) {
+            QTest::keyClick(form1.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(form1.focusWidget(), expected);
+        }
+        form1.Text1->setText(QString::fromStdString(fileA_));
+        form1.Text2->setText(QString::fromStdString(fileB_));
+        form1.move(form1.pos() + QPoint(37, 23));
+        const QPoint at = form1.pos();
+        QTest::keyClick(form1.Text2, Qt::Key_Return);
+        Form2& form2 = wizard_->form2();
+        QVERIFY(form2.isVisible() && !form1.isVisible());
+        QCOMPARE(form2.pos(), at);
+
+        const QSize list = form2.ListView1->size();
+        form2.resize(form2.size() + QSize(200, 100));
+        QCOMPARE(form2.ListView1->size(), list + QSize(200, 50));
+        QCOMPARE(form2.ListView2->size(), list + QSize(200, 50));
+        QVERIFY(form2.ListView2->geometry().bottom() < form2.PushButton6->geometry().top());
+        QCOMPARE(form2.PushButton6->geometry().right(), form2.width() - 9);
+
+        const int before = wizard_->hasForm3() ? wizard_->form3().previewsFinished() : 0;
+        QTest::keyClick(form2.ListView1, Qt::Key_Return);
+        QVERIFY(wizard_->hasForm3() && wizard_->form3().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(wizard_->form3().previewsFinished() > before, kPreviewTimeoutMs);
+        CommonDialog::resetTestRecords();
+        QTest::keyClick(&wizard_->form3(), Qt::Key_Return);
+        QCOMPARE(CommonDialog::shown().size(), std::size_t{1});  // the Save dialog
+    }
+
     void droppingAFileFillsThePathBox() {
         Form1& form1 = wizard_->form1();
         form1.Text2->setText(QStringLiteral("something typed"));
