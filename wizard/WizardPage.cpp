@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Files.h"
@@ -93,7 +96,18 @@ void WizardPage::anchor(QWidget* child, double left, double right, double top, d
 }
 
 void WizardPage::openPage(WizardPage& next) {
-    next.move(pos());
+    // Where this page stands, but wholly on its screen: a taller page opened
+    // from a short one would otherwise run off the bottom.
+    QPoint at = pos();
+    if (const QScreen* on = screen()) {
+        const QRect room = on->availableGeometry();
+        const QSize outer = next.frameGeometry().size();
+        at.setX(std::clamp(at.x(), room.left(),
+                           std::max(room.left(), room.right() + 1 - outer.width())));
+        at.setY(std::clamp(at.y(), room.top(),
+                           std::max(room.top(), room.bottom() + 1 - outer.height())));
+    }
+    next.move(at);
     next.show();
 }
 
@@ -129,18 +143,33 @@ void WizardPage::closeEvent(QCloseEvent* event) {
     Desktop::endProgram();
 }
 
+void WizardPage::setMainButton(QAbstractButton* button) {
+    mainButton_ = button;
+    // A shortcut rather than a key handler: the browser view and the lists
+    // would take Enter for themselves before the page saw it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        enter->setContext(Qt::WindowShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { pressForEnter(); });
+    }
+}
+
+// Enter that reached the page itself: a window that is not the active one
+// (no window manager gave it the focus) sees no shortcuts.
 void WizardPage::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
-        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-        QAbstractButton* target =
-            focused && !qobject_cast<QRadioButton*>(focused) ? focused : mainButton_;
-        if (target && target->isEnabled() && target->isVisible()) {
-            target->click();
-            return;
-        }
+    if (enter && mainButton_ && event->modifiers() == Qt::NoModifier) {
+        pressForEnter();
+        return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void WizardPage::pressForEnter() {
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    QAbstractButton* target =
+        focused && !qobject_cast<QRadioButton*>(focused) ? focused : mainButton_;
+    if (target && target->isEnabled() && target->isVisible()) target->click();
 }
 
 void WizardPage::mouseMoveEvent(QMouseEvent* event) {

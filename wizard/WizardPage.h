@@ -66,7 +66,7 @@ protected:
 
     // The button that Enter presses wherever the focus is, unless the focus
     // is on another button, which Enter then presses instead.
-    void setMainButton(QAbstractButton* button) { mainButton_ = button; }
+    void setMainButton(QAbstractButton* button);
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -79,6 +79,7 @@ private:
     int mousePointer_ = kDefaultPointer;
     std::optional<QCursor> mouseIcon_;
     QAbstractButton* mainButton_ = nullptr;
+    void pressForEnter();
     struct Anchor {
         QWidget* child;
         QRect designed;

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -578,7 +579,11 @@ private slots:
         QTest::keyClick(form1.Text2, Qt::Key_Return);
         Form2& form2 = wizard_->form2();
         QVERIFY(form2.isVisible() && !form1.isVisible());
-        QCOMPARE(form2.pos(), at);
+        // In place, but moved up as far as needed to stay on the screen.
+        const QRect room = form2.screen()->availableGeometry();
+        QCOMPARE(form2.pos().x(), at.x());
+        QCOMPARE(form2.pos().y(),
+                 std::min(at.y(), std::max(room.top(), room.bottom() + 1 - form2.height())));
 
         const QSize list = form2.ListView1->size();
         form2.resize(form2.size() + QSize(200, 100));
