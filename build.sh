@@ -8,6 +8,13 @@ cd "$(dirname "$0")"
 cmd=${1:-run}
 shift || true
 
+# The program needs a display; say so before minutes of installing and building.
+if [[ "$cmd" == run && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "korvelin: no display found. Run it from a desktop session, or under a virtual" >&2
+  echo "display: xvfb-run -a ./build.sh run" >&2
+  exit 1
+fi
+
 # The test command also installs what the tests alone need.
 if [[ "$cmd" == test ]]; then
   KORVELIN_SETUP_EXTRA="${KORVELIN_SETUP_EXTRA:-} test" ./scripts/setup
@@ -27,12 +34,11 @@ case "$cmd" in
     cmake --build build -j "$jobs"
     ;;
   run)
+    # Only the program and what it links; the tests are built by "test".
+    # Ninja shows its progress ("[12/80] Building …") on the way.
+    echo "korvelin: building the program (the first build takes a few minutes)"
     configure build
-    cmake --build build -j "$jobs"
-    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-      echo "korvelin: no display found; run it under a virtual one: xvfb-run -a ./build/korvelin" >&2
-      exit 1
-    fi
+    cmake --build build -j "$jobs" --target korvelin
     exec ./build/korvelin "$@"
     ;;
   test)

@@ -48,6 +48,8 @@ void SourceFilesAction::setProgress(bool loading, int file, const std::string& p
 void SourceFilesAction::run(const std::string& text1, const std::string& text2) {
     if (running_) return;
     const RunFlag flag(running_);
+    cancelRequested_ = false;
+    cancelled_ = false;
     GuardedProcedure guard(
         kLocationTag, [this](const std::string& description, const std::string& tag, int step) {
             host_.reportFailure(description, tag, step);
@@ -63,6 +65,7 @@ void SourceFilesAction::run(const std::string& text1, const std::string& text2) 
     // walked; to the steps below it looks as if it were created at 162.
     guard.step(108, [&] { reader_.start(text1, text2); });
     wait(guard, 1, text1, 110);
+    if (abandonIfCancelled()) return;
 
     guard.step(114, [&] { host_.clearTableList(1); });
     guard.step(116, [&] { host_.clearTableList(2); });
@@ -88,6 +91,7 @@ void SourceFilesAction::run(const std::string& text1, const std::string& text2) 
         setProgress(false, 2, text2);
     } else {
         wait(guard, 2, text2, 164);
+        if (abandonIfCancelled()) return;
     }
     walkSide(guard, 2);
     reader_.release();
@@ -102,13 +106,25 @@ void SourceFilesAction::run(const std::string& text1, const std::string& text2) 
 void SourceFilesAction::wait(GuardedProcedure& guard, int file, const std::string& path,
                              int testStep) {
     setProgress(true, file, path);
-    while (guard.loopTest(testStep, [&] { return reader_.loading(file); })) {
+    while (guard.loopTest(testStep, [&] { return !cancelRequested_ && reader_.loading(file); })) {
         guard.step(testStep + 2, [&] {
             host_.processPendingEvents();
             reader_.pause(file);
         });
     }
     setProgress(false, file, path);
+}
+
+bool SourceFilesAction::abandonIfCancelled() {
+    if (!cancelRequested_) return false;
+    reader_.cancel();
+    // Nothing half-read stays behind: the join-options page gets its lists
+    // anew from the next press of "Next >".
+    host_.clearTableList(1);
+    host_.clearTableList(2);
+    host_.rowStore() = RowStore();
+    cancelled_ = true;
+    return true;
 }
 
 void SourceFilesAction::walkSide(GuardedProcedure& guard, int side) {

@@ -66,6 +66,11 @@ public:
     void run(const std::string& text1, const std::string& text2);
 
     bool running() const { return running_; }
+    // Asks a run under way to stop at its next wait for a file: the loads
+    // stop, what was read is dropped, and the source-files page stays.
+    void cancel() { cancelRequested_ = running_; }
+    // Whether the last run ended by a cancel.
+    bool cancelled() const { return cancelled_; }
     TableLoadProgress progress() const { return progress_; }
 
 private:
@@ -73,10 +78,13 @@ private:
     // Walks a side and stores its tables, one numbered step per statement.
     void walkSide(GuardedProcedure& guard, int side);
     void setProgress(bool loading, int file, const std::string& path);
+    bool abandonIfCancelled();
 
     Host& host_;
     TableReader reader_;
     bool running_ = false;
+    bool cancelRequested_ = false;
+    bool cancelled_ = false;
     TableLoadProgress progress_;
 };
 

@@ -19,10 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -103,6 +105,17 @@ private:
     QWidget& widget_;
     const QElapsedTimer& timer_;
 };
+
+// Peak resident memory (VmHWM) of a process in MiB, or -1 when unknown.
+double renderPeakMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 class Bench {
 public:
@@ -200,6 +213,9 @@ public:
         resultBytes_ = form3.text2().size();
         std::printf("  join and hand-over %.3f s, page painted at %.3f s, preview done at %.3f s\n",
                     handedOver, shown, finished);
+        std::printf("  preview shows %zu of %zu rows; render process peak %.0f MiB\n",
+                    form3.previewShownRows(), form3.previewTotalRows(),
+                    renderPeakMiB(form3.WebBrowser1->page()->renderProcessPid()));
         breakDown(sideBySide);
         // Back to Form2 for the next run.
         auto* back = form3.findChild<QAbstractButton*>(QStringLiteral("PushButton8"));

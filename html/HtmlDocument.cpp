@@ -222,6 +222,10 @@ HtmlDocument::~HtmlDocument() {
     }
 }
 
+void HtmlDocument::cancel() {
+    if (state_ && state_->gumbo) state_->gumbo->arena().cancel();
+}
+
 void HtmlDocument::paceDocuments(double share, std::size_t floor) {
     pacer_ = std::make_shared<TreePacer>(share, floor);
 }

@@ -81,6 +81,9 @@ public:
     explicit HtmlDocument(HtmlLimits limits);
     // Abandons a load that is still running and waits for its thread.
     ~HtmlDocument();
+    // Abandons a load that is still running, soon, without waiting: the
+    // document then completes as a failed one.
+    void cancel();
     HtmlDocument(const HtmlDocument&) = delete;
     HtmlDocument& operator=(const HtmlDocument&) = delete;
 

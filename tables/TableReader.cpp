@@ -106,6 +106,14 @@ void TableReader::release() {
     walk_.reset();
 }
 
+void TableReader::cancel() {
+    // Both parses stop first, so that the walk waiting for file #2 ends soon.
+    for (HtmlDocument* doc : {document1_.get(), document2_.get()}) {
+        if (doc) doc->cancel();
+    }
+    release();
+}
+
 void TableReader::readSide(SourceTables& tables, int side) {
     try {
         if (side == 2) startSecond();

@@ -69,6 +69,8 @@ public:
     void startSecond();
     // Drops what is left of the documents and the walk.
     void release();
+    // Stops the loads under way and drops everything, as release() does.
+    void cancel();
 
 private:
     HtmlDocument* document(int file) const;

@@ -7,6 +7,8 @@
 
 #include "platform/Application.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/SettingsStore.h"
 #include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form2.h"
@@ -50,20 +52,21 @@ void Form1::buildControls() {
     Text2 = frame2.control<PathBox>("Text2", {240, 300, 6600, 345});
     PushButton6 = frame2.button("PushButton6", QStringLiteral("..."), {6960, 300, 600, 345});
 
-    // Off the visible area, first in the tab order: it holds the focus when
-    // the page opens, so no visible control shows a focus mark.
-    Command1 =
-        page.control<QPushButton>("Command1", {-720, 2640, 615, 495}, QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-
     CommonDialog1 = CommonDialog(this);
-    chkNext = page.button("chkNext", QStringLiteral("Next >"), {4080, 1860, 3840, 405});
-    PushButton1 = page.button("PushButton1", QStringLiteral("Load Sample/Example Files"),
+    chkNext = page.button("chkNext", QStringLiteral("&Next >"), {4080, 1860, 3840, 405});
+    PushButton1 = page.button("PushButton1", QStringLiteral("&Load Sample/Example Files"),
                               {120, 1875, 3840, 405});
 
-    ControlBuilder::tabOrder(
-        {Command1, Text2, PushButton6, Text1, PushButton4, chkNext, PushButton1});
-    Command1->setFocus();
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Text1, Text2})
+        anchor(w, 0, 1, 0, 0);
+    for (QWidget* w : {PushButton4, PushButton6}) anchor(w, 1, 1, 0, 0);
+    anchor(chkNext, 1, 1, 1, 1);
+    anchor(PushButton1, 0, 0, 1, 1);
+
+    // The order on screen: file #1, file #2, then the buttons below.
+    ControlBuilder::tabOrder({Text1, PushButton4, Text2, PushButton6, chkNext, PushButton1});
+    setMainButton(chkNext);
+    Text1->setFocus();
 }
 
 // A read that outlasts the delay shows a dialog saying which file it reads.
@@ -73,7 +76,9 @@ void Form1::showProgressDialog() {
         progress_ = new QProgressDialog(this);
         progress_->setObjectName(QStringLiteral("ReadProgress"));
         progress_->setWindowTitle(QStringLiteral("Korvelin"));
-        progress_->setCancelButton(nullptr);
+        progress_->setCancelButtonText(QStringLiteral("Cancel"));
+        // Cancel and Esc stop the reading; the page stays as it was.
+        connect(progress_, &QProgressDialog::canceled, this, [this] { reader_->cancel(); });
         progress_->setRange(0, 0);
         progress_->setMinimumDuration(0);
         progress_->setAutoClose(false);
@@ -98,12 +103,25 @@ void Form1::Form_Load() {
 
 void Form1::browse(PathBox* box, const char* procedure, const QString& filter) {
     auto guard = ErrorReport::guard(windowName(), procedure);
-    guard.step(100, [this] { CommonDialog1.FileName.clear(); });
+    // The dialog opens in the folder last browsed, kept in the settings file.
+    guard.step(100, [this] {
+        CommonDialog1.FileName = QString::fromStdString(SettingsStore::read(
+            SettingsStore::kApplication, SettingsStore::kSection, kLastFolderKey, ""));
+    });
     guard.step(102, [this] { CommonDialog1.Flags = 2621441; });
     guard.step(104, [this] { CommonDialog1.DialogTitle = QStringLiteral("Select Excel File"); });
-    guard.step(106, [&] { CommonDialog1.Filter = filter; });
+    guard.step(106, [&] { CommonDialog1.Filter = filter + QStringLiteral("All Files (*)|*|"); });
+    const QString before = CommonDialog1.FileName;
     guard.step(108, [this] { return CommonDialog1.ShowOpen(); });
-    if (guard.jumpIf(110, [this] { return CommonDialog1.FileName.isEmpty(); })) return;
+    if (guard.jumpIf(110, [&] {
+            return CommonDialog1.FileName.isEmpty() || CommonDialog1.FileName == before;
+        })) {
+        return;
+    }
+    // Remembering is a convenience: a settings file that cannot be written
+    // does not stand in the way of the chosen file.
+    (void)SettingsStore::write(SettingsStore::kApplication, SettingsStore::kSection, kLastFolderKey,
+                               QFileInfo(CommonDialog1.FileName).absolutePath().toStdString());
     guard.step(112, [&] { box->setText(CommonDialog1.FileName); });
 }
 
@@ -129,9 +147,27 @@ void Form1::chkNext_Click() {
     // A press while a read is under way (its waits let clicks through) is
     // ignored: one read at a time.
     if (readerRunning_ || reader_->running()) return;
+    if (!sourcesReadable()) return;
     beginBusy();
-    reader_->run(Text1->text().toStdString(), Text2->text().toStdString());
+    reader_->run(Text1->path().toStdString(), Text2->path().toStdString());
     endBusy();
+}
+
+// Says which box names no readable file, and why, before anything is read;
+// the page stays as it is.
+bool Form1::sourcesReadable() {
+    int side = 1;
+    for (PathBox* box : {Text1, Text2}) {
+        const QString problem = PathBox::problemWith(box->path());
+        if (!problem.isEmpty()) {
+            MessageBox::show(QStringLiteral("HTML File #%1: %2").arg(side).arg(problem),
+                             MessageBox::kExclamation, {}, this);
+            box->setFocus();
+            return false;
+        }
+        ++side;
+    }
+    return true;
 }
 
 void Form1::clearTableList(int side) {
@@ -153,7 +189,7 @@ RowStore& Form1::rowStore() {
     return wizard().form2().rowStore();
 }
 void Form1::showJoinOptionsPage() {
-    wizard().form2().show();
+    openPage(wizard().form2());
 }
 void Form1::hideSourceFilesPage() {
     hide();

@@ -19,6 +19,8 @@ namespace korvelin {
 class Form1 : public WizardPage, private SourceFilesAction::Host {
     Q_OBJECT
 public:
+    // Settings key of the folder the browse dialogs open in.
+    static inline const std::string kLastFolderKey = "LastFolder";
     // The reader's progress dialog appears when a read takes longer than this.
     static constexpr int kProgressDelayMs = 1000;
 
@@ -45,7 +47,6 @@ public:
     QGroupBox* Frame2;  // "HTML File #2"
     PathBox* Text2;
     PushButton* PushButton6;
-    QPushButton* Command1;
     CommonDialog CommonDialog1;
     PushButton* chkNext;      // "Next >"
     PushButton* PushButton1;  // "Load Sample/Example Files"
@@ -59,6 +60,7 @@ private:
     void buildControls();
     void showProgressDialog();
     void browse(PathBox* box, const char* procedure, const QString& filter);
+    bool sourcesReadable();
 
     // The "Next >" action's view of the pages.
     void clearTableList(int side) override;

@@ -35,6 +35,9 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
+    // Append needs no common column: its choices are greyed while it is
+    // selected, whichever way it became so.
+    connect(Option1, &QRadioButton::toggled, this, [this] { greyCommonColumns(); });
     connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
     connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });
     // The rows to keep mean something only to the match.
@@ -86,10 +89,11 @@ void Form2::buildControls() {
     Combo5->setCurrentIndex(0);
     Combo5->setEnabled(false);
     Option1->setChecked(true);
+    greyCommonColumns();
 
-    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 9795, 3855, 405});
+    PushButton8 = page.button("PushButton8", QStringLiteral("< &Back"), {120, 9795, 3855, 405});
     PushButton6 =
-        page.button("PushButton6", QStringLiteral("Start Joining"), {4080, 9795, 3840, 405});
+        page.button("PushButton6", QStringLiteral("Start &Joining"), {4080, 9795, 3840, 405});
     CommonDialog1 = CommonDialog(this);
 
     for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4, Combo5}) list->setEditable(false);
@@ -97,8 +101,20 @@ void Form2::buildControls() {
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
 
     // Tab order by tab index; frames and labels take no focus.
-    ControlBuilder::tabOrder({PushButton6, PushButton8, ListView1, ListView2, Combo1, Combo2,
-                              Option1, Option2, Option3, Combo5, Combo3, Combo4});
+    // The lists share what the page grows by, top and bottom.
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Combo1, Combo3, Combo2, Combo4})
+        anchor(w, 0, 1, 0, 0);
+    anchor(ListView1, 0, 1, 0, 0.5);
+    anchor(Frame1, 0, 1, 0.5, 0.5);
+    anchor(ListView2, 0, 1, 0.5, 1);
+    anchor(Frame3, 0, 1, 1, 1);
+    anchor(PushButton8, 0, 0, 1, 1);
+    anchor(PushButton6, 1, 1, 1, 1);
+
+    // The order on screen, top to bottom; Enter starts the join.
+    ControlBuilder::tabOrder({Combo1, Combo3, ListView1, Combo2, Combo4, ListView2, Option1,
+                              Option2, Option3, Combo5, PushButton8, PushButton6});
+    setMainButton(PushButton6);
 }
 
 Form2::~Form2() {
@@ -136,6 +152,8 @@ void Form2::clearListing(int side) {
 
 void Form2::clearTables(int side) {
     tableList(side)->clear();
+    // Shown while the list stays empty: the file had no table to offer.
+    tableList(side)->setPlaceholderText(QStringLiteral("HTML File #%1 has no tables").arg(side));
     clearListing(side);
 }
 
@@ -179,21 +197,29 @@ void Form2::listTable(int side) {
 }
 
 void Form2::Option1_Click() {
-    Combo3->setEnabled(false);
-    Combo4->setEnabled(false);
+    greyCommonColumns();
 }
 
 void Form2::Option2_Click() {
-    Combo3->setEnabled(true);
-    Combo4->setEnabled(true);
+    greyCommonColumns();
+}
+
+void Form2::greyCommonColumns() {
+    const bool used = !Option1->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo3, Combo4, Label1, Label4})
+        w->setEnabled(used);
 }
 
 void Form2::Option3_Click() {
-    Combo3->setEnabled(true);
-    Combo4->setEnabled(true);
+    greyCommonColumns();
 }
 
 void Form2::PushButton6_Click() {
+    if (tableCount(1) == 0 && tableCount(2) == 0) {
+        showMessage("There is nothing to join: neither HTML file has a table.",
+                    MessageBox::kExclamation, {});
+        return;
+    }
     JoinChoices choices;
     choices.option = Option1->isChecked()   ? JoinOption::Append
                      : Option2->isChecked() ? JoinOption::SideBySide
@@ -218,7 +244,7 @@ Status Form2::writeJoinedRows(RowSink& sink) const {
 
 void Form2::PushButton8_Click() {
     auto guard = ErrorReport::guard(windowName(), "PushButton8_Click");
-    guard.step(100, [this] { wizard().form1().show(); });
+    guard.step(100, [this] { openPage(wizard().form1()); });
     guard.step(102, [this] { hide(); });
 }
 
@@ -238,7 +264,7 @@ void Form2::copyText3ToText2() {
     wizard().form3().copyText3ToText2();
 }
 void Form2::showPreviewPage() {
-    wizard().form3().show();
+    openPage(wizard().form3());
 }
 void Form2::hideOptionsPage() {
     hide();

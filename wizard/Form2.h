@@ -88,6 +88,7 @@ public:
 
 private:
     void buildControls();
+    void greyCommonColumns();
     QComboBox* tableList(int side) const { return side == 1 ? Combo1 : Combo2; }
     void listTable(int side);
 

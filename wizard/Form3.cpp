@@ -1,9 +1,12 @@
 #include "wizard/Form3.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QShowEvent>
 #include <QTimer>
 #include <cmath>
 
+#include "actions/PreviewExcerpt.h"
 #include "join/XlsxWriter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -13,6 +16,7 @@
 #include "platform/gui/MessageBox.h"
 #include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
+#include "wizard/Form1.h"
 #include "wizard/Form2.h"
 #include "wizard/LookAndFeel.h"
 #include "wizard/SharedRoutines.h"
@@ -36,7 +40,15 @@ constexpr int kWorkbookFilter = 2;  // "Excel Workbook (*.xlsx)" in the save fil
 std::string withExtension(const std::string& path, bool workbook) {
     const std::size_t name = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && (name == std::string::npos || dot > name + 1)) return path;
+    if (dot != std::string::npos && (name == std::string::npos || dot > name + 1)) {
+        // The proposed "Join Results.htm" kept while the workbook filter is
+        // chosen: a workbook under an HTML name would open as garbage.
+        const std::string extension = path.substr(dot);
+        if (workbook && (extension == ".htm" || extension == ".html")) {
+            return path.substr(0, dot) + ".xlsx";
+        }
+        return path;
+    }
     return path + (workbook ? ".xlsx" : ".htm");
 }
 
@@ -73,15 +85,32 @@ Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
     }
     WebBrowser1 = page.control<WebBrowser>("WebBrowser1", {120, 120, 7680, 6495});
     PushButton6 =
-        page.button("PushButton6", QStringLiteral("Save Results"), {3840, 6720, 3960, 405});
-    PushButton8 = page.button("PushButton8", QStringLiteral("< Back"), {120, 6720, 3600, 405});
+        page.button("PushButton6", QStringLiteral("&Save Results"), {3840, 6720, 3960, 405});
+    PushButton8 = page.button("PushButton8", QStringLiteral("< &Back"), {120, 6720, 3600, 405});
     CommonDialog1 = CommonDialog(this);
 
-    ControlBuilder::tabOrder({PushButton6, PushButton8, WebBrowser1});
+    anchor(WebBrowser1, 0, 1, 0, 1);
+    anchor(Text2, 1, 1, 0, 1);
+    anchor(Text3_0, 1, 1, 0, 0);
+    anchor(PushButton8, 0, 0, 1, 1);
+    anchor(PushButton6, 1, 1, 1, 1);
+    ControlBuilder::tabOrder({WebBrowser1, PushButton8, PushButton6});
+    setMainButton(PushButton6);
     PushButton6->setFocus();
 
     connect(WebBrowser1, &WebBrowser::DownloadComplete, this,
             [this] { WebBrowser1_DownloadComplete(); });
+    // A render process that dies (out of memory, killed) leaves a grey view
+    // behind; the page says so instead, and the next load starts a new one.
+    connect(WebBrowser1, &WebBrowser::RenderEnded, this, [this] {
+        renderEnded_ = true;
+        mDownloadDone = true;
+        // Loading anew from inside the view's own notice is not safe; it
+        // waits for the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (!previewRunning_ && !Desktop::ending()) showPreviewFailed();
+        });
+    });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
     pointHandOver({PushButton6, PushButton8});
@@ -156,8 +185,11 @@ void Form3::runPreview() {
     lastPreviewFile_ = path;
     const bool timedOut =
         !writePreviewFile(guard, path, folderFailure) || !loadPreviewFile(guard, path);
-    if (timedOut && !Desktop::ending()) showPreviewFailed();
-    lastPreviewTimedOut_ = timedOut;
+    const bool shown = !timedOut && !renderEnded_;
+    previewed_.clear();
+    previewed_.shrink_to_fit();
+    if (!shown && !Desktop::ending()) showPreviewFailed();
+    lastPreviewTimedOut_ = !shown;
 
     if (guard.when(132, [&] { return FileExists(path); })) DeleteFile(path);
     guard.step(134, [this] { setMousePointer(kDefaultPointer); });
@@ -200,14 +232,23 @@ std::string Form3::drawPreviewPath(GuardedProcedure& guard, std::string& folderF
 // to show up.
 bool Form3::writePreviewFile(GuardedProcedure& guard, const std::string& path,
                              const std::string& folderFailure) {
-    guard.step(118, [this] { mDownloadDone = false; });
+    guard.step(118, [this] {
+        mDownloadDone = false;
+        renderEnded_ = false;
+        // The whole document stays in Text2 for saving; the view gets no
+        // more than it can lay out quickly.
+        PreviewExcerpt excerpt = PreviewExcerpt::of(text2_);
+        previewed_ = std::move(excerpt.html);
+        shownRows_ = excerpt.shownRows;
+        totalRows_ = excerpt.totalRows;
+    });
     // A failed write (a full disk) may leave part of the document behind;
     // previewing that would show a cut-off result as the join's, so the part
     // goes and the view says that the preview could not be shown.
     const bool written = guard.step(120, [&]() -> Status {
         // Without a folder the report names the folder's trouble, not an empty path.
         if (path.empty()) return Error{folderFailure};
-        return WriteTextFile(path, text2_);
+        return WriteTextFile(path, previewed_);
     });
     if (!written) {
         DeleteFile(path);
@@ -236,7 +277,7 @@ bool Form3::loadPreviewFile(GuardedProcedure& guard, const std::string& path) {
     // The browser needs about a second per MiB to lay out a large table,
     // so a big result gets a longer wait before it counts as never loading.
     const double loadBound =
-        loadWait_ + kLoadSecondsPerMiB * static_cast<double>(text2_.size()) / (1u << 20);
+        loadWait_ + kLoadSecondsPerMiB * static_cast<double>(previewed_.size()) / (1u << 20);
     while (guard.loopTest(128, [this] { return !mDownloadDone; })) {
         if (Desktop::ending() || Clock::monotonicSeconds() - loadStart >= loadBound) return false;
         guard.step(130, [] { Desktop::waitForEvents(20); });
@@ -257,16 +298,20 @@ void Form3::PushButton6_Click() {
     std::string path;
     bool written = false;
 
-    guard.step(106, [this] { CommonDialog1.FileName.clear(); });
+    // The dialog opens beside file #1 with a name the user can keep.
+    guard.step(106, [this] { CommonDialog1.FileName = defaultSaveName(); });
     guard.step(108, [this] { CommonDialog1.DialogTitle = QStringLiteral("Output File"); });
     guard.step(110, [this] {
-        CommonDialog1.Filter =
-            QStringLiteral("HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|");
+        CommonDialog1.Filter = QStringLiteral(
+            "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|All Files (*)|*|");
     });
     // A cancel is the user's choice, never an application error.
     guard.step(112, [this]() -> Status {
+        // The proposed name is no answer: a cancel must leave no name.
+        CommonDialog1.CancelError = true;
         const Status shown = CommonDialog1.ShowSave();
         if (!shown && QString::fromStdString(shown.error()) == CommonDialog::kCancelDescription) {
+            CommonDialog1.FileName.clear();
             return {};
         }
         return shown;
@@ -281,9 +326,10 @@ void Form3::PushButton6_Click() {
     if (guard.when(118, [&] { return !path.empty(); })) {
         if (guard.when(120, [&] { return FileExists(path); })) {
             guard.step(122, [&] {
-                answer = MessageBox::show(QStringLiteral("Are you sure you wish to overwrite ") +
-                                              QString::fromStdString(path) + QStringLiteral(" ?"),
-                                          MessageBox::kYesNo, {}, this);
+                answer =
+                    MessageBox::show(QStringLiteral("Are you sure you wish to overwrite ") +
+                                         QString::fromStdString(path) + QStringLiteral(" ?"),
+                                     MessageBox::kYesNo | MessageBox::kDefaultButton2, {}, this);
             });
             // The old file is not deleted first: the write below replaces it
             // in one step, so a failed write leaves it as it was.
@@ -292,23 +338,44 @@ void Form3::PushButton6_Click() {
         }
     }
     if (guard.when(130, [&] { return answer == MessageBox::kYes; })) {
-        guard.step(132, [&]() -> Status {
-            // The workbook is made from the join's rows, not parsed back out
-            // of the HTML, so every cell keeps its text exactly.
+        // A missing folder, a folder without permission or a full disk is
+        // the user's to mend: a warning naming the path and the cause. The
+        // workbook is made from the join's rows, not parsed back out of the
+        // HTML, so every cell keeps its text exactly.
+        guard.step(132, [&] {
             const Status saved = workbook ? saveWorkbook(path, wizard().form2())
                                           : Files::replaceAtomically(path, text2_);
             written = saved.ok();
-            return saved;
+            if (!written) showSaveFailed(path, saved.error());
         });
     }
-    // "Done." only when a file was written.
-    if (written)
-        guard.step(134, [this] { MessageBox::show(QStringLiteral("Done."), 0, {}, this); });
+    if (written) {
+        guard.step(134, [&] {
+            MessageBox::show(
+                QStringLiteral("Done. The results were saved to\n") + QString::fromStdString(path),
+                0, {}, this);
+        });
+    }
+}
+
+QString Form3::defaultSaveName() {
+    const QString source = wizard().form1().Text1->text();
+    const QFileInfo file(PathBox::pathOf(source));
+    const QString folder =
+        source.isEmpty() || !file.absoluteDir().exists() ? QDir::homePath() : file.absolutePath();
+    return QDir(folder).filePath(kSaveName);
+}
+
+void Form3::showSaveFailed(const std::string& path, const std::string& cause) {
+    MessageBox::show(QStringLiteral("The results could not be saved to\n") +
+                         QString::fromStdString(path) + QStringLiteral("\n\n") +
+                         QString::fromStdString(cause),
+                     MessageBox::kExclamation, {}, this);
 }
 
 void Form3::PushButton8_Click() {
     auto guard = ErrorReport::guard(windowName(), "PushButton8_Click");
-    guard.step(100, [this] { wizard().form2().show(); });
+    guard.step(100, [this] { openPage(wizard().form2()); });
     guard.step(102, [this] { hide(); });
 }
 

@@ -23,6 +23,7 @@ public:
     static constexpr double kLoadWaitSeconds = 30.0;
     static constexpr double kLoadSecondsPerMiB = 3.0;  // added to the wait per MiB of document
 
+    static inline const QString kSaveName = QStringLiteral("Join Results.htm");
     static inline const QString kPreviewFailed = QStringLiteral("The preview could not be shown.");
 
     explicit Form3(Wizard& wizard);
@@ -47,6 +48,9 @@ public:
     // file could not be written.
     bool lastPreviewTimedOut() const { return lastPreviewTimedOut_; }
     int previewsFinished() const { return previewsFinished_; }
+    // Rows of the last preview's document, and how many of them it showed.
+    std::size_t previewShownRows() const { return shownRows_; }
+    std::size_t previewTotalRows() const { return totalRows_; }
 
     // Test seams: the bounds of the waits, and what opening the preview file
     // does (by default the browser view's Navigate2).
@@ -76,10 +80,16 @@ private:
                           const std::string& folderFailure);
     bool loadPreviewFile(GuardedProcedure& guard, const std::string& path);
     void showPreviewFailed();
+    QString defaultSaveName();
+    void showSaveFailed(const std::string& path, const std::string& cause);
 
     std::string text3_;
     std::string text2_;
     std::string lastPreviewFile_;
+    std::string previewed_;  // what the view is given: Text2 or its first rows
+    std::size_t shownRows_ = 0;
+    std::size_t totalRows_ = 0;
+    bool renderEnded_ = false;
     bool previewRunning_ = false;
     bool previewAgain_ = false;
     bool lastPreviewTimedOut_ = false;

@@ -2,6 +2,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -21,6 +23,28 @@ QString PathBox::droppedPath(const QMimeData& data) {
     // Some file managers hand over a plain "file://" text instead of a list.
     const QUrl url(data.text().trimmed());
     return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+QString PathBox::pathOf(const QString& text) {
+    if (!text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) return text;
+    const QUrl url(text.trimmed());
+    return url.isLocalFile() ? url.toLocalFile() : text;
+}
+
+QString PathBox::problemWith(const QString& path) {
+    if (path.trimmed().isEmpty())
+        return QStringLiteral(
+            "The box is empty. Type the path of an HTML file, or press "
+            "\"...\" to choose one.");
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("%1 is a folder, not a file.").arg(path);
+    if (!info.exists()) return QStringLiteral("There is no file at %1.").arg(path);
+    // Opening a pipe or a device to try it would wait for a writer.
+    if (!info.isFile()) return QStringLiteral("%1 is not an ordinary file.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString());
+    return {};
 }
 
 void PathBox::dragEnterEvent(QDragEnterEvent* event) {

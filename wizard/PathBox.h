@@ -13,6 +13,12 @@ public:
 
     // The local file path a drop with this data would put in the box, or "".
     static QString droppedPath(const QMimeData& data);
+    // The path a box's text names: a pasted "file://" URL is taken as its path.
+    static QString pathOf(const QString& text);
+    // Why `path` cannot be read as a source file, in a sentence for the
+    // user, or "" when it can.
+    static QString problemWith(const QString& path);
+    QString path() const { return pathOf(text()); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

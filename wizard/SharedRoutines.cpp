@@ -51,13 +51,21 @@ void DeleteFile(const std::string& path) {
 }
 
 bool OpenHomePageAtRandom() {
+    // Without a configured page nothing opens: a browser showing an address
+    // that leads nowhere would only puzzle the user.
+    const QString page =
+        QString::fromStdString(SettingsStore::read(SettingsStore::kApplication,
+                                                   SettingsStore::kSection, kHomePageKey, ""))
+            .trimmed();
+    if (!page.startsWith(QStringLiteral("https://")) && !page.startsWith(QStringLiteral("http://")))
+        return false;
     Random::reseed(Clock::secondsSinceMidnight());
     const int n = static_cast<int>(std::floor(Random::next() * 100.0)) + 1;
     if (n != 7) return false;
     if (opener()) {
-        opener()(kHomePage);
+        opener()(page);
     } else {
-        Desktop::startDetached(QStringLiteral("xdg-open"), {kHomePage});
+        Desktop::startDetached(QStringLiteral("xdg-open"), {page});
     }
     return true;
 }

@@ -26,9 +26,10 @@ Status WriteTextFile(const std::string& path, const std::string& text);
 // Deletes the file and ignores every failure.
 void DeleteFile(const std::string& path);
 
-// The maker's page, opened in one start out of a hundred. Returns whether
-// it was opened.
-inline const QString kHomePage = QStringLiteral("https://www.korvelin.example/");
+// The home page, opened in one start out of a hundred when the settings
+// name one under this key (nothing is named by default): an "http://" or
+// "https://" address. Returns whether it was opened.
+inline const std::string kHomePageKey = "HomePage";
 bool OpenHomePageAtRandom();
 // Test seam: how the page is opened (the desktop's URL opener by default).
 void setHomePageOpener(std::function<void(const QString&)> opener);

@@ -1,7 +1,16 @@
 #include "wizard/WizardPage.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/Files.h"
 #include "platform/gui/Desktop.h"
@@ -70,7 +79,50 @@ void WizardPage::designWindow(const QString& caption, double width, double heigh
     setWindowTitle(caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips::size(width, height));
+    // Resizable from its designed size up; on a screen too small for that
+    // (a laptop at 144 dpi) from what the screen holds, the lists giving way.
+    designed_ = Twips::size(width, height);
+    QSize fitting = designed_;
+    if (const QScreen* on = screen()) {
+        constexpr int kTitleBar = 40;  // the window manager's frame above the page
+        fitting = fitting.boundedTo(on->availableSize() - QSize(0, kTitleBar));
+    }
+    setMinimumSize(fitting);
+    resize(fitting);
+}
+
+void WizardPage::anchor(QWidget* child, double left, double right, double top, double bottom) {
+    anchors_.push_back({child, child->geometry(), left, right, top, bottom});
+}
+
+void WizardPage::openPage(WizardPage& next) {
+    // Where this page stands, but wholly on its screen: a taller page opened
+    // from a short one would otherwise run off the bottom.
+    QPoint at = pos();
+    if (const QScreen* on = screen()) {
+        const QRect room = on->availableGeometry();
+        const QSize outer = next.frameGeometry().size();
+        at.setX(std::clamp(at.x(), room.left(),
+                           std::max(room.left(), room.right() + 1 - outer.width())));
+        at.setY(std::clamp(at.y(), room.top(),
+                           std::max(room.top(), room.bottom() + 1 - outer.height())));
+    }
+    next.move(at);
+    next.show();
+}
+
+void WizardPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (designed_.isEmpty()) return;
+    const double dx = width() - designed_.width();
+    const double dy = height() - designed_.height();
+    const auto by = [](double share, double change) {
+        return static_cast<int>(std::lround(share * change));
+    };
+    for (const Anchor& a : anchors_) {
+        a.child->setGeometry(
+            a.designed.adjusted(by(a.left, dx), by(a.top, dy), by(a.right, dx), by(a.bottom, dy)));
+    }
 }
 
 void WizardPage::pointHandOver(std::initializer_list<PushButton*> buttons) {
@@ -89,6 +141,35 @@ void WizardPage::closeEvent(QCloseEvent* event) {
     // Closing any page ends the whole program, asking nothing.
     event->accept();
     Desktop::endProgram();
+}
+
+void WizardPage::setMainButton(QAbstractButton* button) {
+    mainButton_ = button;
+    // A shortcut rather than a key handler: the browser view and the lists
+    // would take Enter for themselves before the page saw it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        enter->setContext(Qt::WindowShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { pressForEnter(); });
+    }
+}
+
+// Enter that reached the page itself: a window that is not the active one
+// (no window manager gave it the focus) sees no shortcuts.
+void WizardPage::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && mainButton_ && event->modifiers() == Qt::NoModifier) {
+        pressForEnter();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WizardPage::pressForEnter() {
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    QAbstractButton* target =
+        focused && !qobject_cast<QRadioButton*>(focused) ? focused : mainButton_;
+    if (target && target->isEnabled() && target->isVisible()) target->click();
 }
 
 void WizardPage::mouseMoveEvent(QMouseEvent* event) {

@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
+
+class QAbstractButton;
 
 namespace korvelin {
 
@@ -54,7 +57,20 @@ protected:
     // rule with `setting`.
     void hoverSurface(QWidget* surface, int setting);
 
+    // Grows (or, on a small screen, shrinks) `child` with the page: its
+    // left, right, top and bottom edges move by these shares of the page's
+    // change in width and height from its designed size.
+    void anchor(QWidget* child, double left, double right, double top, double bottom);
+    // Shows `next` where this page stands, so the wizard stays in one place.
+    void openPage(WizardPage& next);
+
+    // The button that Enter presses wherever the focus is, unless the focus
+    // is on another button, which Enter then presses instead.
+    void setMainButton(QAbstractButton* button);
+
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,6 +78,15 @@ private:
     Wizard& wizard_;
     int mousePointer_ = kDefaultPointer;
     std::optional<QCursor> mouseIcon_;
+    QAbstractButton* mainButton_ = nullptr;
+    void pressForEnter();
+    struct Anchor {
+        QWidget* child;
+        QRect designed;
+        double left, right, top, bottom;
+    };
+    std::vector<Anchor> anchors_;
+    QSize designed_;
 };
 
 }  // namespace korvelin

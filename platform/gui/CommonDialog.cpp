@@ -1,6 +1,7 @@
 #include "platform/gui/CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace korvelin {
@@ -67,10 +68,25 @@ Status CommonDialog::ShowSave() {
     return show(true);
 }
 
+QString CommonDialog::withFilterExtension(const QString& name, const QString& qtFilterItem) {
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    // "HTML Files (*.htm *.html)": the first pattern's extension, if it names one.
+    const qsizetype open = qtFilterItem.lastIndexOf(QLatin1Char('('));
+    QString patterns = qtFilterItem.mid(open + 1);
+    if (patterns.endsWith(QLatin1Char(')'))) patterns.chop(1);
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    const QString extension = first.mid(1);  // ".htm" of "*.htm"
+    if (!first.startsWith(QStringLiteral("*.")) || extension.contains(QLatin1Char('*')) ||
+        extension.contains(QLatin1Char('?'))) {
+        return name;
+    }
+    return name + extension;
+}
+
 Status CommonDialog::show(bool save) {
     QString chosen;
     if (seam().on) {
-        seam().shown.push_back({save, DialogTitle, Filter, Flags});
+        seam().shown.push_back({save, DialogTitle, Filter, Flags, FileName});
         if (!seam().answers.empty()) {
             chosen = seam().answers.front().first;
             if (!chosen.isEmpty() && seam().answers.front().second > 0)
@@ -97,7 +113,11 @@ Status CommonDialog::show(bool save) {
         if (CancelError) return Error{kCancelDescription.toStdString()};
         return {};
     }
-    FileName = chosen;
+    // A name typed without an extension gets the chosen filter's, as other
+    // programs on the desktop do.
+    const QStringList filters = qtFilter(Filter).split(QStringLiteral(";;"));
+    const QString chosenFilter = filters.value(FilterIndex - 1, filters.value(0));
+    FileName = save ? withFilterExtension(chosen, chosenFilter) : chosen;
     return {};
 }
 

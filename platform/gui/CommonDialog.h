@@ -35,6 +35,10 @@ public:
     // Qt filter per pair; patterns separated by ";" become Qt's blanks.
     static QString qtFilter(const QString& filter);
 
+    // `name` with the extension of the first pattern of a Qt filter item
+    // ("HTML Files (*.htm)"), when it has none of its own and the pattern names one.
+    static QString withFilterExtension(const QString& name, const QString& qtFilterItem);
+
     static inline const QString kCancelDescription = QStringLiteral("Cancel was selected.");
 
     // Test seam. While it is on, no dialog is ever shown: each show takes the
@@ -46,6 +50,7 @@ public:
         QString title;
         QString filter;
         int flags;
+        QString proposedName;  // FileName as the dialog opened
     };
     static void setTestMode(bool on);
     static bool testMode();

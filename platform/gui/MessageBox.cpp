@@ -99,6 +99,9 @@ int MessageBox::show(const QString& text, int style, const QString& title, QWidg
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
+    // Enter takes the second button when the question is one whose "yes"
+    // loses something, such as replacing a file.
+    if ((style & kDefaultButton2) && buttons == kYesNo) box.setDefaultButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     switch (box.exec()) {
         case QMessageBox::Yes:

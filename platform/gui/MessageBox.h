@@ -20,7 +20,8 @@ public:
         kCritical = 16,
         kQuestion = 32,
         kExclamation = 48,
-        kInformation = 64
+        kInformation = 64,
+        kDefaultButton2 = 256  // the second button answers Enter
     };
     enum Answer { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 

@@ -1,6 +1,7 @@
 #include "platform/gui/WebBrowser.h"
 
 #include <QUrl>
+#include <QWebEnginePage>
 
 namespace korvelin {
 
@@ -10,6 +11,10 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
         ++completed_;
         emit DownloadComplete();
     });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus) emit RenderEnded();
+            });
 }
 
 void WebBrowser::Navigate2(const QString& path) {

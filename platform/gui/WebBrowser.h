@@ -19,6 +19,9 @@ public:
 
 signals:
     void DownloadComplete();
+    // The render process ended on its own: crashed, ran out of memory or
+    // was killed. The view shows nothing until the next load.
+    void RenderEnded();
 
 private:
     bool lastOk_ = false;

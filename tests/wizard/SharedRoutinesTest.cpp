@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/Random.h"
+#include "platform/gui/SettingsStore.h"
 #include "platform/gui/Twips.h"
 #include "wizard/SharedRoutines.h"
 
@@ -52,27 +53,34 @@ private slots:
         QVERIFY(!WriteTextFile(dir.file("no/such/folder.htm"), "x").ok());
     }
 
-    void theHomePageOpensOnlyOnSeven() {
+    void theHomePageOpensOnlyOnSevenAndOnlyWhenConfigured() {
         std::vector<QString> opened;
         setHomePageOpener([&](const QString& url) { opened.push_back(url); });
         Random::setSource([] { return 0.06; });  // floor(6) + 1 = 7
+        // Nothing configured, or no web address: nothing opens, even on seven.
+        for (const char* page : {"", "www.example.org", "file:///etc/passwd"}) {
+            QVERIFY(setHomePage(page));
+            QVERIFY2(!OpenHomePageAtRandom(), page);
+        }
+        QVERIFY(setHomePage(" https://example.org/home "));
         QVERIFY(OpenHomePageAtRandom());
         Random::setSource([] { return 0.07; });  // 8
         QVERIFY(!OpenHomePageAtRandom());
         Random::setSource([] { return 0.0599; });  // 6
         QVERIFY(!OpenHomePageAtRandom());
-        QCOMPARE(opened.size(), std::size_t{1});
-        QVERIFY(opened[0].startsWith(QStringLiteral("https://")));
-        QVERIFY(opened[0].contains(QStringLiteral(".example")));
+        QCOMPARE(opened, std::vector<QString>{QStringLiteral("https://example.org/home")});
+        QVERIFY(setHomePage(""));
     }
 
     void theHomePageOpensAboutOnceInAHundredStarts() {
         int opened = 0;
         setHomePageOpener([&](const QString&) { ++opened; });
+        QVERIFY(setHomePage("https://example.org/"));
         constexpr int kStarts = 20000;
         for (int i = 0; i < kStarts; ++i) OpenHomePageAtRandom();
         // Expected 200; the bounds are far outside chance.
         QVERIFY2(opened > 120 && opened < 290, qPrintable(QString::number(opened)));
+        QVERIFY(setHomePage(""));
     }
 
     void showAgainDefaultsToZeroAndIsWritten() {
@@ -81,6 +89,13 @@ private slots:
         QCOMPARE(readShowAgain(), std::string("1"));
         QVERIFY(writeShowAgain(0).ok());
         QCOMPARE(readShowAgain(), std::string("0"));
+    }
+
+private:
+    static bool setHomePage(const char* page) {
+        return SettingsStore::write(SettingsStore::kApplication, SettingsStore::kSection,
+                                    kHomePageKey, page)
+            .ok();
     }
 };
 

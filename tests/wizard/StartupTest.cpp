@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Random.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/SettingsStore.h"
 #include "wizard/Form1.h"
 #include "wizard/LookAndFeel.h"
 #include "wizard/SharedRoutines.h"
@@ -61,6 +62,9 @@ private slots:
         image.fill(Qt::yellow);
         QVERIFY(image.save(QString::fromStdString(folder_->file("Splash/logo.png"))));
         Random::setSource([] { return 0.06; });  // the one draw in a hundred
+        QVERIFY(SettingsStore::write(SettingsStore::kApplication, SettingsStore::kSection,
+                                     kHomePageKey, "https://example.org/")
+                    .ok());
 
         Wizard wizard;
         Form1& form1 = wizard.form1();

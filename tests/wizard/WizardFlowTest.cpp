@@ -8,13 +8,16 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <csignal>
 #include <filesystem>
 
 #include "join/ResultDocument.h"
@@ -81,7 +84,7 @@ private slots:
 
     void theSampleFilesThroughBothJoinsToASavedFile() {
         Form1& form1 = wizard_->form1();
-        QCOMPARE(form1.focusWidget(), form1.Command1);
+        QCOMPARE(form1.focusWidget(), form1.Text1);
         click("PushButton1", &form1);
         QCOMPARE(form1.Text1->text().toStdString(), folder_->file("table1.htm"));
         QCOMPARE(form1.Text2->text().toStdString(), folder_->file("table2.htm"));
@@ -101,7 +104,8 @@ private slots:
         QCOMPARE(form2.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Column 1"));
         QVERIFY(form2.Option1->isChecked());
-        QVERIFY(form2.Combo3->isEnabled() && form2.Combo4->isEnabled());
+        // Append needs no common column: greyed from the start.
+        QVERIFY(!form2.Combo3->isEnabled() && !form2.Combo4->isEnabled());
 
         // Append: rows of file #1, then those of file #2.
         startJoining();
@@ -115,13 +119,14 @@ private slots:
         const std::string saved1 = temp_->file("append.htm");
         save(saved1);
         QCOMPARE(test::readFile(saved1), appended);
-        QCOMPARE(MessageBox::shown().back().text, QStringLiteral("Done."));
+        QVERIFY(MessageBox::shown().back().text.startsWith(QStringLiteral("Done.")));
 
         // Back, side by side on the staff ID, and again.
         click("PushButton8", &form3);
         QVERIFY(form2.isVisible() && !form3.isVisible());
         QTest::mouseClick(form2.Option2, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(form2.Option2->isChecked());
+        QVERIFY(form2.Combo3->isEnabled() && form2.Combo4->isEnabled());
         form2.Combo3->setCurrentIndex(0);
         form2.Combo4->setCurrentIndex(0);
         startJoining();
@@ -251,7 +256,8 @@ private slots:
         QCOMPARE(MessageBox::shown()[0].text,
                  QStringLiteral("Are you sure you wish to overwrite ") +
                      QString::fromStdString(path) + QStringLiteral(" ?"));
-        QCOMPARE(MessageBox::shown()[0].style, 4);
+        // Enter answers No: replacing a file loses it.
+        QCOMPARE(MessageBox::shown()[0].style, MessageBox::kYesNo | MessageBox::kDefaultButton2);
         QCOMPARE(MessageBox::shown()[0].title, QStringLiteral("Korvelin"));
 
         // Yes: replaced, then "Done.".
@@ -261,16 +267,17 @@ private slots:
         click("PushButton6", &form3);
         QCOMPARE(test::readFile(path), form3.text2());
         QCOMPARE(MessageBox::shown().size(), std::size_t{2});
-        QCOMPARE(MessageBox::shown()[1].text, QStringLiteral("Done."));
+        QCOMPARE(MessageBox::shown()[1].text, QStringLiteral("Done. The results were saved to\n") +
+                                                  QString::fromStdString(path));
         QCOMPARE(MessageBox::shown()[1].style, 0);
 
-        // A new path asks nothing.
+        // A new path asks nothing; a name without an extension gets ".htm".
         MessageBox::resetTestRecords();
-        const std::string fresh = temp_->file("fresh.htm");
-        CommonDialog::queueAnswer(QString::fromStdString(fresh));
+        CommonDialog::queueAnswer(QString::fromStdString(temp_->file("fresh")));
         click("PushButton6", &form3);
         QCOMPARE(MessageBox::shown().size(), std::size_t{1});
-        QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Done."));
+        QCOMPARE(test::readFile(temp_->file("fresh.htm")), form3.text2());
+        QVERIFY(MessageBox::shown()[0].text.endsWith(QStringLiteral("fresh.htm")));
         QVERIFY(reports_.empty());
     }
 
@@ -288,52 +295,96 @@ private slots:
         QCOMPARE(CommonDialog::shown().size(), std::size_t{3});
         QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Output File"));
         QCOMPARE(CommonDialog::shown()[0].filter,
-                 QStringLiteral("HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|"));
+                 QStringLiteral(
+                     "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|All Files (*)|*|"));
         QVERIFY(CommonDialog::shown()[0].save);
+        // Beside file #1, under a name the user can keep.
+        QCOMPARE(CommonDialog::shown()[0].proposedName,
+                 QString::fromStdString(folder_->file("Join Results.htm")));
         QVERIFY(MessageBox::shown().empty());
         QVERIFY(reports_.empty());
     }
 
-    // Mended: a failed write is reported and is not followed by "Done.".
-    void aFailedSaveIsReportedWithoutDone() {
+    // Mended: a failed write is a warning naming the path and the cause,
+    // not an application error, and is not followed by "Done.".
+    void aFailedSaveIsAWarningWithoutDone() {
         openPreviewOf(fileA_, fileB_);
         Form3& form3 = wizard_->form3();
         MessageBox::resetTestRecords();
         const std::string path = temp_->file("no/such/folder/out.htm");
         CommonDialog::queueAnswer(QString::fromStdString(path));
         click("PushButton6", &form3);
-        QCOMPARE(reports_.size(), std::size_t{1});
-        QCOMPARE(reports_[0].step, 132);
-        QCOMPARE(reports_[0].locationTag,
-                 std::string("in Tessaline11/7/2013.Form3.PushButton6_Click "));
-        QVERIFY(reports_[0].description.find("no/such/folder") != std::string::npos);
-        QVERIFY(MessageBox::shown().empty());
+        QVERIFY(reports_.empty());
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+        const QString text = MessageBox::shown()[0].text;
+        QVERIFY2(text.contains(QString::fromStdString(path)) &&
+                     text.contains(QStringLiteral("No such file or directory")),
+                 qPrintable(text));
+        QCOMPARE(MessageBox::shown()[0].style, int{MessageBox::kExclamation});
     }
 
-    void aBadOrEmptyPathOnTheFirstPageDoesNothing() {
+    // A bad path stays on page 1 and says which box and why.
+    void aBadOrEmptyPathOnTheFirstPageSaysWhy() {
         Form1& form1 = wizard_->form1();
-        const auto tryNext = [&](const std::string& one, const std::string& two) {
+        const auto tryNext = [&](const std::string& one, const std::string& two,
+                                 const QString& said) {
+            MessageBox::resetTestRecords();
             form1.Text1->setText(QString::fromStdString(one));
             form1.Text2->setText(QString::fromStdString(two));
             click("chkNext", &form1);
             QVERIFY(form1.isVisible());
+            QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+            QVERIFY2(MessageBox::shown()[0].text.startsWith(said),
+                     qPrintable(MessageBox::shown()[0].text));
         };
-        tryNext("", fileB_);
-        tryNext(fileA_, "");
-        tryNext(fileA_, folder_->path());
-        tryNext(folder_->file("missing.htm"), fileB_);
+        const QString folder = QString::fromStdString(folder_->path());
+        tryNext("", fileB_, QStringLiteral("HTML File #1: The box is empty."));
+        tryNext(fileA_, "  ", QStringLiteral("HTML File #2: The box is empty."));
+        tryNext(fileA_, folder_->path(),
+                QStringLiteral("HTML File #2: %1 is a folder, not a file.").arg(folder));
+        tryNext(folder_->file("missing.htm"), fileB_,
+                QStringLiteral("HTML File #1: There is no file at %1/missing.htm.").arg(folder));
         QVERIFY(!wizard_->hasForm2());
+        MessageBox::resetTestRecords();
+        // A pasted file:// URL is taken as its path.
+        form1.Text1->setText(QUrl::fromLocalFile(QString::fromStdString(fileA_)).toString());
+        click("chkNext", &form1);
+        QVERIFY(wizard_->hasForm2() && wizard_->form2().isVisible());
+        QVERIFY(MessageBox::shown().empty());
+        click("PushButton8", &wizard_->form2());
 
         // After a good read a bad path leaves page 2 as it was.
         next(fileA_, fileB_);
         Form2& form2 = wizard_->form2();
         click("PushButton8", &form2);
-        tryNext(fileA_, folder_->file("gone.htm"));
+        tryNext(fileA_, folder_->file("gone.htm"),
+                QStringLiteral("HTML File #2: There is no file"));
         QVERIFY(!form2.isVisible());
         QCOMPARE(form2.tableListForTest(2)->count(), 2);
         QCOMPARE(form2.ListView1->model()->rowCount(), 3);
         QVERIFY(reports_.empty());
-        QVERIFY(MessageBox::shown().empty());
+    }
+
+    // A side without tables says so where its list would be; with none on
+    // either side "Start Joining" says there is nothing to join.
+    void aFileWithoutTablesIsSaidSo() {
+        const std::string bare =
+            folder_->write("bare.htm", "<html><body><p>no table</p></body></html>");
+        next(fileA_, bare);
+        Form2& form2 = wizard_->form2();
+        QCOMPARE(form2.tableListForTest(2)->count(), 0);
+        QCOMPARE(form2.tableListForTest(2)->placeholderText(),
+                 QStringLiteral("HTML File #2 has no tables"));
+        click("PushButton8", &form2);
+        next(bare, bare);
+        QCOMPARE(form2.tableListForTest(1)->placeholderText(),
+                 QStringLiteral("HTML File #1 has no tables"));
+        MessageBox::resetTestRecords();
+        click("PushButton6", &form2);
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});
+        QVERIFY(MessageBox::shown()[0].text.startsWith(QStringLiteral("There is nothing to join")));
+        QVERIFY(form2.isVisible() && !wizard_->hasForm3());
+        QVERIFY(reports_.empty());
     }
 
     void aMissingCommonColumnIsAsked() {
@@ -418,6 +469,43 @@ private slots:
         QVERIFY(reports_.empty());
     }
 
+    // A result too large to lay out is previewed by its first rows with a
+    // line saying so, and saved whole; a render process that dies is told,
+    // and the next preview works again.
+    void aLargeResultIsPreviewedInPartAndADeadViewIsTold() {
+        std::string rows[2];
+        for (int i = 0; i < 1500; ++i) {
+            rows[0] += "<tr><td>" + std::to_string(i) + "</td></tr>";
+            rows[1] += "<tr><td>" + std::to_string(10000 + i) + "</td></tr>";
+        }
+        openPreviewOf(folder_->write("big1.htm", "<table>" + rows[0] + "</table>"),
+                      folder_->write("big2.htm", "<table>" + rows[1] + "</table>"));
+        Form3& form3 = wizard_->form3();
+        QCOMPARE(form3.previewTotalRows(), std::size_t{3000});
+        QCOMPARE(form3.previewShownRows(), std::size_t{1000});
+        const QString text = pageText(form3);
+        QVERIFY2(text.startsWith(QStringLiteral(
+                     "Showing the first 1,000 of 3,000 rows. Save Results writes all of them.")),
+                 qPrintable(text.left(200)));
+        QVERIFY(text.contains(QStringLiteral("999")) && !text.contains(QStringLiteral("1000")));
+        const std::string saved = temp_->file("whole.htm");
+        save(saved);
+        QCOMPARE(test::readFile(saved), form3.text2());
+
+        const qint64 pid = form3.WebBrowser1->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        const int loads = form3.WebBrowser1->completedLoads();
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(form3.WebBrowser1->completedLoads() > loads, kPreviewTimeoutMs);
+        QVERIFY(pageText(form3).contains(Form3::kPreviewFailed));
+        save(temp_->file("after.htm"));
+        QCOMPARE(test::readFile(temp_->file("after.htm")), form3.text2());
+        click("PushButton8", &form3);
+        startJoining();
+        QVERIFY(pageText(form3).contains(QStringLiteral("Showing the first 1,000")));
+        QVERIFY(reports_.empty());
+    }
+
     void aPreviewFileThatCannotBeWrittenIsReported() {
         next(fileA_, fileB_);
         Form3& form3 = wizard_->form3();
@@ -479,6 +567,69 @@ private slots:
         QVERIFY(sawProgress);
         QVERIFY2(progressText.contains(QStringLiteral("big.htm")), qPrintable(progressText));
         QVERIFY(!form1.progressDialog());
+
+        // Esc on the progress window (as its Cancel button) stops the read:
+        // page 1 stays, and nothing of the read is kept.
+        click("PushButton8", &wizard_->form2());
+        bool cancelled = false;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* p = form1.progressDialog();
+            if (cancelled || !p || !p->isVisible()) return;
+            QVERIFY(p->findChild<QPushButton*>());
+            QTest::keyClick(p, Qt::Key_Escape);
+            cancelled = true;
+        });
+        poll.start(50);
+        form1.chkNext_Click();
+        poll.stop();
+        QVERIFY(cancelled);
+        QCOMPARE(finished.count(), 2);
+        QVERIFY(form1.isVisible() && !wizard_->form2().isVisible());
+        QCOMPARE(form1.Text1->text().toStdString(), bigFile);
+        QCOMPARE(wizard_->form2().tableListForTest(1)->count(), 0);
+        QCOMPARE(wizard_->form2().ListView1->model()->rowCount(), 0);
+        QVERIFY(reports_.empty());
+    }
+
+    // Keys and windows: the tab order follows the screen, Enter presses the
+    // page's main button, the next page opens where the last one stood, and
+    // a page grown by the user grows its lists.
+    void keysAndWindowsFollowTheUser() {
+        Form1& form1 = wizard_->form1();
+        QCOMPARE(form1.focusWidget(), form1.Text1);
+        const std::vector<QWidget*> order{form1.PushButton4, form1.Text2, form1.PushButton6,
+                                          form1.chkNext};
+        for (QWidget* expected : order) {
+            QTest::keyClick(form1.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(form1.focusWidget(), expected);
+        }
+        form1.Text1->setText(QString::fromStdString(fileA_));
+        form1.Text2->setText(QString::fromStdString(fileB_));
+        form1.move(form1.pos() + QPoint(37, 23));
+        const QPoint at = form1.pos();
+        QTest::keyClick(form1.Text2, Qt::Key_Return);
+        Form2& form2 = wizard_->form2();
+        QVERIFY(form2.isVisible() && !form1.isVisible());
+        // In place, but moved up as far as needed to stay on the screen.
+        const QRect room = form2.screen()->availableGeometry();
+        QCOMPARE(form2.pos().x(), at.x());
+        QCOMPARE(form2.pos().y(),
+                 std::min(at.y(), std::max(room.top(), room.bottom() + 1 - form2.height())));
+
+        const QSize list = form2.ListView1->size();
+        form2.resize(form2.size() + QSize(200, 100));
+        QCOMPARE(form2.ListView1->size(), list + QSize(200, 50));
+        QCOMPARE(form2.ListView2->size(), list + QSize(200, 50));
+        QVERIFY(form2.ListView2->geometry().bottom() < form2.PushButton6->geometry().top());
+        QCOMPARE(form2.PushButton6->geometry().right(), form2.width() - 9);
+
+        const int before = wizard_->hasForm3() ? wizard_->form3().previewsFinished() : 0;
+        QTest::keyClick(form2.ListView1, Qt::Key_Return);
+        QVERIFY(wizard_->hasForm3() && wizard_->form3().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(wizard_->form3().previewsFinished() > before, kPreviewTimeoutMs);
+        CommonDialog::resetTestRecords();
+        QTest::keyClick(&wizard_->form3(), Qt::Key_Return);
+        QCOMPARE(CommonDialog::shown().size(), std::size_t{1});  // the Save dialog
     }
 
     void droppingAFileFillsThePathBox() {
@@ -512,10 +663,16 @@ private slots:
         QCOMPARE(CommonDialog::shown().size(), std::size_t{2});
         QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Select Excel File"));
         QCOMPARE(CommonDialog::shown()[0].flags, 2621441);
-        QCOMPARE(CommonDialog::shown()[0].filter, QStringLiteral("All HTML Files (*.htm)|*.htm*|"));
+        QCOMPARE(CommonDialog::shown()[0].filter,
+                 QStringLiteral("All HTML Files (*.htm)|*.htm*|All Files (*)|*|"));
         QCOMPARE(CommonDialog::shown()[1].filter,
-                 QStringLiteral("All HTML Files (*.htm*)|*.htm*|"));
+                 QStringLiteral("All HTML Files (*.htm*)|*.htm*|All Files (*)|*|"));
         QVERIFY(!CommonDialog::shown()[0].save);
+        // The next browse opens in the folder of the file chosen last.
+        click("PushButton4", &form1);
+        QCOMPARE(CommonDialog::shown().back().proposedName,
+                 QFileInfo(QString::fromStdString(fileB_)).absolutePath());
+        QCOMPARE(form1.Text1->text(), QStringLiteral("kept"));
     }
 
     void closingAnyPageEndsTheProgram() {
@@ -561,14 +718,19 @@ private:
         click("PushButton6", &wizard_->form3());
     }
     QString pageText(Form3& form3) {
-        QString text;
-        bool done = false;
-        form3.WebBrowser1->page()->toPlainText([&](const QString& t) {
-            text = t;
-            done = true;
+        // Shared: an answer that comes after the wait gave up (a render
+        // process that died meanwhile) must find it still there.
+        struct Answer {
+            QString text;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        form3.WebBrowser1->page()->toPlainText([answer](const QString& t) {
+            answer->text = t;
+            answer->done = true;
         });
-        if (!QTest::qWaitFor([&] { return done; }, kPreviewTimeoutMs)) return {};
-        return text;
+        if (!QTest::qWaitFor([&] { return answer->done; }, kPreviewTimeoutMs)) return {};
+        return answer->text;
     }
 
     std::string fileA_;

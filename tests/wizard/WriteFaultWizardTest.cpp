@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Application.h"
 #include "platform/Files.h"
@@ -100,6 +101,10 @@ private slots:
         form3.setWaitBounds(0.5, 5.0);
         click("PushButton6", &wizard_->form2());
         test::ScopedEnv temp("TEMP", disk.path().c_str());
+        // The preview is only the first rows of the result: the disk is
+        // filled to a few kilobytes, fewer than those rows.
+        std::ofstream(disk.path() + "/filler", std::ios::binary)
+            << std::string(kTinyDisk - 8192, 'x');
         QTRY_VERIFY_WITH_TIMEOUT(form3.previewsFinished() >= 1, kPreviewTimeoutMs);
         QVERIFY(!reports_.empty());
         QCOMPARE(reports_[0].step, 120);
@@ -113,7 +118,7 @@ private slots:
         CommonDialog::queueAnswer(QString::fromStdString(saved));
         click("PushButton6", &form3);
         QCOMPARE(test::readFile(saved), form3.text2());
-        QCOMPARE(MessageBox::shown().back().text, QStringLiteral("Done."));
+        QVERIFY(MessageBox::shown().back().text.startsWith(QStringLiteral("Done.")));
     }
 
     // TEMP comes to name a missing folder between the join and its preview.
@@ -223,14 +228,18 @@ private:
         QVERIFY(wizard_->form2().lastJoinOutcome() == StartJoiningAction::Outcome::NotHandedOver);
         QVERIFY(MessageBox::shown().empty());
     }
-    // One report at the save step, naming the cause and the file, and no
-    // "Done." after it.
+    // The user's to mend: one warning naming the path and the cause, no
+    // application error, and no "Done." after it.
     void failedSaveReported(const std::string& path, const std::string& cause) {
-        QCOMPARE(reports_.size(), std::size_t{1});
-        QCOMPARE(reports_[0].step, 132);
-        QVERIFY2(reports_[0].description.find(cause + ": " + path) != std::string::npos,
-                 reports_[0].description.c_str());
-        for (const auto& box : MessageBox::shown()) QVERIFY(box.text != QStringLiteral("Done."));
+        QVERIFY(reports_.empty());
+        const auto& shown = MessageBox::shown();
+        QVERIFY(!shown.empty());
+        const QString warning = shown.back().text;
+        QCOMPARE(shown.back().style, int{MessageBox::kExclamation});
+        QVERIFY2(warning.contains(QString::fromStdString(path)) &&
+                     warning.contains(QString::fromStdString(cause)),
+                 qPrintable(warning));
+        for (const auto& box : shown) QVERIFY(!box.text.startsWith(QStringLiteral("Done.")));
     }
 
     std::string big_, small_;

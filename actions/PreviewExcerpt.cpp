@@ -1,0 +1,62 @@
+#include "actions/PreviewExcerpt.h"
+
+#include "join/ResultDocument.h"
+
+namespace korvelin {
+
+std::string PreviewExcerpt::groupedNumber(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+std::string PreviewExcerpt::note(std::size_t shown, std::size_t total) {
+    const std::string all = groupedNumber(total);
+    if (shown == 0)
+        return "The result (" + all + " rows) is too large to preview. " +
+               "Save Results writes all of it.";
+    return "Showing the first " + groupedNumber(shown) + " of " + all +
+           " rows. Save Results writes all of them.";
+}
+
+PreviewExcerpt PreviewExcerpt::of(std::string_view document, std::size_t maxRows,
+                                  std::size_t maxRowBytes) {
+    // Cell text has "<" written as an entity, so a row end found here is
+    // always one of the document's own.
+    constexpr std::string_view kRowEnd = ResultDocument::kRowEnd;
+    const std::size_t rowsStart = document.find("<tr");
+    PreviewExcerpt excerpt;
+    if (rowsStart == std::string_view::npos) {
+        excerpt.html = document;
+        return excerpt;
+    }
+    std::size_t cut = rowsStart;  // just past the last row that is shown
+    for (std::size_t at = document.find(kRowEnd); at != std::string_view::npos;
+         at = document.find(kRowEnd, at + kRowEnd.size())) {
+        ++excerpt.totalRows;
+        const std::size_t rowEnd = at + kRowEnd.size();
+        if (excerpt.shownRows == excerpt.totalRows - 1 && excerpt.shownRows < maxRows &&
+            rowEnd - rowsStart <= maxRowBytes) {
+            ++excerpt.shownRows;
+            cut = rowEnd;
+        }
+    }
+    if (!excerpt.partial()) {
+        excerpt.html = document;
+        return excerpt;
+    }
+    // The line goes just before the table, inside the body, so that it reads
+    // as part of the page and scrolls with it.
+    const std::size_t tableAt = document.rfind("<table", rowsStart);
+    const std::size_t lineAt = tableAt == std::string_view::npos ? rowsStart : tableAt;
+    excerpt.html.reserve(cut + 256);
+    excerpt.html.append(document.substr(0, lineAt));
+    excerpt.html.append("<p style=\"font-family: Arial, sans-serif; white-space: nowrap\">");
+    excerpt.html.append(note(excerpt.shownRows, excerpt.totalRows));
+    excerpt.html.append("</p>");
+    excerpt.html.append(document.substr(lineAt, cut - lineAt));
+    excerpt.html.append(ResultDocument::kEnd);
+    return excerpt;
+}
+
+}  // namespace korvelin
