@@ -149,6 +149,45 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
     return {};
 }
 
+bool takesValue(const std::string& arg) {
+    return arg == "--match" || arg == "--table1" || arg == "--table2" || arg == "--common1" ||
+           arg == "--common2" || arg == "--format" || arg == "-o" || arg == "--output";
+}
+
+// An option that takes a value, with that value.
+Status setOption(Request& request, const std::string& arg, const std::string& value) {
+    if (arg == "--match") {
+        auto mode = parseMatch(value);
+        if (!mode) return Error{mode.error()};
+        request.match = mode.value();
+    } else if (arg == "--table1" || arg == "--table2") {
+        const auto n = parseNumber(value, "Table ");
+        if (!n) return Error{arg + " wants a table number N or \"Table N\", not '" + value + "'"};
+        request.table[arg == "--table1" ? 0 : 1] = n;
+    } else if (arg == "--common1" || arg == "--common2") {
+        const int s = arg == "--common1" ? 0 : 1;
+        const auto n = parseNumber(value, "Column ");
+        if (n) {
+            request.common[s] = n;
+        } else if (!value.empty()) {
+            // Not a number: the text of a header cell; 0 stands for the
+            // column until the listing tells which one it names.
+            request.commonHeader[s] = value;
+            request.common[s] = 0;
+        } else {
+            return Error{arg + " wants a column number from 1 or a header text, not ''"};
+        }
+    } else if (arg == "--format") {
+        auto format = parseFormat(value);
+        if (!format) return Error{format.error()};
+        request.format = format.value();
+    } else {
+        if (value.empty()) return Error{arg + " needs a file name"};
+        request.output = value;
+    }
+    return {};
+}
+
 Result<Request> parse(int argc, char** argv) {
     Request request;
     std::vector<std::string> files;
@@ -185,46 +224,10 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--append" || arg == "--side-by-side") {
             if (auto s = flag(); !s) return Error{s.error()};
             (arg == "--append" ? append : request.sideBySide) = true;
-        } else if (arg == "--match") {
+        } else if (takesValue(arg)) {
             auto v = value();
             if (!v) return Error{v.error()};
-            auto mode = parseMatch(v.value());
-            if (!mode) return Error{mode.error()};
-            request.match = mode.value();
-        } else if (arg == "--table1" || arg == "--table2") {
-            auto v = value();
-            if (!v) return Error{v.error()};
-            const auto n = parseNumber(v.value(), "Table ");
-            if (!n)
-                return Error{arg + " wants a table number N or \"Table N\", not '" + v.value() +
-                             "'"};
-            request.table[arg == "--table1" ? 0 : 1] = n;
-        } else if (arg == "--common1" || arg == "--common2") {
-            auto v = value();
-            if (!v) return Error{v.error()};
-            const int s = arg == "--common1" ? 0 : 1;
-            const auto n = parseNumber(v.value(), "Column ");
-            if (n) {
-                request.common[s] = n;
-            } else if (!v.value().empty()) {
-                // Not a number: the text of a header cell; 0 stands for the
-                // column until the listing tells which one it names.
-                request.commonHeader[s] = v.value();
-                request.common[s] = 0;
-            } else {
-                return Error{arg + " wants a column number from 1 or a header text, not ''"};
-            }
-        } else if (arg == "--format") {
-            auto v = value();
-            if (!v) return Error{v.error()};
-            auto format = parseFormat(v.value());
-            if (!format) return Error{format.error()};
-            request.format = format.value();
-        } else if (arg == "-o" || arg == "--output") {
-            auto v = value();
-            if (!v) return Error{v.error()};
-            if (v.value().empty()) return Error{arg + " needs a file name"};
-            request.output = v.value();
+            if (Status set = setOption(request, arg, v.value()); !set) return Error{set.error()};
         } else {
             return Error{"unknown option '" + arg + "' (see korvelin-cli join --help)"};
         }
