@@ -36,6 +36,8 @@ install(TARGETS ${_korvelin_programs}
 # folder and what is installed hold the same files.
 file(GLOB _korvelin_beside CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/beside/*)
 install(FILES ${_korvelin_beside} DESTINATION ${KORVELIN_INSTALL_PKGDIR})
+file(GLOB _korvelin_splash CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/splash/*.png)
+install(FILES ${_korvelin_splash} DESTINATION ${KORVELIN_INSTALL_PKGDIR}/Splash)
 
 # Relative symlinks bin/<program> -> ../lib/korvelin/<program>, made at install
 # time so that --prefix and DESTDIR given to `cmake --install` are honoured.

@@ -188,7 +188,9 @@ private slots:
                           row({"2", "Bjørn", "&nbsp;", "&nbsp;"})));
         CommonDialog::queueAnswer(QString::fromStdString(temp_->file("matched")), 2);
         click("PushButton6", &wizard_->form3());
-        QCOMPARE(MessageBox::shown().back().text, QStringLiteral("Done."));
+        QCOMPARE(MessageBox::shown().back().text,
+                 QStringLiteral("Done. The results were saved to\n") +
+                     QString::fromStdString(temp_->file("matched.xlsx")));
         QVERIFY(!Files::exists(temp_->file("matched")));
         const std::string csv =
             temp_->write("matched.csv", "id,name,city,zip\r\n1,Ann,Oslo,0150\r\n2,Bjørn\r\n");
@@ -385,6 +387,39 @@ private slots:
         QVERIFY(MessageBox::shown()[0].text.startsWith(QStringLiteral("There is nothing to join")));
         QVERIFY(form2.isVisible() && !wizard_->hasForm3());
         QVERIFY(reports_.empty());
+    }
+
+    // Page 2 lists a table as a person reads it: header texts in the column
+    // titles, a spanned cell at every position it covers, and no column cut
+    // off by a short last row.
+    void tablesAreListedAsTheyLook() {
+        const std::string staff =
+            folder_->write("staff.htm",
+                           "<table><tr><th>Id</th><th>Name</th><th>Dept</th></tr>"
+                           "<tr><td rowspan=2>E-1</td><td>Ann</td><td>Sales</td></tr>"
+                           "<tr><td>Bo</td><td>Stock</td></tr>"
+                           "<tr><td colspan=2>Total</td></tr></table>");
+        next(staff, fileB_);
+        Form2& form2 = wizard_->form2();
+        const QAbstractItemModel* model = form2.ListView1->model();
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Column 1 \u00B7 Id"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("Column 3 \u00B7 Dept"));
+        const auto cell = [&](int r, int c) { return model->index(r, c).data().toString(); };
+        QCOMPARE(cell(0, 1), QStringLiteral("Name"));
+        QCOMPARE(cell(2, 0), QStringLiteral("E-1"));  // the rowspan reaches row 3
+        QCOMPARE(cell(2, 1), QStringLiteral("Bo"));
+        QCOMPARE(cell(3, 1), QStringLiteral("Total"));  // the colspan covers column 2
+        QCOMPARE(cell(3, 2), QString());
+        // The common-column choices keep their plain names.
+        QCOMPARE(form2.Combo3->itemText(0), QStringLiteral("Column 1"));
+        if (const QByteArray shot = qgetenv("KORVELIN_SCREENSHOT"); !shot.isEmpty()) {
+            form2.Option3->setChecked(true);
+            form2.grab().save(QString::fromLocal8Bit(shot));
+        }
     }
 
     void aMissingCommonColumnIsAsked() {
