@@ -41,8 +41,11 @@ void InBodyMode::startInBody(const HtmlToken& t) {
         case GUMBO_TAG_LISTING:
             closeP();
             insert(t);
-            // A line break right after the start tag is not content.
+            // A line break right after the start tag is not content, even
+            // written as a reference; a reference there is left to the parser,
+            // which drops the line break it stands for.
             if (pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
+            if (pos_ < in_.size() && in_[pos_] == '&') decline("a reference right after <pre>");
             return;
         case GUMBO_TAG_LI:
         case GUMBO_TAG_DD:

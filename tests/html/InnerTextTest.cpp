@@ -40,6 +40,8 @@ const Case kBrowserCases[] = {
     {"<input value=v>x", "x"},
     {"a&nbsp;&nbsp;b", "a  b"},
     {"<pre>  a\n  b  </pre>", "  a\n  b  "},
+    {"x<pre>&#10;a</pre>", "x\na"},
+    {"x<listing>&#x0A;&#10;a</listing>", "x\n\na"},
     {"  lead  trail  ", "lead trail"},
     {"<noscript>ns</noscript>v", "v"},
     {"<center>c</center>d", "c\nd"},
