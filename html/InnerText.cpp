@@ -16,15 +16,11 @@
 #include "html/ControlCharacters.h"
 #include "html/ElementGroups.h"
 #include "html/HtmlTree.h"
+#include "html/InlineStyle.h"
 #include "html/TextDecoder.h"
 
 namespace korvelin {
 namespace {
-
-// Skipped: laid out, but its contents are not (a block with
-// hidden="until-found"); Cell and Row: a table cell and row, or what a style
-// makes one.
-enum class Display { Inline, Block, Paragraph, None, Replaced, LineBreak, Cell, Row, Skipped };
 
 // The same questions asked of the full parser's tree and of an HtmlTree, so
 // that one rendering serves both.
@@ -139,78 +135,6 @@ bool allCollapsible(std::string_view text) {
     return std::all_of(text.begin(), text.end(), collapsible);
 }
 
-// What an inline style attribute says about an element, for the only
-// properties that decide whether and how text renders here: display and
-// visibility. As in a browser, the last valid declaration wins unless an
-// earlier one is !important.
-struct InlineStyle {
-    std::optional<Display> display;
-    bool blockifies = false;  // a flex or grid container lays its child elements out as blocks
-    std::optional<bool> visible;
-};
-
-bool cssDisplay(std::string_view v, Display& display, bool& blockifies) {
-    const auto is = [v](const char* name) { return Ascii::equalsNoCase(v, name); };
-    blockifies = is("flex") || is("grid") || is("inline-flex") || is("inline-grid");
-    if (is("none")) {
-        display = Display::None;
-    } else if (is("block") || is("flex") || is("grid") || is("list-item") || is("table") ||
-               is("flow-root") || is("table-caption") || is("table-row-group") ||
-               is("table-header-group") || is("table-footer-group")) {
-        display = Display::Block;
-    } else if (is("inline") || is("inline-block") || is("inline-flex") || is("inline-grid") ||
-               is("inline-table") || is("contents") || is("ruby")) {
-        display = Display::Inline;
-    } else if (is("table-cell")) {
-        display = Display::Cell;
-    } else if (is("table-row")) {
-        display = Display::Row;
-    } else {
-        return false;  // not a value we know: the declaration is dropped
-    }
-    return true;
-}
-
-InlineStyle inlineStyle(std::optional<std::string_view> attribute) {
-    InlineStyle style;
-    if (!attribute) return style;
-    bool displayImportant = false;
-    bool visibilityImportant = false;
-    std::string_view rest = *attribute;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(';');
-        std::string_view declaration = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        const std::size_t colon = declaration.find(':');
-        if (colon == std::string_view::npos) continue;
-        const std::string_view name = trim(declaration.substr(0, colon));
-        std::string_view value = trim(declaration.substr(colon + 1));
-        bool important = false;
-        if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
-            important = Ascii::equalsNoCase(trim(value.substr(bang + 1)), "important");
-            if (!important) continue;
-            value = trim(value.substr(0, bang));
-        }
-        if (Ascii::equalsNoCase(name, "display")) {
-            Display d{};
-            bool blockifies = false;
-            if (!cssDisplay(value, d, blockifies) || (displayImportant && !important)) continue;
-            style.display = d;
-            style.blockifies = blockifies;
-            displayImportant = important;
-        } else if (Ascii::equalsNoCase(name, "visibility")) {
-            const bool visible = Ascii::equalsNoCase(value, "visible");
-            if (!visible && !Ascii::equalsNoCase(value, "hidden") &&
-                !Ascii::equalsNoCase(value, "collapse"))
-                continue;
-            if (visibilityImportant && !important) continue;
-            style.visible = visible;
-            visibilityImportant = important;
-        }
-    }
-    return style;
-}
-
 // How one element renders.
 struct Look {
     Display display = Display::Inline;
@@ -276,7 +200,7 @@ Look lookOf(const Dom& dom, typename Dom::Node node) {
     }
     look.display = defaultDisplay(dom, node);
     if (look.display == Display::None || !attributes) return look;
-    const InlineStyle style = inlineStyle(styleAttribute);
+    const InlineStyle style = InlineStyle::of(styleAttribute);
     if (style.display) look.display = *style.display;
     look.blockifies = style.blockifies;
     look.visible = style.visible;
