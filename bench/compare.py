@@ -4,6 +4,7 @@
     bench/compare.py --cli PATH [--work DIR] [--mb 24] [--runs 5] [--seed 1] [--files F1 F2]
                      [--sizes 1,5,10,25,50] [--scaling-runs 1] [--plot bench/scaling.png]
                      [--skip-compare] [--skip-scaling] [--match inner|left|full]
+                     [--kinds plain,framed]
 
 1. The comparison: two files of about --mb MB each are generated; the two
    commands run alternately, --runs times each, under /usr/bin/time, and a
@@ -18,6 +19,9 @@
 (how= inner, left or outer) on the first column instead of the side-by-side
 join with concat.
 
+--kinds names the pages compared and scaled: plain generated pages, pages in
+a site's frame (generate.py --frame), or both (the default).
+
 bench/run calls this after it has installed the tools and built the CLI."""
 import argparse
 import os
@@ -30,14 +34,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"  # Debian's interpreter, the one with pandas and lxml
 
 
-def generate(work, mb, seed):
-    """The pair of files of `mb` MB for `seed`, made once and kept in `work`."""
-    name = f"{mb:g}mb-s{seed}"
+def generate(work, mb, seed, kind="plain"):
+    """The pair of files of `mb` MB for `seed`, made once and kept in `work`;
+    `kind` "framed" puts the tables in a site's page frame."""
+    name = f"{mb:g}mb-s{seed}" + ("-framed" if kind == "framed" else "")
     pair = (os.path.join(work, f"{name}-1.htm"), os.path.join(work, f"{name}-2.htm"))
     stamp = os.path.join(work, f"{name}.done")
     if not os.path.exists(stamp):
+        frame = ["--frame"] if kind == "framed" else []
         subprocess.run([PYTHON, os.path.join(HERE, "generate.py"), "--mb", str(mb), "--seed",
-                        str(seed), *pair], check=True)
+                        str(seed), *frame, *pair], check=True)
         open(stamp, "w").close()
     return pair
 
@@ -112,11 +118,15 @@ def plot(series, path):
     fig, (ax_t, ax_m) = plt.subplots(1, 2, figsize=(10, 4))
     styles = {"korvelin": ("korvelin-cli join", "tab:blue", "o"),
               "pandas": ("pandas 1.5.3 (2.x table search)", "tab:orange", "s")}
-    for name, points in series.items():
+    for (name, kind), points in series.items():
         label, colour, marker = styles[name]
+        label += ", framed pages" if kind == "framed" else ""
+        line = "--" if kind == "framed" else "-"
         sizes = [s for s, _, _ in points]
-        ax_t.plot(sizes, [t for _, t, _ in points], marker=marker, color=colour, label=label)
-        ax_m.plot(sizes, [m for _, _, m in points], marker=marker, color=colour, label=label)
+        ax_t.plot(sizes, [t for _, t, _ in points], line, marker=marker, color=colour,
+                  label=label)
+        ax_m.plot(sizes, [m for _, _, m in points], line, marker=marker, color=colour,
+                  label=label)
     ax_t.set_title("Wall time (median)")
     ax_t.set_xlabel("size of each of the two files (MB)")
     ax_t.set_ylabel("seconds")
@@ -147,6 +157,10 @@ def main():
                         help="compare on these two files instead of generated ones")
     parser.add_argument("--skip-compare", action="store_true")
     parser.add_argument("--skip-scaling", action="store_true")
+    parser.add_argument("--kinds", default="plain,framed",
+                        help="the kinds of pages: plain, framed (an svg logo, a nav form with a "
+                        "select, a noscript notice, a template and a math formula around the "
+                        "tables), or both")
     parser.add_argument("--match", choices=("inner", "left", "full"),
                         help="compare the match of rows by value with pandas' merge")
     args = parser.parse_args()
@@ -161,35 +175,39 @@ def main():
     print("machine: %d cores, %s, load average %s" % (os.cpu_count(), cpu_model(),
                                                       " ".join(open("/proc/loadavg").read().split()[:3])))
 
+    kinds = [k for k in args.kinds.split(",") if k]
     if not args.skip_compare:
-        file1, file2 = args.files or generate(args.work, args.mb, args.seed)
-        print(f"\ncomparison: {os.path.getsize(file1) / 1e6:.1f} MB + "
-              f"{os.path.getsize(file2) / 1e6:.1f} MB, {args.runs} runs each, alternating")
-        started = time.monotonic()
-        results = alternate(commands(args.cli, file1, file2, args.work), args.runs)
-        print(f"\n{table(results)}\n\n({time.monotonic() - started:.0f} s in all)")
+        for kind in ([None] if args.files else kinds):
+            file1, file2 = args.files or generate(args.work, args.mb, args.seed, kind)
+            print(f"\ncomparison{'' if kind is None else ', ' + kind + ' pages'}: "
+                  f"{os.path.getsize(file1) / 1e6:.1f} MB + "
+                  f"{os.path.getsize(file2) / 1e6:.1f} MB, {args.runs} runs each, alternating")
+            started = time.monotonic()
+            results = alternate(commands(args.cli, file1, file2, args.work), args.runs)
+            print(f"\n{table(results)}\n\n({time.monotonic() - started:.0f} s in all)")
 
     if not args.skip_scaling:
         sizes = [float(s) for s in args.sizes.split(",")]
-        series = {"korvelin": [], "pandas": []}
+        series = {}
         print(f"\nscaling: {args.scaling_runs} run(s) each per size")
         # Time and memory per MB stay flat when the cost grows linearly.
-        print("| MB per file | korvelin s | s per MB | korvelin MiB | MiB per MB "
+        print("| pages | MB per file | korvelin s | s per MB | korvelin MiB | MiB per MB "
               "| pandas s | pandas MiB | time ratio | memory ratio |")
-        print("|---|---|---|---|---|---|---|---|---|")
-        for mb in sizes:
-            file1, file2 = generate(args.work, mb, args.seed)
-            results = alternate(commands(args.cli, file1, file2, args.work), args.scaling_runs,
-                                log=False)
-            row = {}
-            for name, runs in results.items():
-                t = statistics.median(r[0] for r in runs)
-                m = statistics.median(r[1] for r in runs)
-                series[name].append((mb, t, m))
-                row[name] = (t, m)
-            (kt, km), (pt, pm) = row["korvelin"], row["pandas"]
-            print(f"| {mb:g} | {kt:.2f} | {kt / mb:.3f} | {km:.0f} | {km / mb:.1f} | {pt:.2f} "
-                  f"| {pm:.0f} | {pt / kt:.1f}x | {km / pm:.2f} |", flush=True)
+        print("|---|---|---|---|---|---|---|---|---|---|")
+        for kind in kinds:
+            for mb in sizes:
+                file1, file2 = generate(args.work, mb, args.seed, kind)
+                results = alternate(commands(args.cli, file1, file2, args.work),
+                                    args.scaling_runs, log=False)
+                row = {}
+                for name, runs in results.items():
+                    t = statistics.median(r[0] for r in runs)
+                    m = statistics.median(r[1] for r in runs)
+                    series.setdefault((name, kind), []).append((mb, t, m))
+                    row[name] = (t, m)
+                (kt, km), (pt, pm) = row["korvelin"], row["pandas"]
+                print(f"| {kind} | {mb:g} | {kt:.2f} | {kt / mb:.3f} | {km:.0f} | {km / mb:.1f} "
+                      f"| {pt:.2f} | {pm:.0f} | {pt / kt:.1f}x | {km / pm:.2f} |", flush=True)
         plot(series, args.plot)
         print(f"\nplot: {os.path.relpath(args.plot)}")
 
