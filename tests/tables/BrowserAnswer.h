@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Utf8.h"
+
 namespace korvelin::test {
 
 class BrowserAnswer {
@@ -55,23 +57,6 @@ private:
     void expect(char c) {
         if (!take(c)) throw std::runtime_error(std::string("expected ") + c);
     }
-    static void append(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
     unsigned hex4() {
         const unsigned code = static_cast<unsigned>(std::stoul(s_.substr(at_, 4), nullptr, 16));
         at_ += 4;
@@ -115,7 +100,7 @@ private:
                         at_ += 2;
                         code = 0x10000 + ((code - 0xD800) << 10) + (hex4() - 0xDC00);
                     }
-                    append(out, code);
+                    Utf8::append(out, code);
                     break;
                 }
                 default:
