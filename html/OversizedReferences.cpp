@@ -112,18 +112,25 @@ private:
             }
         }
         // A select list drops the start tags of raw text elements but
-        // script's; these end it.
-        static constexpr std::array<std::string_view, 12> kEndSelect{
-            "select", "input", "keygen", "textarea", "caption", "table",
-            "tbody",  "tfoot", "thead",  "tr",       "td",      "th"};
+        // script's; these end it, and the parts of a table end it only when
+        // it stands in a table (elsewhere they are dropped too).
+        static constexpr std::array<std::string_view, 4> kEndSelect{"select", "input", "keygen",
+                                                                    "textarea"};
+        static constexpr std::array<std::string_view, 8> kEndSelectInTable{
+            "caption", "table", "tbody", "tfoot", "thead", "tr", "td", "th"};
+        const bool tablePart = std::find(kEndSelectInTable.begin(), kEndSelectInTable.end(),
+                                         name) != kEndSelectInTable.end();
         const bool endsSelect =
-            std::find(kEndSelect.begin(), kEndSelect.end(), name) != kEndSelect.end();
+            std::find(kEndSelect.begin(), kEndSelect.end(), name) != kEndSelect.end() ||
+            (tablePart && tables_ > 0);
         if (end) {
             if (name == "select") select_ = false;
+            if (name == "table" && !select_ && tables_ > 0) --tables_;
             return verbatimPast(">");
         }
         const bool wasSelect = select_;
         if (endsSelect) select_ = name == "select" && !wasSelect;
+        if (name == "table" && !select_) ++tables_;
         attributes();
         if (select_ && name != "script") return;
         // Inside svg or math, style and script are elements like any other.
@@ -192,8 +199,9 @@ private:
     bool changed_ = false;
     // svg and math elements open, roughly: where CDATA sections are read.
     int foreign_ = 0;
-    // A select list open, roughly.
+    // A select list open, and tables open, roughly.
     bool select_ = false;
+    int tables_ = 0;
 };
 
 }  // namespace
