@@ -106,7 +106,7 @@ private:
         verbatim(i_ + n);
         if (name == "svg" || name == "math") {
             if (!end) {
-                ++foreign_;
+                if (!select_) ++foreign_;  // a select list drops them
             } else if (foreign_ > 0) {
                 --foreign_;
             }
