@@ -63,10 +63,11 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
         ++i;
     }
     if (i == digits) decline("a numeric character reference without digits");
-    if (tooLarge) {
-        Utf8::append(out, 0xFFFD);
-        return i < to && in[i] == ';' ? i + 1 : i;
-    }
+    // A value past the last code point is left to the parser, whose text is
+    // repaired before it reads it: the repair has to tell where references
+    // are decoded, as the parser does, and the two readers must give the
+    // same tree wherever it cannot.
+    if (tooLarge) decline("a numeric character reference past U+10FFFF");
     // Code points 0x80 to 0x9F stand for what windows-1252 has there.
     if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
         cp = kWindows1252[cp - 0x80];

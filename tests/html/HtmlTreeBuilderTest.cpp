@@ -193,9 +193,8 @@ TEST(HtmlTreeBuilder, LeavesRepairsToTheParser) {
 }
 
 // References past the last code point overflow the parser's reading of
-// them; the text it is given has them repaired, and the builder reads them
-// as that repair.
-TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
+// them; the builder leaves them to the parser, whose text is repaired first.
+TEST(HtmlTreeBuilder, LeavesOversizedReferencesToTheRepairedParse) {
     // Each with what the repair leaves as it is.
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<td>a&#x80000000;b&#xffffffff;c&#4294967295;d&#x110000;e&#"
@@ -214,10 +213,16 @@ TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedText) {
     };
     for (auto [html, kept] : cases) {
         SCOPED_TRACE(html);
-        const std::string fast = built(html);
+        EXPECT_EQ(built(html), "declined: a numeric character reference past U+10FFFF");
         EXPECT_TRUE(korvelin::OversizedReferences::repair(html));
-        EXPECT_EQ(fast, dumpParsed(html));
         EXPECT_NE(html.find(kept), std::string::npos) << html;
+        if (html.starts_with("<td>a")) {
+            EXPECT_NE(dumpParsed(html).find("\"a\xEF\xBF\xBD"
+                                            "b\xEF\xBF\xBD"
+                                            "c\xEF\xBF\xBD"
+                                            "d"),
+                      std::string::npos);
+        }
     }
 }
 
