@@ -26,7 +26,8 @@ constexpr std::uint32_t kWindows1252[32] = {
 }  // namespace
 
 void CharacterReferences::decode(std::string_view in, std::size_t from, std::size_t to,
-                                 std::string& out, bool attribute) {
+                                 std::string& out, bool attribute,
+                                 std::vector<Span>& oversized) {
     std::size_t i = from;
     while (i < to) {
         const void* amp = std::memchr(in.data() + i, '&', to - i);
@@ -34,20 +35,20 @@ void CharacterReferences::decode(std::string_view in, std::size_t from, std::siz
             amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - in.data()) : to;
         out.append(in.data() + i, at - i);
         if (at >= to) return;
-        i = reference(in, at, to, out, attribute);
+        i = reference(in, at, to, out, attribute, oversized);
     }
 }
 
 // A numeric reference whose digits start at in[i] (after "&#").
 std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std::size_t to,
-                                         std::string& out) {
+                                         std::string& out, bool& tooLarge) {
     const bool hex = i < to && (in[i] == 'x' || in[i] == 'X');
     if (hex) ++i;
     const std::size_t digits = i;
     // Every digit is read, however many: a value past the last code point
     // (even one past 2^32) stands for U+FFFD, and nothing after it is lost.
     std::uint32_t cp = 0;
-    bool tooLarge = false;
+    tooLarge = false;
     while (i < to) {
         const char c = in[i];
         std::uint32_t d;
@@ -63,11 +64,7 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
         ++i;
     }
     if (i == digits) decline("a numeric character reference without digits");
-    // A value past the last code point is left to the parser, whose text is
-    // repaired before it reads it: the repair has to tell where references
-    // are decoded, as the parser does, and the two readers must give the
-    // same tree wherever it cannot.
-    if (tooLarge) decline("a numeric character reference past U+10FFFF");
+    if (tooLarge) cp = 0xFFFD;
     // Code points 0x80 to 0x9F stand for what windows-1252 has there.
     if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80] != 0) {
         cp = kWindows1252[cp - 0x80];
@@ -80,9 +77,15 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
 }
 
 std::size_t CharacterReferences::reference(std::string_view in, std::size_t at, std::size_t to,
-                                           std::string& out, bool attribute) {
+                                           std::string& out, bool attribute,
+                                           std::vector<Span>& oversized) {
     std::size_t i = at + 1;
-    if (i < to && in[i] == '#') return numeric(in, i + 1, to, out);
+    if (i < to && in[i] == '#') {
+        bool tooLarge = false;
+        const std::size_t end = numeric(in, i + 1, to, out, tooLarge);
+        if (tooLarge) oversized.emplace_back(at, end);
+        return end;
+    }
     std::size_t end = i;
     while (end < to && isAlnum(in[end]) && end - i < 40) ++end;
     if (end == i) {

@@ -2,25 +2,32 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvelin::builder {
 
-// Character references in text and attribute values, decoded as the parser
+// Character references in text and attribute values, decoded as a browser
 // decodes them: a NUL, a surrogate or a value past the last code point as
 // U+FFFD, control characters and noncharacters as they are.
 class CharacterReferences {
 public:
-    // Appends in[from, to) to `out` with its character references decoded.
+    // [begin, end) of a numeric reference past the last code point in the
+    // input: the full parser misreads those, so its text is repaired there.
+    using Span = std::pair<std::size_t, std::size_t>;
+
+    // Appends in[from, to) to `out` with its character references decoded;
+    // adds the numeric references past the last code point to `oversized`.
     static void decode(std::string_view in, std::size_t from, std::size_t to, std::string& out,
-                       bool attribute);
+                       bool attribute, std::vector<Span>& oversized);
 
 private:
     // Decodes the reference at in[at] == '&' into `out`; returns where the
     // text goes on.
     static std::size_t reference(std::string_view in, std::size_t at, std::size_t to,
-                                 std::string& out, bool attribute);
+                                 std::string& out, bool attribute, std::vector<Span>& oversized);
     static std::size_t numeric(std::string_view in, std::size_t i, std::size_t to,
-                               std::string& out);
+                               std::string& out, bool& tooLarge);
 };
 
 }  // namespace korvelin::builder

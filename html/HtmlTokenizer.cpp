@@ -183,8 +183,8 @@ std::size_t HtmlTokenizer::rawTextEnd(std::string_view name) const {
 }
 
 void HtmlTokenizer::decode(std::size_t from, std::size_t to, std::string& out,
-                           bool attribute) const {
-    CharacterReferences::decode(in_, from, to, out, attribute);
+                           bool attribute) {
+    CharacterReferences::decode(in_, from, to, out, attribute, oversized_);
 }
 
 }  // namespace korvelin::builder

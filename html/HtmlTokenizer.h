@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "html/CharacterReferences.h"
 #include "html/HtmlTree.h"
 
 namespace korvelin::builder {
@@ -44,10 +45,12 @@ protected:
     // Where the end tag "</name" that closes raw text from pos_ starts.
     std::size_t rawTextEnd(std::string_view name) const;
 
-    void decode(std::size_t from, std::size_t to, std::string& out, bool attribute) const;
+    void decode(std::size_t from, std::size_t to, std::string& out, bool attribute);
 
     std::string_view in_;
     std::size_t pos_ = 0;
+    // Where the text has numeric references past the last code point.
+    std::vector<CharacterReferences::Span> oversized_;
 
 private:
     // Reads the attribute whose name starts at in_[i]; returns where the tag

@@ -32,6 +32,9 @@ public:
 
     // Where the build is in the text.
     std::size_t position() const { return pos_; }
+    std::vector<builder::CharacterReferences::Span> oversizedReferences() {
+        return std::move(oversized_);
+    }
 
     HtmlTree run() {
         screen();
@@ -255,6 +258,7 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
         Builder builder(text, budget, cancel);
         try {
             outcome.tree = builder.run();
+            outcome.oversizedReferences = builder.oversizedReferences();
         } catch (...) {
             at = builder.position();
             throw;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "html/HtmlTree.h"
 
@@ -29,6 +31,10 @@ public:
         std::optional<HtmlTree> tree;
         std::string declined;          // why, when there is no tree
         std::size_t declinedLine = 0;  // where (from 1), when there is no tree
+        // [begin, end) in the text of each numeric reference past the last
+        // code point that the tree has as U+FFFD: where the full parser,
+        // which misreads them, would need its text repaired to agree.
+        std::vector<std::pair<std::size_t, std::size_t>> oversizedReferences;
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`

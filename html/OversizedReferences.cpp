@@ -104,13 +104,7 @@ private:
         while (n < rest.size() && !isTagSpace(rest[n]) && rest[n] != '/' && rest[n] != '>') ++n;
         const std::string name = Ascii::lowerCase(rest.substr(nameAt, n - nameAt));
         verbatim(i_ + n);
-        if (name == "svg" || name == "math") {
-            if (!end) {
-                if (!select_) ++foreign_;  // a select list drops them
-            } else if (foreign_ > 0) {
-                --foreign_;
-            }
-        }
+        if (end && (name == "svg" || name == "math") && foreign_ > 0) --foreign_;
         // A select list drops the start tags of raw text elements but
         // script's; these end it, and the parts of a table end it only when
         // it stands in a table (elsewhere they are dropped too).
@@ -131,16 +125,24 @@ private:
         const bool wasSelect = select_;
         if (endsSelect) select_ = name == "select" && !wasSelect;
         if (name == "table" && !select_) ++tables_;
-        attributes();
+        const bool selfClosed = attributes();
+        // A select list drops them; a self-closed one holds nothing.
+        if ((name == "svg" || name == "math") && !select_ && !selfClosed) ++foreign_;
         if (select_ && name != "script") return;
         // Inside svg or math, style and script are elements like any other.
         if (foreign_ == 0) rawText(name);
     }
 
-    void attributes() {
+    // Copies the rest of a start tag; whether it closed with "/>".
+    bool attributes() {
+        bool slash = false;
         while (i_ < text_.size()) {
             const char c = text_[i_];
-            if (c == '>') return verbatim(i_ + 1);
+            if (c == '>') {
+                verbatim(i_ + 1);
+                return slash;
+            }
+            slash = c == '/';
             if (isTagSpace(c) || c == '/') {
                 verbatim(i_ + 1);
                 continue;
@@ -155,7 +157,7 @@ private:
             if (i_ >= text_.size() || text_[i_] != '=') continue;
             verbatim(i_ + 1);
             while (i_ < text_.size() && isTagSpace(text_[i_])) verbatim(i_ + 1);
-            if (i_ >= text_.size()) return;
+            if (i_ >= text_.size()) return false;
             const char q = text_[i_];
             if (q == '"' || q == '\'') {
                 verbatim(i_ + 1);
@@ -168,6 +170,7 @@ private:
             while (v < text_.size() && !isTagSpace(text_[v]) && text_[v] != '>') ++v;
             decoded(v);
         }
+        return false;
     }
 
     // After the start tag of `name`: the raw text it opens, if any. Only
@@ -205,6 +208,21 @@ private:
 };
 
 }  // namespace
+
+void OversizedReferences::repairAt(
+    std::string& text, const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    if (spans.empty()) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (const auto& [begin, end] : spans) {
+        out.append(text, from, begin - from);
+        out += kReplacement;
+        from = end;
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
 
 bool OversizedReferences::repair(std::string& text) {
     // Most texts have no numeric reference of six or more digits.

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvelin {
 
@@ -12,8 +15,15 @@ namespace korvelin {
 // stays as it is.
 class OversizedReferences {
 public:
-    // Rewrites them in place; false when the text has none.
+    // Rewrites them in place; false when the text has none. Where the text
+    // is decoded is told from its markup roughly (svg and math, select
+    // lists, tables and raw text elements), for a text that the compact
+    // tree builder declined.
     static bool repair(std::string& text);
+    // Rewrites the references at these spans, [begin, end) in ascending
+    // order: the ones the tree builder decoded, where it knew exactly.
+    static void repairAt(std::string& text,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& spans);
 };
 
 }  // namespace korvelin

@@ -193,8 +193,10 @@ TEST(HtmlTreeBuilder, LeavesRepairsToTheParser) {
 }
 
 // References past the last code point overflow the parser's reading of
-// them; the builder leaves them to the parser, whose text is repaired first.
-TEST(HtmlTreeBuilder, LeavesOversizedReferencesToTheRepairedParse) {
+// them. The builder reads them as U+FFFD where it decodes references, and
+// says where they were; a text it declines is repaired (roughly) before the
+// parser reads it. Both repairs must give the parser the builder's tree.
+TEST(HtmlTreeBuilder, ReadsOversizedReferencesAsTheRepairedParse) {
     // Each with what the repair leaves as it is.
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<td>a&#x80000000;b&#xffffffff;c&#4294967295;d&#x110000;e&#"
@@ -210,11 +212,19 @@ TEST(HtmlTreeBuilder, LeavesOversizedReferencesToTheRepairedParse) {
         {"<select><noframes>&#x80000000;</select><script>&#x80000000;</script>",
          "<script>&#x80000000;</script>"},
         {"<style>t</styles>&#99999999;</style>&#99999999;", "</styles>&#99999999;</style>\xEF"},
+        {"<svg/><plaintext>&#9999999;", "<plaintext>&#9999999;"},
+        {"<math a=b/><mi>&#9999999;</mi>", "<mi>\xEF\xBF\xBD</mi>"},
     };
     for (auto [html, kept] : cases) {
         SCOPED_TRACE(html);
-        EXPECT_EQ(built(html), "declined: a numeric character reference past U+10FFFF");
-        EXPECT_TRUE(korvelin::OversizedReferences::repair(html));
+        const auto outcome = HtmlTreeBuilder::build(html, kBudget);
+        ASSERT_TRUE(outcome.tree);
+        std::string exact = html;
+        korvelin::OversizedReferences::repairAt(exact, outcome.oversizedReferences);
+        EXPECT_EQ(dump(*outcome.tree), dumpParsed(exact));
+        EXPECT_EQ(korvelin::OversizedReferences::repair(html),
+                  !outcome.oversizedReferences.empty());
+        EXPECT_EQ(html, exact);
         EXPECT_NE(html.find(kept), std::string::npos) << html;
         if (html.starts_with("<td>a")) {
             EXPECT_NE(dumpParsed(html).find("\"a\xEF\xBF\xBD"
