@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ByteBlocks.h"
 #include "base/Utf8.h"
 
 namespace korvelin {
@@ -85,6 +86,18 @@ bool ControlCharacters::protect(std::string& utf8) {
     // text is left as it is.
     bool any = false;
     for (std::size_t i = 0; i < utf8.size() && !any; ++i) {
+        // Blocks without a byte that could start one of these are passed
+        // over.
+        while (i + ByteBlocks::kSize <= utf8.size()) {
+            using B = ByteBlocks;
+            const B::Block block = B::load(utf8.data() + i);
+            const B::Block controls =
+                B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f', '\r', 0);
+            const std::size_t k = B::first(controls | B::anyOf(block, 0x7F, 0xC2, 0xF4, '&'));
+            i += k;
+            if (k < B::kSize) break;
+        }
+        if (i >= utf8.size()) break;
         const unsigned char c = byteAt(utf8, i);
         if (c < 0x20 || c == 0x7F || c == 0xC2) {
             any = isControlAt(utf8, i);

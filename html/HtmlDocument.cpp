@@ -20,6 +20,7 @@
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
 #include "html/OversizedReferences.h"
+#include "html/TagNames.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
 #include "platform/Files.h"
@@ -46,7 +47,7 @@ std::vector<HtmlElement> elementsByTagName(const GumboNode* root, std::string_vi
     if (root == nullptr || root->type == GUMBO_NODE_TEMPLATE) return found;
     const std::string wanted = Ascii::lowerCase(name);
     const bool any = wanted == "*";
-    const GumboTag tag = gumbo_tagn_enum(wanted.data(), static_cast<unsigned>(wanted.size()));
+    const GumboTag tag = TagNames::lookup(wanted);
     std::vector<std::pair<const GumboNode*, unsigned>> stack{{root, 0}};
     while (!stack.empty()) {
         auto& [node, next] = stack.back();

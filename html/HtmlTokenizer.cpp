@@ -5,6 +5,7 @@
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
 #include "html/CharacterReferences.h"
+#include "html/TagNames.h"
 
 namespace korvelin::builder {
 
@@ -74,7 +75,7 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
         t.name += Ascii::lower(in_[i]);
         ++i;
     }
-    t.tag = gumbo_tagn_enum(t.name.data(), static_cast<unsigned>(t.name.size()));
+    t.tag = TagNames::lookup(t.name);
     for (;;) {
         while (i < n && Ascii::isSpace(in_[i])) ++i;
         if (i >= n) decline("a tag that runs to the end");
@@ -182,8 +183,7 @@ std::size_t HtmlTokenizer::rawTextEnd(std::string_view name) const {
     }
 }
 
-void HtmlTokenizer::decode(std::size_t from, std::size_t to, std::string& out,
-                           bool attribute) {
+void HtmlTokenizer::decode(std::size_t from, std::size_t to, std::string& out, bool attribute) {
     CharacterReferences::decode(in_, from, to, out, attribute, oversized_);
 }
 

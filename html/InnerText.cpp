@@ -1,8 +1,10 @@
 #include "html/InnerText.h"
 
 #include <gumbo.h>
+#include <array>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -25,6 +27,8 @@ namespace {
 // The same questions asked of the full parser's tree and of an HtmlTree, so
 // that one rendering serves both.
 struct GumboDom {
+    // The parser can leave stray bytes in a text (see finishText).
+    static constexpr bool kValidUtf8 = false;
     using Node = const GumboNode*;
     static constexpr Node kNull = nullptr;
 
@@ -82,6 +86,9 @@ struct GumboDom {
 };
 
 struct TreeDom {
+    // The tree builder's texts are cut from UTF-8 at markup and decoded
+    // references are whole characters.
+    static constexpr bool kValidUtf8 = true;
     using Node = HtmlTree::Id;
     static constexpr Node kNull = HtmlTree::kNone;
 
@@ -264,9 +271,9 @@ bool hasLaterRow(const Dom& dom, typename Dom::Node row) {
 // Rendered text is UTF-8 whatever the markup held. The parser lets a numeric
 // character reference past 2^31 ("&#4112114112;") wrap into a negative code
 // point and writes one stray byte for it; a browser shows U+FFFD there.
-void finishText(std::string& text) {
+void finishText(std::string& text, bool validUtf8) {
     ControlCharacters::restore(text);
-    if (!Utf8::isValid(text)) {
+    if (!validUtf8 && !Utf8::isValid(text)) {
         if (auto repaired = TextDecoder::toUtf8(text, "UTF-8")) text = std::move(repaired.value());
     }
 }
@@ -276,8 +283,8 @@ void finishText(std::string& text) {
 // another renderer later.
 class Renderer {
 public:
-    std::string take() {
-        finishText(out_);
+    std::string take(bool validUtf8) {
+        finishText(out_, validUtf8);
         return std::move(out_);
     }
 
@@ -683,7 +690,7 @@ std::string textContent(const Dom& dom, typename Dom::Node element) {
             stack.push_back(dom.first(c));
         }
     }
-    finishText(out);
+    finishText(out, Dom::kValidUtf8);
     return out;
 }
 
@@ -719,16 +726,103 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
     return c;
 }
 
+// Whether an element's attributes leave its layout as its tag gives it: no
+// hidden and no style attribute.
+template <class Dom>
+bool plainAttributes(const Dom& dom, typename Dom::Node node) {
+    if (!dom.hasAttributes(node)) return true;
+    std::optional<std::string_view> hidden, style;
+    dom.hiddenAndStyle(node, hidden, style);
+    return !hidden && !style;
+}
+
+// Words of a text as a renderer lays them out on one line.
+class PlainLine {
+public:
+    void text(std::string_view text) {
+        for (std::size_t i = 0; i < text.size();) {
+            if (collapsible(text[i])) {
+                space_ = true;
+                ++i;
+                continue;
+            }
+            std::size_t end = i + 1;
+            while (end < text.size() && !collapsible(text[end])) ++end;
+            if (space_ && !lineStart_) out_ += ' ';
+            space_ = lineStart_ = false;
+            out_.append(text, i, end - i);
+            i = end;
+        }
+    }
+    void lineBreak() {
+        out_ += '\n';
+        space_ = false;
+        lineStart_ = true;
+    }
+    std::string take(bool validUtf8) {
+        finishText(out_, validUtf8);
+        return std::move(out_);
+    }
+
+private:
+    std::string out_;
+    bool space_ = false;
+    bool lineStart_ = true;
+};
+
+// The text of an element that holds only text, inline elements and line
+// breaks, none with an attribute that could change the layout, as most cells
+// of a data table do: laid out without the general walk. Nothing when the
+// element holds anything else.
+template <class Dom>
+std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
+                                     const Context& outer) {
+    if (outer.preserve || !outer.visible || !outer.textRenders) return std::nullopt;
+    if (!plainAttributes(dom, element) || preservesSpace(dom, element) ||
+        isClosedDetails(dom, element))
+        return std::nullopt;
+    constexpr std::size_t kDeepest = 16;
+    std::array<typename Dom::Node, kDeepest> stack;
+    std::size_t depth = 0;
+    stack[depth++] = dom.first(element);
+    PlainLine line;
+    while (depth > 0) {
+        const auto c = stack[depth - 1];
+        if (c == Dom::kNull) {
+            --depth;
+            continue;
+        }
+        stack[depth - 1] = dom.next(c);
+        if (dom.isText(c)) {
+            line.text(dom.text(c));
+            continue;
+        }
+        if (!dom.isElement(c)) continue;
+        if (dom.ns(c) != GUMBO_NAMESPACE_HTML || dom.isTemplate(c) || !plainAttributes(dom, c))
+            return std::nullopt;
+        const Display display = defaultDisplay(dom, c);
+        if (display == Display::LineBreak) {
+            line.lineBreak();
+        } else if (display != Display::Inline || depth == kDeepest) {
+            return std::nullopt;
+        } else {
+            stack[depth++] = dom.first(c);
+        }
+    }
+    return line.take(Dom::kValidUtf8);
+}
+
 template <class Dom>
 std::string ofRendered(const Dom& dom, typename Dom::Node element, bool useMemo) {
     if (element == Dom::kNull || !dom.isElement(element) || dom.isTemplate(element)) return {};
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
     const std::optional<Context> outer = ancestry(dom, element);
     if (!outer) return {};
+    if (auto plain = plainText(dom, element, *outer)) return std::move(*plain);
     Renderer r;
     if (!useMemo) {
         renderContents(dom, element, *outer, r, nullptr, 0);
-        return r.take();
+        return r.take(Dom::kValidUtf8);
     }
     thread_local CellMemo memo;
     if (memo.owner == dom.owner() && memo.ownerSize == dom.ownerSize()) {
@@ -743,12 +837,12 @@ std::string ofRendered(const Dom& dom, typename Dom::Node element, bool useMemo)
             memo.play(i, r);
             // Only the cell around it referred to it, and it was asked for.
             e.recording = {};
-            return r.take();
+            return r.take(Dom::kValidUtf8);
         }
     }
     memo.reset(dom.owner(), dom.ownerSize());
     renderContents(dom, element, *outer, r, &memo, 0);
-    return r.take();
+    return r.take(Dom::kValidUtf8);
 }
 
 template <class Dom>

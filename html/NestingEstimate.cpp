@@ -10,6 +10,7 @@
 
 #include "base/Ascii.h"
 #include "html/ElementGroups.h"
+#include "html/TagNames.h"
 
 namespace korvelin {
 namespace {
@@ -80,7 +81,7 @@ private:
         const std::size_t begin = pos;
         while (pos < s_.size() && !Ascii::isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>')
             ++pos;
-        const GumboTag tag = gumbo_tagn_enum(s_.data() + begin, static_cast<unsigned>(pos - begin));
+        const GumboTag tag = TagNames::lookup(s_.substr(begin, pos - begin));
         if (tag != GUMBO_TAG_UNKNOWN) return tag;
         name_.assign(s_.data() + begin, pos - begin);
         for (char& c : name_) c = Ascii::lower(c);

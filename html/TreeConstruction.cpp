@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ByteBlocks.h"
 #include "html/BuilderDeclined.h"
 
 namespace korvelin::builder {
@@ -11,6 +12,21 @@ void TreeConstruction::screen() {
     const std::size_t n = in_.size();
     std::size_t tags = 0;  // for the node reserve below
     for (std::size_t i = 0; i < n; ++i) {
+        // Blocks without a byte that could start one of these, most of a
+        // page, only have their tags counted.
+        while (i + ByteBlocks::kSize <= n) {
+            using B = ByteBlocks;
+            const B::Block block = B::load(p + i);
+            const B::Block controls = B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f');
+            const B::Block rare =
+                controls | B::anyOf(block, 0x7F, 0xC2, 0xEF) | B::atLeast(block, 0xF0);
+            const B::Block lt = B::equal(block, '<');
+            const std::size_t k = B::first(rare);
+            tags += static_cast<std::size_t>(B::count(k == B::kSize ? lt : B::before(lt, k)));
+            i += k;
+            if (k < B::kSize) break;  // the rare byte is looked at below
+        }
+        if (i >= n) break;
         const unsigned char c = p[i];
         if (c >= 0x80) {
             if (c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {

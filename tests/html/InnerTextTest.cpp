@@ -19,6 +19,16 @@ struct Case {
 // Each expected text is the innerText Chromium gives for a td holding the markup.
 const Case kBrowserCases[] = {
     {"<select><option>A</option><option>B</option></select>", "A\nB"},
+    // Text, inline elements and line breaks only: the common cell.
+    {" a <b> b </b><br> c <i></i>d ", "a b\nc d"},
+    {"<span class=x>a</span> <a href=y> b</a>c", "a bc"},
+    {"a <br> b", "a\nb"},
+    {"a<!-- c -->b <!-- -->c", "ab c"},
+    {"<b><i><u><s><em><b><i><u><s><em><b><i><u><s><em><b><i>deep</i></b></em></s></u></i></b>"
+     "</em></s></u></i></b></em></s></u></i></b> x",
+     "deep x"},
+    {"a&nbsp; b\fc", "a\xC2\xA0 b\fc"},
+    {"<span title=t>t</span>\n\t<br>\n", "t\n"},
     {"<textarea>T</textarea>x", "x"},
     {"<button>Btn</button>x", "Btnx"},
     {"<iframe>if</iframe>x", "x"},

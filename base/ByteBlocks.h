@@ -1,0 +1,75 @@
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace korvelin {
+
+// Sixteen bytes of text at a time, for the passes over a whole file that look
+// for a few rare bytes: most blocks of a page hold none of them and are
+// passed over in a few vector instructions (SSE2 or NEON, through the
+// compiler's vector extension) instead of sixteen branches.
+struct ByteBlocks {
+    using Block = unsigned char __attribute__((vector_size(16)));
+    static constexpr std::size_t kSize = 16;
+
+    static Block load(const void* at) {
+        Block block;
+        std::memcpy(&block, at, sizeof block);
+        return block;
+    }
+    // Comparisons give all ones in the bytes that match, zero elsewhere.
+    static Block equal(Block block, unsigned char byte) {
+        return reinterpret_cast<Block>(block == (Block{} + byte));
+    }
+    static Block below(Block block, unsigned char bound) {
+        return reinterpret_cast<Block>(block < (Block{} + bound));
+    }
+    static Block atLeast(Block block, unsigned char bound) {
+        return reinterpret_cast<Block>(block >= (Block{} + bound));
+    }
+    template <class... Bytes>
+    static Block anyOf(Block block, Bytes... bytes) {
+        return (equal(block, static_cast<unsigned char>(bytes)) | ...);
+    }
+
+    static bool none(Block mask) {
+        const auto [low, high] = halves(mask);
+        return (low | high) == 0;
+    }
+    // How many bytes match.
+    static int count(Block mask) {
+        const auto [low, high] = halves(mask);
+        return (std::popcount(low) + std::popcount(high)) / 8;
+    }
+    // Where the first matching byte is (from the block's first byte in
+    // memory); kSize when none does.
+    static std::size_t first(Block mask) {
+        static_assert(std::endian::native == std::endian::little);
+        const auto [low, high] = halves(mask);
+        if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
+        if (high != 0) return 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        return kSize;
+    }
+    // The mask with only its bytes before `n` kept.
+    static Block before(Block mask, std::size_t n) {
+        Block keep{};
+        for (std::size_t i = 0; i < n && i < kSize; ++i) keep[i] = 0xFF;
+        return mask & keep;
+    }
+
+private:
+    struct Halves {
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+    static Halves halves(Block mask) {
+        Halves h;
+        std::memcpy(&h.low, &mask, 8);
+        std::memcpy(&h.high, reinterpret_cast<const unsigned char*>(&mask) + 8, 8);
+        return h;
+    }
+};
+
+}  // namespace korvelin

@@ -1,0 +1,67 @@
+#include "html/TagNames.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace korvelin {
+namespace {
+
+// Names of up to eight bytes, lower-cased and packed into a word (first
+// byte lowest), in a table of open addressing built once from the parser's
+// own names.
+constexpr std::size_t kLongest = 8;
+constexpr unsigned kBits = 9;
+
+struct Slot {
+    std::uint64_t key = 0;
+    std::uint8_t length = 0;  // 0: empty
+    GumboTag tag = GUMBO_TAG_UNKNOWN;
+};
+
+std::uint64_t pack(std::string_view name) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c | 0x20);
+        key |= std::uint64_t{c} << (8 * i);
+    }
+    return key;
+}
+
+std::size_t slotOf(std::uint64_t key, std::size_t length) {
+    return static_cast<std::size_t>(((key + length) * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+}
+
+using Table = std::array<Slot, std::size_t{1} << kBits>;
+
+Table makeTable() {
+    Table table{};
+    for (int i = 0; i < GUMBO_TAG_LAST; ++i) {
+        const auto tag = static_cast<GumboTag>(i);
+        const std::string_view name = gumbo_normalized_tagname(tag);
+        if (name.empty() || name.size() > kLongest) continue;
+        const std::uint64_t key = pack(name);
+        std::size_t at = slotOf(key, name.size());
+        while (table[at].length != 0) at = (at + 1) % table.size();
+        table[at] = {key, static_cast<std::uint8_t>(name.size()), tag};
+    }
+    return table;
+}
+
+}  // namespace
+
+GumboTag TagNames::lookup(std::string_view name) {
+    if (name.empty() || name.size() > kLongest) {
+        return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
+    }
+    static const Table table = makeTable();
+    const std::uint64_t key = pack(name);
+    for (std::size_t at = slotOf(key, name.size());; at = (at + 1) % table.size()) {
+        const Slot& slot = table[at];
+        if (slot.length == 0) return GUMBO_TAG_UNKNOWN;
+        if (slot.key == key && slot.length == name.size()) return slot.tag;
+    }
+}
+
+}  // namespace korvelin
