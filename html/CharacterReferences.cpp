@@ -26,8 +26,7 @@ constexpr std::uint32_t kWindows1252[32] = {
 }  // namespace
 
 void CharacterReferences::decode(std::string_view in, std::size_t from, std::size_t to,
-                                 std::string& out, bool attribute,
-                                 std::vector<Span>& oversized) {
+                                 std::string& out, bool attribute, std::vector<Span>& oversized) {
     std::size_t i = from;
     while (i < to) {
         const void* amp = std::memchr(in.data() + i, '&', to - i);
@@ -37,6 +36,13 @@ void CharacterReferences::decode(std::string_view in, std::size_t from, std::siz
         if (at >= to) return;
         i = reference(in, at, to, out, attribute, oversized);
     }
+}
+
+std::size_t CharacterReferences::lineFeedEnd(std::string_view in, std::size_t at, std::size_t to) {
+    std::string out;
+    std::vector<Span> oversized;
+    const std::size_t end = reference(in, at, to, out, false, oversized);
+    return out == "\n" ? end : 0;
 }
 
 // A numeric reference whose digits start at in[i] (after "&#").

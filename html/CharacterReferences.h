@@ -21,13 +21,17 @@ public:
     static void decode(std::string_view in, std::size_t from, std::size_t to, std::string& out,
                        bool attribute, std::vector<Span>& oversized);
 
+    // Where the text goes on after the reference at in[at] == '&' when it
+    // stands for a line feed alone ("&#10;", "&NewLine;"); 0 otherwise.
+    static std::size_t lineFeedEnd(std::string_view in, std::size_t at, std::size_t to);
+
 private:
     // Decodes the reference at in[at] == '&' into `out`; returns where the
     // text goes on.
     static std::size_t reference(std::string_view in, std::size_t at, std::size_t to,
                                  std::string& out, bool attribute, std::vector<Span>& oversized);
-    static std::size_t numeric(std::string_view in, std::size_t i, std::size_t to,
-                               std::string& out, bool& tooLarge);
+    static std::size_t numeric(std::string_view in, std::size_t i, std::size_t to, std::string& out,
+                               bool& tooLarge);
 };
 
 }  // namespace korvelin::builder

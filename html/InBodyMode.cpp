@@ -1,6 +1,7 @@
 #include "html/InBodyMode.h"
 
 #include "html/BuilderDeclined.h"
+#include "html/CharacterReferences.h"
 
 namespace korvelin::builder {
 
@@ -42,10 +43,15 @@ void InBodyMode::startInBody(const HtmlToken& t) {
             closeP();
             insert(t);
             // A line break right after the start tag is not content, even
-            // written as a reference; a reference there is left to the parser,
-            // which drops the line break it stands for.
-            if (pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
-            if (pos_ < in_.size() && in_[pos_] == '&') decline("a reference right after <pre>");
+            // written as a reference ("&#10;"), as the parser and browsers
+            // read it.
+            if (pos_ < in_.size() && in_[pos_] == '\n') {
+                ++pos_;
+            } else if (pos_ < in_.size() && in_[pos_] == '&') {
+                if (const std::size_t end =
+                        CharacterReferences::lineFeedEnd(in_, pos_, textRunEnd()))
+                    pos_ = end;
+            }
             return;
         case GUMBO_TAG_LI:
         case GUMBO_TAG_DD:

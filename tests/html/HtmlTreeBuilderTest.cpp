@@ -51,6 +51,7 @@ const std::vector<std::string> kTaken = {
     "caf&eacute; &lt;tag&gt; &#233; &#x20AC; &nbsp; &euro; &NotEqualTilde;",
     "a < b and c <= d, AT&T &;",
     "<pre>\nfirst line kept\n  indented</pre><listing>\nx</listing>",
+    "<pre>&#10;&#10;a</pre><listing>&NewLine;b</listing><pre>\n&#xa;c</pre><pre>&lt;d</pre>",
     "<br><img src=a.png alt='a b'><hr><wbr><input type=text>",
     "<span class=a class=b id=x>first class wins</span>",
     "<div><span>unclosed</div>after",
