@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
@@ -280,6 +281,42 @@ void BeforeBodyModes::templateElement(const HtmlToken& t) {
     pop();
 }
 
+// The parser keeps one list of open formatting elements across a template's
+// contents and the page around it: a cell, caption, object, applet or marquee
+// puts a marker on it that only its own closing takes off. Contents whose
+// such elements open and close in strict pairs leave the list as it was; for
+// any other contents (a cell left open, one closed by a row) the builder,
+// which passes the contents over, cannot tell what is left on it.
+class BeforeBodyModes::CellMarkers {
+public:
+    // Takes a tag of the contents; false when it breaks the pairs.
+    bool follow(const HtmlToken& t) {
+        static constexpr TagSet kMarkers{GUMBO_TAG_TD,     GUMBO_TAG_TH,     GUMBO_TAG_CAPTION,
+                                         GUMBO_TAG_APPLET, GUMBO_TAG_OBJECT, GUMBO_TAG_MARQUEE,
+                                         GUMBO_TAG_TABLE};
+        // What closes an open cell or caption implicitly.
+        static constexpr TagSet kClosesCell{
+            GUMBO_TAG_TD,    GUMBO_TAG_TH,      GUMBO_TAG_TR,  GUMBO_TAG_TBODY,    GUMBO_TAG_THEAD,
+            GUMBO_TAG_TFOOT, GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP, GUMBO_TAG_TABLE};
+        const bool inCell =
+            !open_.empty() && (open_.back() == GUMBO_TAG_TD || open_.back() == GUMBO_TAG_TH ||
+                               open_.back() == GUMBO_TAG_CAPTION);
+        if (t.end) {
+            if (!kMarkers[t.tag] && !(inCell && kClosesCell[t.tag])) return true;
+            if (open_.empty() || open_.back() != t.tag) return false;
+            open_.pop_back();
+            return true;
+        }
+        if (inCell && kClosesCell[t.tag] && t.tag != GUMBO_TAG_TABLE) return false;
+        if (kMarkers[t.tag]) open_.push_back(t.tag);
+        return true;
+    }
+    bool balanced() const { return open_.empty(); }
+
+private:
+    std::vector<GumboTag> open_;
+};
+
 void BeforeBodyModes::skipTemplateContents() {
     // The contents are tokenized as the parser tokenizes them, so that its
     // end tag is found where the parser finds it: not inside a comment,
@@ -289,6 +326,7 @@ void BeforeBodyModes::skipTemplateContents() {
                                      GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE};
     HtmlToken tag;
     std::size_t depth = 1;
+    CellMarkers markers;
     for (;;) {
         work(1);
         pos_ = textRunEnd();
@@ -320,9 +358,13 @@ void BeforeBodyModes::skipTemplateContents() {
             } else {
                 ++depth;
             }
-            if (depth == 0) return;
+            if (depth == 0) {
+                if (!markers.balanced()) decline("a template whose cells are left open");
+                return;
+            }
             continue;
         }
+        if (!markers.follow(tag)) decline("a template whose cells are left open");
         if (tag.end) continue;
         if (tag.tag == GUMBO_TAG_PLAINTEXT || tag.tag == GUMBO_TAG_SVG ||
             tag.tag == GUMBO_TAG_MATH) {

@@ -44,6 +44,7 @@ protected:
     void templateElement(const HtmlToken& t);
 
 private:
+    class CellMarkers;
     static Quirks quirksOf(std::string_view doctype);
     // Moves pos_ past the end tag of the template whose contents start there.
     void skipTemplateContents();

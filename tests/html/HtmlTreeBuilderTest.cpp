@@ -128,7 +128,8 @@ const std::vector<std::string> kTaken = {
     "<head><template><meta></template></head><body><template id=row><tr><td>c</td></tr>"
     "</template><p>x<template>a<template>b</template><script>'</template>'</script>"
     "<!-- </template> --></template>y",
-    "<table><template><tr><td>t</template><tr><td>x</td></tr></table>",
+    "<b><template><tr><td><table><tr><th>t</th></tr></table></td></tr><caption>c</caption>"
+    "<object><td></td></object></template>x<table><td><s><template><td>y</td></template>z",
     "<table><colgroup><template>x</template><col></table><select><template><option>"
     "</template><option>o</select>",
     "</template><p>stray</template>end</body></html></template>after",
@@ -163,6 +164,9 @@ const std::vector<std::string> kDeclined = {
     "<svg><p>breakout</p></svg>",
     "<form><div><input></form></div>",
     "<template><plaintext>x</template>",
+    "<table><template><tr><td>t</template><tr><td>x</td></tr></table>",
+    "<table><td><s><template><td></template><tr>x",
+    "<template><td></td><td></th></template>",
     std::string("x\0y", 3),
     "a\x01b \xc2\x85 \x7f",
     "a &#",
