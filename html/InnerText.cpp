@@ -80,8 +80,6 @@ struct GumboDom {
         }
     }
     // Who a node belongs to, and a number that names it there (for memos).
-    const void* owner() const { return nullptr; }
-    std::size_t ownerSize() const { return 0; }
     std::uint64_t key(Node n) const { return reinterpret_cast<std::uintptr_t>(n); }
 };
 
@@ -121,8 +119,6 @@ struct TreeDom {
             if (!style && name == "style") style = tree->view(a->value);
         }
     }
-    const void* owner() const { return tree; }
-    std::size_t ownerSize() const { return tree->nodeCount(); }
     std::uint64_t key(Node n) const { return n; }
 };
 
@@ -526,17 +522,13 @@ struct CellMemo {
         Recording recording;
     };
 
-    const void* owner = nullptr;
-    std::size_t ownerSize = 0;
     std::vector<Entry> entries;
     std::size_t nextEntry = 0;
 
-    void reset(const void* newOwner, std::size_t newSize) {
+    void reset() {
         entries.clear();
         entries.shrink_to_fit();
         nextEntry = 0;
-        owner = newOwner;
-        ownerSize = newSize;
     }
 
     template <class Sink>
@@ -813,35 +805,32 @@ std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
 }
 
 template <class Dom>
-std::string ofRendered(const Dom& dom, typename Dom::Node element, bool useMemo) {
+std::string ofRendered(const Dom& dom, typename Dom::Node element, CellMemo* memo) {
     if (element == Dom::kNull || !dom.isElement(element) || dom.isTemplate(element)) return {};
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
     const std::optional<Context> outer = ancestry(dom, element);
     if (!outer) return {};
     if (auto plain = plainText(dom, element, *outer)) return std::move(*plain);
     Renderer r;
-    if (!useMemo) {
+    if (memo == nullptr) {
         renderContents(dom, element, *outer, r, nullptr, 0);
         return r.take(Dom::kValidUtf8);
     }
-    thread_local CellMemo memo;
-    if (memo.owner == dom.owner() && memo.ownerSize == dom.ownerSize()) {
-        const std::uint64_t key = dom.key(element);
-        const std::uint64_t parent = dom.key(dom.parent(element));
-        const std::uint64_t next = dom.key(dom.next(element));
-        for (std::size_t i = memo.nextEntry; i < memo.entries.size(); ++i) {
-            CellMemo::Entry& e = memo.entries[i];
-            if (e.node != key || e.parent != parent || e.next != next || !(e.context == *outer))
-                continue;
-            memo.nextEntry = i + 1;
-            memo.play(i, r);
-            // Only the cell around it referred to it, and it was asked for.
-            e.recording = {};
-            return r.take(Dom::kValidUtf8);
-        }
+    const std::uint64_t key = dom.key(element);
+    const std::uint64_t parent = dom.key(dom.parent(element));
+    const std::uint64_t next = dom.key(dom.next(element));
+    for (std::size_t i = memo->nextEntry; i < memo->entries.size(); ++i) {
+        CellMemo::Entry& e = memo->entries[i];
+        if (e.node != key || e.parent != parent || e.next != next || !(e.context == *outer))
+            continue;
+        memo->nextEntry = i + 1;
+        memo->play(i, r);
+        // Only the cell around it referred to it, and it was asked for.
+        e.recording = {};
+        return r.take(Dom::kValidUtf8);
     }
-    memo.reset(dom.owner(), dom.ownerSize());
-    renderContents(dom, element, *outer, r, &memo, 0);
+    memo->reset();
+    renderContents(dom, element, *outer, r, memo, 0);
     return r.take(Dom::kValidUtf8);
 }
 
@@ -850,7 +839,7 @@ std::string of(const Dom& dom, typename Dom::Node element) {
     if (element == Dom::kNull || !dom.isElement(element)) return {};
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
     if (!isRendered(dom, element)) return textContent(dom, element);
-    return ofRendered(dom, element, false);
+    return ofRendered(dom, element, nullptr);
 }
 
 // Runs `f` with the element's tree and node.
@@ -867,10 +856,18 @@ std::string InnerText::of(const HtmlElement& element) {
     return visit(element, [](const auto& dom, auto node) { return korvelin::of(dom, node); });
 }
 
-std::string InnerText::ofRendered(const HtmlElement& element) {
+struct InnerText::Memo::State {
+    CellMemo cells;
+};
+
+InnerText::Memo::Memo() : state_(std::make_unique<State>()) {}
+InnerText::Memo::~Memo() = default;
+
+std::string InnerText::ofRendered(const HtmlElement& element, Memo& memo) {
     if (element.isNull()) return {};
-    return visit(element,
-                 [](const auto& dom, auto node) { return korvelin::ofRendered(dom, node, true); });
+    return visit(element, [&memo](const auto& dom, auto node) {
+        return korvelin::ofRendered(dom, node, &memo.state_->cells);
+    });
 }
 
 std::string InnerText::textContent(const HtmlElement& element) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "html/HtmlDocument.h"
@@ -21,12 +22,28 @@ public:
     // innerText of `element`; an element that is not rendered (hidden, or
     // inside something hidden) gives its textContent, as a browser does.
     static std::string of(const HtmlElement& element);
+
+    // The layouts of the cells nested in a cell, made while the cell around
+    // them was laid out and kept until they are asked for. One for each walk
+    // of one document: what it keeps answers for that document alone.
+    class Memo {
+    public:
+        Memo();
+        ~Memo();
+        Memo(const Memo&) = delete;
+        Memo& operator=(const Memo&) = delete;
+
+    private:
+        friend class InnerText;
+        struct State;
+        std::unique_ptr<State> state_;
+    };
     // innerText of an element the caller knows to be rendered. Meant for a
     // walk that asks for every cell in document order: the cells nested in a
-    // cell are laid out with it once, and their texts kept (per thread, up to
-    // a bound) until they are asked for, so that nested tables cost time in
-    // proportion to the document, not to its depth.
-    static std::string ofRendered(const HtmlElement& element);
+    // cell are laid out with it once, and their layouts kept in `memo` until
+    // they are asked for, so that nested tables cost time in proportion to
+    // the document, not to its depth.
+    static std::string ofRendered(const HtmlElement& element, Memo& memo);
     // Every piece of text below the element, without any rendering.
     static std::string textContent(const HtmlElement& element);
     // True when neither the element nor any ancestor keeps it from rendering.

@@ -370,7 +370,7 @@ private:
             }
         }
         const std::string content =
-            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element);
+            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element, memo_);
         const auto text = static_cast<std::uint32_t>(walk_.texts_.size());
         walk_.texts_.push_back(walk_.pool_.store(content));
         for (std::size_t r = 0; r < rows_.size(); ++r) {
@@ -396,6 +396,7 @@ private:
 
     TableWalk& walk_;
     const HtmlLimits& limits_;
+    InnerText::Memo memo_;
     std::vector<TableState> tables_;
     std::vector<std::uint32_t> openTables_;
     std::vector<RowSlot> slots_;

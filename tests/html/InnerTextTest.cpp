@@ -204,8 +204,8 @@ TEST(InnerText, NumericReferenceBeyondTwoToThe31IsReplacementCharacter) {
 
 // A table walk asks for the text of every cell in document order, outer cells
 // before the cells nested in them, which are laid out once and kept for when
-// they are asked for. Whatever the order of asking, and between documents,
-// each cell's text must be the one it has on its own.
+// they are asked for. Whatever the order of asking, each cell's text must be
+// the one it has on its own.
 TEST(InnerText, NestedCellsGiveTheSameTextInAnyOrderOfAsking) {
     const char* documents[] = {
         "<table><tr><td>a<table><tr><td> b <i>c</i></td><th>h</th><td>d<table><tr><td>e</td>"
@@ -226,12 +226,14 @@ TEST(InnerText, NestedCellsGiveTheSameTextInAnyOrderOfAsking) {
         for (const char* html : documents) parsed.push_back(HtmlDocument::fromBytes(html, limits));
         for (const bool reversed : {false, true}) {
             for (std::size_t d = 0; d < parsed.size(); ++d) {
+                korvelin::InnerText::Memo memo;
                 const auto cells = parsed[d]->getElementsByTagName("td");
                 for (int i = 0; i < cells.length(); ++i) {
                     const auto cell = cells.item(reversed ? cells.length() - 1 - i : i);
                     if (!korvelin::InnerText::isRendered(cell)) continue;
                     // of() lays the cell out alone, without anything kept.
-                    EXPECT_EQ(korvelin::InnerText::ofRendered(cell), korvelin::InnerText::of(cell))
+                    EXPECT_EQ(korvelin::InnerText::ofRendered(cell, memo),
+                              korvelin::InnerText::of(cell))
                         << documents[d] << " cell " << i << (compact ? "" : " (full parser)");
                 }
             }
