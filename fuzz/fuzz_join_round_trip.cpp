@@ -1,34 +1,56 @@
-// Two small tables → both joins → the HTML result read back by our own
-// reader, and the CSV result read back by the strict CSV reader.
+// Two small tables → every join → the HTML result read back by our own
+// reader, the CSV result by the strict CSV reader, and the workbook by the
+// strict workbook reader.
 //
 // A result that the program writes must be readable as a table again with
 // every cell as it was joined: what a user saves and then opens as one of
 // the two files of the next join. The cell texts are made as the reader
 // makes them (rendered text: white space collapsed to one space and trimmed,
 // no NUL), so that any difference is a fault of a writer or of the reader,
-// not of the input. Checked:
+// not of the input. The rows each join should give come from a model here,
+// written plainly from the joins' documented rules: the match compares
+// every row of file #1 with every row of file #2. Checked:
 //   - the HTML result is one stored table with a row per joined row, each
 //     row holding exactly the joined cells, filler cells reading back as a
 //     filler cell written alone does;
-//   - the CSV result holds the same records, a filler as an empty field.
+//   - the CSV result holds the same records, a filler as an empty field;
+//   - the workbook has the one sheet "Join Results", every joined cell with
+//     a text at its row and column holding exactly that text, and no other
+//     cell: a filler or an empty text is no cell at all.
+// The common columns draw their texts from a tiny alphabet of letters and
+// white space (unless the input says to keep them), so that the match meets
+// duplicate keys, keys equal only once white space is folded, blank keys and
+// keys without a partner in most runs.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Check.h"
 #include "CsvReader.h"
+#include "Utf8.h"
+#include "XlsxReader.h"
 #include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
 #include "base/Utf8.h"
 #include "html/HtmlDocument.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
+#include "join/KeyJoin.h"
 #include "join/ResultDocument.h"
+#include "join/XlsxWriter.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
 #include "tables/TableWalk.h"
 
 using korvelin::fuzz::check;
+using korvelin::fuzz::XlsxReader;
 
 namespace {
 
@@ -128,6 +150,82 @@ Rows expectSideBySide(const Table& one, int columns1, const Table& two, int colu
     return rows;
 }
 
+// A key as the match documents it: the cell's words, split at runs of
+// ASCII white space and U+00A0, joined by single spaces.
+std::u32string keyOf(const std::string& text) {
+    const auto points = korvelin::fuzz::Utf8::decode(text);
+    check(points.has_value(), "a cell text that is not UTF-8");
+    std::u32string key;
+    bool space = false;
+    for (const char32_t c : *points) {
+        if (c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0) {
+            space = !key.empty();
+            continue;
+        }
+        if (space) key.push_back(' ');
+        space = false;
+        key.push_back(c);
+    }
+    return key;
+}
+
+Rows expectMatch(const Table& one, int columns1, int common1, const Table& two, int columns2,
+                 int common2, korvelin::KeyJoinMode mode) {
+    const auto k1 = static_cast<std::size_t>(common1);
+    const auto k2 = static_cast<std::size_t>(common2);
+    auto right = [&](std::size_t j, std::vector<Expected>& row) {
+        for (int c = 0; c < columns2; ++c) {
+            if (c != common2) row.push_back({two[j][static_cast<std::size_t>(c)]});
+        }
+    };
+    Rows rows;
+    std::vector<bool> matched(two.size(), false);
+    for (const auto& left : one) {
+        const std::u32string key = keyOf(left[k1]);
+        bool any = false;
+        for (std::size_t j = 0; j < two.size(); ++j) {
+            if (key.empty() || keyOf(two[j][k2]) != key) continue;
+            any = matched[j] = true;
+            auto& row = rows.emplace_back();
+            for (const auto& text : left) row.push_back({text});
+            right(j, row);
+        }
+        if (any || mode == korvelin::KeyJoinMode::Inner) continue;
+        auto& row = rows.emplace_back();
+        for (const auto& text : left) row.push_back({text});
+        row.resize(row.size() + static_cast<std::size_t>(columns2 - 1), Expected{{}, true});
+    }
+    if (mode != korvelin::KeyJoinMode::Full) return rows;
+    // File #2's rows without a partner, its key cell in file #1's common column.
+    for (std::size_t j = 0; j < two.size(); ++j) {
+        if (matched[j]) continue;
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < columns1; ++c)
+            row.push_back(c == common1 ? Expected{two[j][k2]} : Expected{{}, true});
+        right(j, row);
+    }
+    return rows;
+}
+
+// A key of at most three characters of "a", "A", space, U+00A0 and U+000B
+// (which HTML keeps but the match folds), chosen by the cell's bytes, and
+// rendered as a read cell would be.
+std::string tinyKey(const std::string& text) {
+    static constexpr std::array<char, 5> kAlphabet = {'a', 'A', ' ', '\x80', '\v'};
+    std::string bytes;
+    for (std::size_t k = 0; k < text.size() % 4; ++k)
+        bytes += kAlphabet[static_cast<unsigned char>(text[k]) % kAlphabet.size()];
+    return renderedText(bytes);
+}
+
+Table withTinyKeys(Table table, int column) {
+    for (auto& row : table) {
+        std::string& cell = row[static_cast<std::size_t>(column)];
+        cell = tinyKey(cell);
+    }
+    return table;
+}
+
 korvelin::TableWalk readBack(const std::string& html) {
     auto document = korvelin::HtmlDocument::fromBytes(html);
     check(document->failure().empty(), "a written result could not be read back");
@@ -183,40 +281,156 @@ void checkCsv(const std::string& csv, const Rows& expected) {
     }
 }
 
-void joinBothWays(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
-                  const korvelin::JoinChoices& choices, const Rows& expected) {
-    korvelin::GuardedProcedure guard("fuzz", nullptr);
-    const std::string html = korvelin::JoinEngine::document(view1, view2, choices, guard);
-    korvelin::CsvWriter csv;
-    korvelin::JoinEngine::appendRows(view1, view2, choices, csv, guard);
-    check(guard.failures() == 0, "a step of the join failed");
-    checkHtml(html, expected);
-    checkCsv(csv.text(), expected);
+// One join of the run, and the rows it should give.
+struct Join {
+    korvelin::JoinChoices choices;
+    Rows expected;
+};
+
+// A folder of this process's own for the workbooks, inside the program's
+// private temporary folder, so that fuzzers running side by side never share
+// a file. Each workbook is removed as soon as it is read, the folder when the
+// fuzzer exits; a crash skips that, and leaves the folder empty unless it
+// came while a workbook was being written or read.
+class WorkbookFolder {
+public:
+    WorkbookFolder() {
+        const auto base = korvelin::TempFolder::path();
+        check(base.ok(), "no private temporary folder");
+        path_ = base.value() + "/fuzz-join-XXXXXX";
+        check(::mkdtemp(path_.data()) != nullptr, "no folder for the workbooks");
+    }
+    ~WorkbookFolder() { ::rmdir(path_.c_str()); }
+    WorkbookFolder(const WorkbookFolder&) = delete;
+    WorkbookFolder& operator=(const WorkbookFolder&) = delete;
+
+    std::string workbook() const { return path_ + "/join.xlsx"; }
+
+private:
+    std::string path_;
+};
+
+const WorkbookFolder& workbookFolder() {
+    static const WorkbookFolder folder;
+    return folder;
 }
 
+// The joined rows as a sheet holds them: the cells with a text, at their
+// places; rows of nothing but fillers and empty texts are no rows.
+std::vector<XlsxReader::Row> sheetOf(const Rows& expected) {
+    std::vector<XlsxReader::Row> rows;
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        XlsxReader::Row row{static_cast<std::uint32_t>(r + 1), {}};
+        for (std::size_t c = 0; c < expected[r].size(); ++c) {
+            const Expected& cell = expected[r][c];
+            if (!cell.filler && !cell.text.empty())
+                row.cells.push_back({static_cast<std::uint32_t>(c + 1), cell.text});
+        }
+        if (!row.cells.empty()) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The writer is used directly rather than through XlsxWriter::save, which
+// would flush every workbook to disk for its atomic replace: the same bytes,
+// at a fraction of the run's time.
+void checkWorkbook(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
+                   const Join& join) {
+    const std::string path = workbookFolder().workbook();
+    {
+        korvelin::XlsxWriter writer(path);
+        korvelin::GuardedProcedure guard("fuzz", nullptr);
+        korvelin::JoinEngine::appendRows(view1, view2, join.choices, writer, guard);
+        check(guard.failures() == 0, "a step of the join into a workbook failed");
+        check(writer.close().ok(), "a workbook could not be written");
+    }
+    const auto bytes = korvelin::Files::readAll(path);
+    korvelin::Files::remove(path);
+    check(bytes.ok(), "a written workbook could not be read");
+    const XlsxReader::Workbook workbook = XlsxReader::read(bytes.value());
+    if (!workbook.ok()) korvelin::fuzz::fail(workbook.error.c_str());
+    check(workbook.sheetNames == std::vector<std::string>{"Join Results"},
+          "a workbook's sheets are not the one \"Join Results\"");
+    check(workbook.rows == sheetOf(join.expected),
+          "a workbook's cells differ from the joined cells");
+}
+
+void checkTexts(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
+                const Join& join) {
+    korvelin::GuardedProcedure guard("fuzz", nullptr);
+    const std::string html = korvelin::JoinEngine::document(view1, view2, join.choices, guard);
+    korvelin::CsvWriter csv;
+    korvelin::JoinEngine::appendRows(view1, view2, join.choices, csv, guard);
+    check(guard.failures() == 0, "a step of the join failed");
+    checkHtml(html, join.expected);
+    checkCsv(csv.text(), join.expected);
+}
+
+constexpr std::array<korvelin::KeyJoinMode, 3> kModes = {
+    korvelin::KeyJoinMode::Inner, korvelin::KeyJoinMode::Left, korvelin::KeyJoinMode::Full};
+
 }  // namespace
+
+// The workbook writer's library makes a dozen temporary files a workbook,
+// and on a disk file system their creation and removal took more time than
+// the rest of a run together. Where nobody chose a temporary folder, the
+// program's goes to the memory file system when there is one.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    struct stat shm {};
+    if (korvelin::Environment::get("TEMP").empty() &&
+        korvelin::Environment::get("TMPDIR").empty() && ::stat("/dev/shm", &shm) == 0 &&
+        S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0)
+        ::setenv("TEMP", "/dev/shm", 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const int columns1 = in.ConsumeIntegralInRange(0, kMaxColumns);
     const int columns2 = in.ConsumeIntegralInRange(0, kMaxColumns);
-    const Table one = makeTable(in, columns1);
-    const Table two = makeTable(in, columns2);
+    Table one = makeTable(in, columns1);
+    Table two = makeTable(in, columns2);
+    const bool common = columns1 > 0 && columns2 > 0;
+    korvelin::JoinChoices paired;
+    paired.option = korvelin::JoinOption::SideBySide;
+    korvelin::KeyJoinMode keep = korvelin::KeyJoinMode::Inner;
+    if (common) {
+        paired.common1 = in.ConsumeIntegralInRange(0, columns1 - 1);
+        paired.common2 = in.ConsumeIntegralInRange(0, columns2 - 1);
+        keep = kModes[in.ConsumeIntegralInRange<std::size_t>(0, kModes.size() - 1)];
+        // The other joins take the tiny keys as they take any text; one pair
+        // of list views serves all three.
+        if (!in.ConsumeBool()) {
+            one = withTinyKeys(std::move(one), paired.common1);
+            two = withTinyKeys(std::move(two), paired.common2);
+        }
+    }
     korvelin::ListViewData view1;
     korvelin::ListViewData view2;
     list(one, columns1, view1);
     list(two, columns2, view2);
 
+    std::vector<Join> joins;
     korvelin::JoinChoices append;
     append.option = korvelin::JoinOption::Append;
-    joinBothWays(view1, view2, append, expectAppend(one, two));
+    joins.push_back({append, expectAppend(one, two)});
+    if (common) {
+        joins.push_back({paired, expectSideBySide(one, columns1, two, columns2, paired.common2)});
+        korvelin::JoinChoices match = paired;
+        match.option = korvelin::JoinOption::Match;
+        match.keep = keep;
+        joins.push_back({match, expectMatch(one, columns1, match.common1, two, columns2,
+                                            match.common2, match.keep)});
+    }
 
-    if (columns1 == 0 || columns2 == 0) return 0;
-    korvelin::JoinChoices paired;
-    paired.option = korvelin::JoinOption::SideBySide;
-    paired.common1 = in.ConsumeIntegralInRange(0, columns1 - 1);
-    paired.common2 = in.ConsumeIntegralInRange(0, columns2 - 1);
-    joinBothWays(view1, view2, paired,
-                 expectSideBySide(one, columns1, two, columns2, paired.common2));
+    for (const Join& join : joins) checkTexts(view1, view2, join);
+    // A workbook costs several times the rest of a run (the library writes
+    // every part of it to a temporary file before zipping, and deflates it
+    // under the sanitizers' allocator), so only some runs, as the input
+    // chooses, write one, of one of their joins: about one run in ten. An
+    // input that has run out of bytes, as the short ones do, writes none.
+    constexpr std::size_t kChoices = 32;
+    const auto chosen = kChoices - 1 - in.ConsumeIntegralInRange<std::size_t>(0, kChoices - 1);
+    if (chosen < joins.size()) checkWorkbook(view1, view2, joins[chosen]);
     return 0;
 }
