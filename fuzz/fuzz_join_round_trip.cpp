@@ -17,10 +17,14 @@
 //   - the workbook has the one sheet "Join Results", every joined cell with
 //     a text at its row and column holding exactly that text, and no other
 //     cell: a filler or an empty text is no cell at all.
+//
 // The common columns draw their texts from a tiny alphabet of letters and
 // white space (unless the input says to keep them), so that the match meets
 // duplicate keys, keys equal only once white space is folded, blank keys and
-// keys without a partner in most runs.
+// keys without a partner in most runs. Some runs give them raw white space
+// (runs, tabs, line breaks, at the edges), as a cell of a <pre> holds it;
+// reading the HTML back would render those texts, so these runs check the
+// HTML result by its grammar instead, text for text.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +37,7 @@
 
 #include "Check.h"
 #include "CsvReader.h"
+#include "DocumentGrammar.h"
 #include "Utf8.h"
 #include "XlsxReader.h"
 #include "base/GuardedProcedure.h"
@@ -207,6 +212,13 @@ Rows expectMatch(const Table& one, int columns1, int common1, const Table& two, 
     return rows;
 }
 
+// How a run makes its common columns' texts.
+enum class Keys {
+    Rendered,  // tiny keys, as a read cell holds them
+    Raw,       // tiny keys with raw white space, as a cell of a <pre> holds it
+    Kept,      // the texts as made
+};
+
 // A key of at most three characters of "a", "A", space, U+00A0 and U+000B
 // (which HTML keeps but the match folds), chosen by the cell's bytes, and
 // rendered as a read cell would be.
@@ -218,10 +230,22 @@ std::string tinyKey(const std::string& text) {
     return renderedText(bytes);
 }
 
-Table withTinyKeys(Table table, int column) {
+// A key of at most four pieces, every kind of white space the match folds
+// among them, in runs and at the edges as nothing renders them.
+std::string rawTinyKey(const std::string& text) {
+    static constexpr std::array<std::string_view, 9> kPieces = {"a",  "A",  " ",  "\t",      "\n",
+                                                                "\r", "\f", "\v", "\xC2\xA0"};
+    std::string key;
+    for (std::size_t k = 0; k < text.size() % 5; ++k)
+        key += kPieces[static_cast<unsigned char>(text[k]) % kPieces.size()];
+    return key;
+}
+
+Table withKeys(Table table, int column, Keys keys) {
+    if (keys == Keys::Kept) return table;
     for (auto& row : table) {
         std::string& cell = row[static_cast<std::size_t>(column)];
-        cell = tinyKey(cell);
+        cell = keys == Keys::Raw ? rawTinyKey(cell) : tinyKey(cell);
     }
     return table;
 }
@@ -268,6 +292,19 @@ void checkHtml(const std::string& html, const Rows& expected) {
         }
     }
     check(at == table.cellCount, "a result read back with cells too many");
+}
+
+// The result by its grammar, each cell's text exactly as joined: for texts
+// that reading the document back would render.
+void checkDocument(const std::string& html, const Rows& expected) {
+    const auto parsed = korvelin::fuzz::DocumentGrammar::parse(html);
+    if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
+    check(parsed.rows.size() == expected.size(), "a result with other rows");
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        korvelin::fuzz::DocumentGrammar::Row row;
+        for (const Expected& cell : expected[r]) row.push_back({cell.filler, cell.text});
+        check(parsed.rows[r] == row, "a cell of a result differs from the joined cell");
+    }
 }
 
 void checkCsv(const std::string& csv, const Rows& expected) {
@@ -356,18 +393,24 @@ void checkWorkbook(const korvelin::ListViewData& view1, const korvelin::ListView
 }
 
 void checkTexts(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
-                const Join& join) {
+                const Join& join, bool rendered) {
     korvelin::GuardedProcedure guard("fuzz", nullptr);
     const std::string html = korvelin::JoinEngine::document(view1, view2, join.choices, guard);
     korvelin::CsvWriter csv;
     korvelin::JoinEngine::appendRows(view1, view2, join.choices, csv, guard);
     check(guard.failures() == 0, "a step of the join failed");
-    checkHtml(html, join.expected);
+    if (rendered) {
+        checkHtml(html, join.expected);
+    } else {
+        checkDocument(html, join.expected);
+    }
     checkCsv(csv.text(), join.expected);
 }
 
 constexpr std::array<korvelin::KeyJoinMode, 3> kModes = {
     korvelin::KeyJoinMode::Inner, korvelin::KeyJoinMode::Left, korvelin::KeyJoinMode::Full};
+// The first is what an input that ran out of bytes gets.
+constexpr std::array<Keys, 3> kKeys = {Keys::Rendered, Keys::Raw, Keys::Kept};
 
 }  // namespace
 
@@ -394,16 +437,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvelin::JoinChoices paired;
     paired.option = korvelin::JoinOption::SideBySide;
     korvelin::KeyJoinMode keep = korvelin::KeyJoinMode::Inner;
+    Keys keys = Keys::Kept;
     if (common) {
         paired.common1 = in.ConsumeIntegralInRange(0, columns1 - 1);
         paired.common2 = in.ConsumeIntegralInRange(0, columns2 - 1);
         keep = kModes[in.ConsumeIntegralInRange<std::size_t>(0, kModes.size() - 1)];
+        keys = kKeys[in.ConsumeIntegralInRange<std::size_t>(0, kKeys.size() - 1)];
         // The other joins take the tiny keys as they take any text; one pair
         // of list views serves all three.
-        if (!in.ConsumeBool()) {
-            one = withTinyKeys(std::move(one), paired.common1);
-            two = withTinyKeys(std::move(two), paired.common2);
-        }
+        one = withKeys(std::move(one), paired.common1, keys);
+        two = withKeys(std::move(two), paired.common2, keys);
     }
     korvelin::ListViewData view1;
     korvelin::ListViewData view2;
@@ -423,7 +466,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             match.common2, match.keep)});
     }
 
-    for (const Join& join : joins) checkTexts(view1, view2, join);
+    for (const Join& join : joins) checkTexts(view1, view2, join, keys != Keys::Raw);
     // A workbook costs several times the rest of a run (the library writes
     // every part of it to a temporary file before zipping, and deflates it
     // under the sanitizers' allocator), so only some runs, as the input
