@@ -31,27 +31,31 @@ bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// True when `text` holds "_xHHHH_" at `at`: the format's escape of one
-// character, which spreadsheet programs decode when they read the file.
-bool isEscapeAt(std::string_view text, std::size_t at) {
-    if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
-        return false;
+// True when `text` at `at` will read as "_xHHHH_" once written: the format's
+// escape of one character, which spreadsheet programs decode when they read
+// the file. The closing underscore may be the text's own, or the first
+// character of the library's escape of a control character that follows
+// (it escapes all but tab and line feed; taking those too costs at most an
+// underscore escaped without need, which still reads back as one).
+bool opensEscapeAt(std::string_view text, std::size_t at) {
+    if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x') return false;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
         if (!isHex(text[i])) return false;
     }
-    return true;
+    const auto next = static_cast<unsigned char>(text[at + 6]);
+    return next == '_' || next < 0x20;
 }
 
 // The cell text as the workbook must hold it. The library writes control
 // characters as "_xHHHH_" but leaves a literal "_x0041_" alone, which would
-// then open as "A"; its underscore is written as "_x005F_" so the text reads
-// back as it was.
+// then open as "A", and so would "_x0041" before a control character; the
+// underscore is written as "_x005F_" so the text reads back as it was.
 void escapeInto(std::string& out, std::string_view text) {
     out.clear();
     std::size_t plain = 0;
     for (std::size_t at = text.find("_x"); at != std::string_view::npos;
          at = text.find("_x", at + 1)) {
-        if (!isEscapeAt(text, at)) continue;
+        if (!opensEscapeAt(text, at)) continue;
         out.append(text.substr(plain, at - plain));
         out.append("_x005F");
         plain = at;

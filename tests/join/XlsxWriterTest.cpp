@@ -51,7 +51,10 @@ TEST(XlsxWriter, WorkbookHoldsTheSameCellsAsTheCsv) {
               {"r2", "k3", "@SUM(A1)"},
               {"r3", "k3", "3.14"},
               {"r4", "k9", "\t tab, _x0041_ and _x005f_x0041_ as typed"},
-              {"r5", "k4", "+44 20"}});
+              {"r5", "k4", "+44 20"},
+              // The library's escape of a control character starts with "_",
+              // which would close the "_xHHHH" before it into an escape.
+              {"r6", "k2", "_x0041\x01, _x005F\r and _x0041\t before control characters"}});
 
     auto join = KeyJoin::prepare(view1, 1, view2, 2);
     ASSERT_TRUE(join.ok());
