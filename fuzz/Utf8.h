@@ -15,6 +15,8 @@ struct Utf8 {
     static std::optional<std::u32string> decode(std::string_view bytes);
     // Whether `bytes` are well-formed UTF-8, without building anything.
     static bool isValid(std::string_view bytes);
+    // Appends code point `c` (at most U+10FFFF) to `out` as UTF-8.
+    static void append(std::string& out, char32_t c);
 };
 
 }  // namespace korvelin::fuzz

@@ -138,24 +138,6 @@ struct Element {
     }
 };
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool isXmlChar(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
@@ -250,7 +232,7 @@ private:
             value = value * base + static_cast<char32_t>(v);
         }
         if (!isXmlChar(value)) refuse("XML: a reference to a character XML forbids");
-        appendUtf8(out, value);
+        Utf8::append(out, value);
     }
 
     // Text up to `stop`, references decoded and line ends made "\n".
@@ -365,7 +347,7 @@ std::string textOf(const Element& t) {
         for (std::size_t k = i + 2; k < i + 6; ++k)
             value = value * 16 + static_cast<char32_t>(hexValue(raw[k]));
         if (value >= 0xD800 && value <= 0xDFFF) refuse("an escape of a lone surrogate");
-        appendUtf8(out, value);
+        Utf8::append(out, value);
         i += 7;
     }
     return out;
