@@ -46,10 +46,9 @@ struct ByteBlocks {
     // Where the first matching byte is (from the block's first byte in
     // memory); kSize when none does.
     static std::size_t first(Block mask) {
-        static_assert(std::endian::native == std::endian::little);
         const auto [low, high] = halves(mask);
-        if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
-        if (high != 0) return 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        if (low != 0) return firstIn(low);
+        if (high != 0) return 8 + firstIn(high);
         return kSize;
     }
     // The mask with only its bytes before `n` kept.
@@ -64,6 +63,13 @@ private:
         std::uint64_t low;
         std::uint64_t high;
     };
+    // The first byte in memory of a word loaded from it is its lowest on a
+    // little-endian machine, its highest on a big-endian one.
+    static std::size_t firstIn(std::uint64_t word) {
+        const int bits = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                    : std::countl_zero(word);
+        return static_cast<std::size_t>(bits) / 8;
+    }
     static Halves halves(Block mask) {
         Halves h;
         std::memcpy(&h.low, &mask, 8);
