@@ -136,6 +136,11 @@ private:
             decline(std::string("a <") + gumbo_normalized_tagname(t.tag) + "> element");
         }
         // A second html start tag adds its attributes to the first one.
+        // Before the head the parser goes on from it in a mode of its own
+        // choosing (white space after it lands in the head).
+        if (t.tag == GUMBO_TAG_HTML && mode_ == Mode::BeforeHead) {
+            decline("a second <html> before the head");
+        }
         if (t.tag == GUMBO_TAG_HTML && mode_ != Mode::Initial && mode_ != Mode::BeforeHtml) {
             mergeAttributes(stack_[1].id, t);
             return;
