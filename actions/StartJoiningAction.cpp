@@ -113,6 +113,9 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
         return Outcome::NotHandedOver;
     }
     g.step(220, [&] { host.copyText3ToText2(); });
+    g.step(221, [&] {
+        host.setSummary(JoinEngine::summary(view1, view2, choices, match ? &*match : nullptr));
+    });
     g.step(222, [&] { host.showPreviewPage(); });
     g.step(224, [&] { host.hideOptionsPage(); });
     g.step(226, [&] { Files::remove(path); });

@@ -38,6 +38,8 @@ public:
         // The preview-and-save page's text fields: Text3(0), then Text2 from it.
         virtual void setText3(std::string text) = 0;
         virtual void copyText3ToText2() = 0;
+        // One line on what the join did, shown above the preview ("" for none).
+        virtual void setSummary(const std::string& /*line*/) {}
         virtual void showPreviewPage() = 0;  // not modal
         virtual void hideOptionsPage() = 0;
     };

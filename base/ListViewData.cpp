@@ -41,8 +41,22 @@ const std::string& ListViewData::columnHeader(int position) const {
     return headers_[static_cast<std::size_t>(position - 1)];
 }
 
+void ListViewData::setColumnHeader(int position, std::string_view caption) {
+    if (position < 1 || position > columnHeaderCount()) {
+        throw std::out_of_range("Index out of bounds: column header " + std::to_string(position));
+    }
+    Change change(*this);
+    headers_[static_cast<std::size_t>(position - 1)] = caption;
+}
+
+void ListViewData::setHeaderRowCount(int rows) {
+    Change change(*this);
+    headerRows_ = rows < 0 ? 0 : (rows > itemCount() ? itemCount() : rows);
+}
+
 void ListViewData::clearItems() {
     Change change(*this);
+    headerRows_ = 0;
     rows_.clear();
     cells_.clear();
     cells_.shrink_to_fit();

@@ -37,6 +37,7 @@ public:
     void addColumnHeader(std::string_view caption);
     int columnHeaderCount() const { return static_cast<int>(headers_.size()); }
     const std::string& columnHeader(int position) const;  // throws std::out_of_range
+    void setColumnHeader(int position, std::string_view caption);  // throws std::out_of_range
 
     // Items.
     void clearItems();
@@ -48,6 +49,12 @@ public:
     // Column c of an item (c from 1): the text for c = 1, else sub-item c − 1.
     std::string_view cell(int position, int column) const;
 
+    // The first items that hold the table's column names rather than data
+    // (0 … itemCount()); clearing the items clears it.
+    void setHeaderRowCount(int rows);
+    int headerRowCount() const { return headerRows_; }
+    int dataRowCount() const { return itemCount() - headerRows_; }
+
 private:
     struct Row {
         std::uint32_t first;
@@ -58,6 +65,7 @@ private:
 
     Observer* observer_ = nullptr;
     int updateDepth_ = 0;
+    int headerRows_ = 0;
     std::vector<std::string> headers_;
     std::vector<Row> rows_;
     std::vector<std::string_view> cells_;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ColumnNames.h"
 #include "base/ListViewData.h"
 #include "cli/Commands.h"
 #include "join/ColumnListing.h"
@@ -33,7 +34,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: korvelin-cli join FILE1 FILE2 [--table1 N] [--table2 N]\n"
     "                         [--append | --side-by-side | --match inner|left|full]\n"
-    "                         [--common1 C] [--common2 C] [--format html|csv|xlsx] [-o OUT]\n"
+    "                         [--common1 C] [--common2 C] [--header1 H] [--header2 H]\n"
+    "                         [--append-by position|names] [--format html|csv|xlsx]\n"
+    "                         [-o OUT] [--quiet]\n"
     "\n"
     "Joins one table of FILE1 with one table of FILE2 and writes the result.\n"
     "\n"
@@ -51,9 +54,20 @@ constexpr const char* kUsage =
     "                          row of table 1, full also every other row of table 2.\n"
     "                          A result of more than 20,000,000 cells is refused\n"
     "  --common1 C, --common2 C  the common column of each table, from 1 (\"Column C\"\n"
-    "                          is accepted too, and so is the text of its header cell\n"
-    "                          when it names one column); both are needed with --side-by-side\n"
+    "                          is accepted too, and so is the column's name when it\n"
+    "                          names one column); both are needed with --side-by-side\n"
     "                          and --match\n"
+    "  --header1 auto|yes|no, --header2 auto|yes|no\n"
+    "                          whether the table's first row holds column names: auto\n"
+    "                          (default) takes the rows of the table's thead, or a\n"
+    "                          first row of th cells only; yes takes the first row\n"
+    "                          whatever its cells. Header rows are never joined as data:\n"
+    "                          the result then starts with one row of column names,\n"
+    "                          each unique (a repeated name gets \" (2)\")\n"
+    "  --append-by position|names\n"
+    "                          with --append, put table 2's columns under table 1's\n"
+    "                          by position (default) or under the column of the same\n"
+    "                          name, table 2's other columns at the right\n"
     "  --format html|csv|xlsx  an HTML document (default), RFC 4180 CSV, or an Excel\n"
     "                          workbook of one sheet of text cells (needs -o, and\n"
     "                          is never written to a terminal)\n"
@@ -62,7 +76,10 @@ constexpr const char* kUsage =
     "                          pipe, /dev/stdout or /dev/fd/N, and a file with other\n"
     "                          hard links are written into in place, once the output\n"
     "                          is complete (a failure there can leave such a file\n"
-    "                          part-written)\n";
+    "                          part-written)\n"
+    "  --quiet                 do not tell on standard error what the join did (how\n"
+    "                          many rows matched, or that rows paired by position\n"
+    "                          differ in their common columns)\n";
 
 // Exit statuses: 1 when reading or writing fails, 2 for a wrong request.
 constexpr int kFailed = 1;
@@ -74,6 +91,7 @@ int fail(int status, const std::string& message) {
 }
 
 enum class Format { Html, Csv, Xlsx };
+enum class Header { Auto, Yes, No };
 
 struct Request {
     std::string files[2];
@@ -84,8 +102,11 @@ struct Request {
     std::optional<std::string> commonHeader[2];
     bool sideBySide = false;
     std::optional<KeyJoinMode> match;
+    Header header[2] = {Header::Auto, Header::Auto};
+    std::optional<bool> appendByNames;
     Format format = Format::Html;
     std::optional<std::string> output;
+    bool quiet = false;
     bool help = false;
 };
 
@@ -117,6 +138,13 @@ Result<KeyJoinMode> parseMatch(const std::string& text) {
     return Error{"--match is inner, left or full, not '" + text + "'"};
 }
 
+Result<Header> parseHeader(const std::string& option, const std::string& text) {
+    if (text == "auto") return Header::Auto;
+    if (text == "yes") return Header::Yes;
+    if (text == "no") return Header::No;
+    return Error{option + " is auto, yes or no, not '" + text + "'"};
+}
+
 Result<Format> parseFormat(const std::string& text) {
     if (text == "html") return Format::Html;
     if (text == "csv") return Format::Csv;
@@ -135,6 +163,9 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
         return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
                      " (see korvelin-cli join --help)"};
     }
+    if (request.appendByNames && (request.match || request.sideBySide))
+        return Error{std::string("--append-by goes with --append, not with ") +
+                     (request.match ? "--match" : "--side-by-side")};
     request.files[0] = files[0];
     request.files[1] = files[1];
     // A workbook is binary: on a terminal it is noise that can upset the
@@ -151,7 +182,8 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
 
 bool takesValue(const std::string& arg) {
     return arg == "--match" || arg == "--table1" || arg == "--table2" || arg == "--common1" ||
-           arg == "--common2" || arg == "--format" || arg == "-o" || arg == "--output";
+           arg == "--common2" || arg == "--format" || arg == "-o" || arg == "--output" ||
+           arg == "--header1" || arg == "--header2" || arg == "--append-by";
 }
 
 // An option that takes a value, with that value.
@@ -177,6 +209,14 @@ Status setOption(Request& request, const std::string& arg, const std::string& va
         } else {
             return Error{arg + " wants a column number from 1 or a header text, not ''"};
         }
+    } else if (arg == "--header1" || arg == "--header2") {
+        auto header = parseHeader(arg, value);
+        if (!header) return Error{header.error()};
+        request.header[arg == "--header1" ? 0 : 1] = header.value();
+    } else if (arg == "--append-by") {
+        if (value != "position" && value != "names")
+            return Error{"--append-by is position or names, not '" + value + "'"};
+        request.appendByNames = value == "names";
     } else if (arg == "--format") {
         auto format = parseFormat(value);
         if (!format) return Error{format.error()};
@@ -221,6 +261,9 @@ Result<Request> parse(int argc, char** argv) {
 
         if (arg == "-h" || arg == "--help") {
             request.help = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            if (auto s = flag(); !s) return Error{s.error()};
+            request.quiet = true;
         } else if (arg == "--append" || arg == "--side-by-side") {
             if (auto s = flag(); !s) return Error{s.error()};
             (arg == "--append" ? append : request.sideBySide) = true;
@@ -306,21 +349,28 @@ Status writeOut(const std::string& text, const std::optional<std::string>& outpu
     return {};
 }
 
-// A common column named by its header text: the one column whose header
-// row cell holds exactly that text (the listing titles such columns
-// "Column N · text").
+// The user's word on a table's header rows: "yes" keeps the rows the reader
+// found, or takes the first row when it found none.
+void applyHeader(Header header, ListViewData& view) {
+    if (header == Header::No) {
+        ColumnListing::setHeaderRows(view, 0);
+    } else if (header == Header::Yes && view.headerRowCount() == 0) {
+        ColumnListing::setHeaderRows(view, 1);
+    }
+}
+
+// A common column given by name: the one column of that name, or of that
+// caption ("Column N · name").
 Status resolveCommonHeaders(Request& request, const ListViewData (&views)[2]) {
     for (int s = 0; s < 2; ++s) {
         if (!request.commonHeader[s]) continue;
         const std::string& wanted = *request.commonHeader[s];
+        const std::vector<std::string> names = ColumnNames::of(views[s]);
         std::vector<int> found;
-        for (int c = 1; c <= views[s].columnHeaderCount(); ++c) {
-            const std::string& title = views[s].columnHeader(c);
-            const std::string suffix = " \u00B7 " + wanted;
-            if (title.size() > suffix.size() && title.ends_with(suffix) &&
-                title == "Column " + std::to_string(c) + suffix) {
+        for (int c = 1; c <= static_cast<int>(names.size()); ++c) {
+            const std::string& name = names[static_cast<std::size_t>(c - 1)];
+            if (!name.empty() && (name == wanted || views[s].columnHeader(c) == wanted))
                 found.push_back(c);
-            }
         }
         const std::string option = "--common" + std::to_string(s + 1);
         if (found.size() != 1) {
@@ -328,8 +378,10 @@ Status resolveCommonHeaders(Request& request, const ListViewData (&views)[2]) {
                          (found.empty() ? std::string("no column")
                                         : std::to_string(found.size()) + " columns") +
                          " of the table of " + request.files[s] +
-                         (found.empty() ? " (a header text is the text of a cell of the table's "
-                                          "first row when that row is all header cells)"
+                         (found.empty() ? " (a column's name comes from the table's header rows: "
+                                          "its thead, or a first row of th cells, or the first "
+                                          "row with --header" +
+                                              std::to_string(s + 1) + " yes)"
                                         : "; give the column's number")};
         }
         request.common[s] = found.front();
@@ -409,6 +461,7 @@ int runJoin(int argc, char** argv) {
         }
     }
 
+    for (int side = 0; side < 2; ++side) applyHeader(request.header[side], views[side]);
     if (Status resolved = resolveCommonHeaders(request, views); !resolved) {
         return fail(kWrongRequest, resolved.error());
     }
@@ -418,6 +471,7 @@ int runJoin(int argc, char** argv) {
                      : request.sideBySide ? JoinOption::SideBySide
                                           : JoinOption::Append;
     if (request.match) choices.keep = *request.match;
+    choices.appendByNames = request.appendByNames.value_or(false);
     choices.common1 = request.common[0] ? *request.common[0] - 1 : -1;
     choices.common2 = request.common[1] ? *request.common[1] - 1 : -1;
     if (const std::string_view missing = JoinEngine::missingChoice(choices); !missing.empty()) {
@@ -440,6 +494,12 @@ int runJoin(int argc, char** argv) {
 
     if (Status written = joinAndWrite(request, views, choices, prepared); !written)
         return fail(kFailed, written.error());
+    if (!request.quiet) {
+        if (const std::string said = JoinEngine::summary(views[0], views[1], choices, prepared);
+            !said.empty()) {
+            std::fprintf(stderr, "korvelin-cli: %s\n", said.c_str());
+        }
+    }
     return 0;
 }
 

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/ColumnNames.h"
 #include "cli/Commands.h"
 #include "html/HtmlDocument.h"
 #include "platform/Environment.h"
@@ -26,14 +28,19 @@ void usage(FILE* out) {
         "Reads every table of the HTML file FILE as the wizard does for HTML File #1\n"
         "and prints the stored tables as JSON on standard output:\n"
         "\n"
-        "  {\"tables\":[{\"name\":\"Table "
-        "2\",\"columns\":3,\"rows\":[[\"a\",\"b\",\"c\"],[\"d\",\"\",\"\"]]}]}\n"
+        "  {\"tables\":[{\"name\":\"Table 2\",\"columns\":3,\"headerRows\":1,\n"
+        "    \"names\":[\"ID\",\"Name\",\"Column 3\"],\n"
+        "    \"rows\":[[\"ID\",\"Name\",\"\"],[\"7\",\"Ada\",\"x\"]]}]}\n"
         "\n"
         "Tables are numbered in document order, nested tables included; a table\n"
         "without rows is not stored. A row's cells are its td and th cells, a\n"
         "spanned cell repeated at every position it covers; \"columns\" is the\n"
         "width of the table's widest row, and each row lists that many texts\n"
         "(empty where the row has no cell).\n"
+        "\"headerRows\" counts the table's first rows that name its columns (the\n"
+        "rows of its first thead, or else a first row of th cells only); they stay\n"
+        "in \"rows\". \"names\" gives each column its name: the header texts at its\n"
+        "place joined by \" / \", or \"Column N\" where there are none.\n"
         "\n"
         "--explain also tells on standard error which reader read the file (the\n"
         "fast tree builder, or the full parser and why), with the time taken and\n"
@@ -152,9 +159,22 @@ void appendTableJson(std::string& out, const RowStore& store, int number, int po
     }
     out += "{\"name\":";
     appendJsonString(out, RowStore::tableName(number));
+    const int columns = store.mColColumnsCount1.item(position);
     out += ",\"columns\":";
-    out += std::to_string(store.mColColumnsCount1.item(position));
-    out += ",\"rows\":[";
+    out += std::to_string(columns);
+    const int headerRows = store.mDicColumns1.headerRows(number);
+    out += ",\"headerRows\":";
+    out += std::to_string(headerRows);
+    out += ",\"names\":[";
+    const std::vector<std::string> names =
+        ColumnNames::read(headerRows, columns, [&](int row, int column) {
+            return store.mDicColumns1.lookup(number, row, column - 1);
+        });
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (c > 0) out += ',';
+        appendJsonString(out, ColumnNames::orGeneric(names[c], static_cast<int>(c) + 1));
+    }
+    out += "],\"rows\":[";
     for (int m = 1; m <= rows; ++m) {
         if (m > 1) out += ',';
         out += '[';

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/ColumnNames.h"
+
 namespace korvelin {
 namespace {
 
@@ -47,7 +49,7 @@ long long listedRows(std::string_view labels) {
 }  // namespace
 
 std::string ColumnListing::columnCaption(int column) {
-    return "Column " + std::to_string(column);
+    return ColumnNames::generic(column);
 }
 
 Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int side, int listIndex,
@@ -86,21 +88,8 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         return side.cells.lookup(keyPrefix + std::to_string(row) + "_" + std::to_string(cell));
     };
 
-    // A header row's texts name the view's columns; the common-column list
-    // keeps the plain captions, which is what the join is asked by.
-    const bool headerRow = table > 0 && side.cells.hasHeaderRow(table);
-    std::vector<std::string> commonColumns;
-    commonColumns.reserve(static_cast<std::size_t>(columns > 0 ? columns : 0));
-    for (int c = 1; c <= columns; ++c) {
-        commonColumns.push_back(columnCaption(c));
-        const std::string_view header = headerRow ? lookup(1, c - 1) : std::string_view{};
-        if (header.empty()) {
-            view.addColumnHeader(commonColumns.back());
-        } else {
-            view.addColumnHeader(commonColumns.back() + " \u00B7 " + std::string(header));
-        }
-    }
-    if (columns <= 0) return commonColumns;
+    for (int c = 1; c <= columns; ++c) view.addColumnHeader(columnCaption(c));
+    if (columns <= 0) return std::vector<std::string>{};
 
     // The row list text is "Row 1<sep>Row 2<sep>…<sep>"; a piece's position
     // (from 1) is the row number its cells were stored under, and empty
@@ -117,7 +106,26 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         }
         start = stop + kSeparator.size();
     }
-    return commonColumns;
+    return setHeaderRows(view, table > 0 ? side.cells.headerRows(table) : 0);
+}
+
+std::vector<std::string> ColumnListing::setHeaderRows(ListViewData& view, int rows) {
+    UpdateScope update(view);
+    view.setHeaderRowCount(rows);
+    const std::vector<std::string> names = ColumnNames::of(view);
+    std::vector<std::string> captions;
+    captions.reserve(names.size());
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        captions.push_back(ColumnNames::caption(static_cast<int>(c) + 1, names[c]));
+        view.setColumnHeader(static_cast<int>(c) + 1, captions.back());
+    }
+    return captions;
+}
+
+std::vector<std::string> ColumnListing::captions(const ListViewData& view) {
+    std::vector<std::string> captions;
+    for (int c = 1; c <= view.columnHeaderCount(); ++c) captions.push_back(view.columnHeader(c));
+    return captions;
 }
 
 }  // namespace korvelin

@@ -10,12 +10,14 @@
 namespace korvelin {
 
 // Lists a chosen stored table of one side in that side's list view: columns
-// headed "Column 1" … "Column n", where n is the table's column count (each
-// "Column c · text" when the table's first row is a header row of th cells
-// and its cell c has a text), and
+// headed "Column 1" … "Column n", where n is the table's column count, and
 // one item per row in row order holding exactly the row's first n cells (a
 // cell the row lacks is ""). Column c shows the cell with index c − 1. With
 // n = 0 the view stays empty even when the table has rows.
+//
+// The table's header rows, as the reader found them, stay the view's first
+// items and are marked as its header rows; a column they name is headed
+// "Column c · name" (ColumnNames), in the view and in the common-column list.
 //
 // This is what choosing an entry of a side's "Table Name:" list does; the
 // page fills its "Common Column:" list with the returned entries and leaves
@@ -27,7 +29,7 @@ public:
     // listIndex + 1 of the side; `tableName` is that table's entry in the
     // table list ("Table N"), which the cell keys are built from. The view is
     // rebuilt inside one update, so an observing table model resets once.
-    // Returns "Column 1" … "Column n", plain. A list index with no stored
+    // Returns the columns' captions for the common-column list. A list index with no stored
     // table, or a table of more than kMaxCells rows × columns, leaves the view
     // empty and comes back as an error.
     static Result<std::vector<std::string>> list(const RowStore& store, int side, int listIndex,
@@ -37,6 +39,13 @@ public:
 
     // "Column c".
     static std::string columnCaption(int column);
+
+    // Marks the view's first `rows` items as its header rows (the user's
+    // "First row holds column names"), heads its columns with the names they
+    // give, and returns those captions for the common-column list.
+    static std::vector<std::string> setHeaderRows(ListViewData& view, int rows);
+    // The view's column captions, as the common-column list offers them.
+    static std::vector<std::string> captions(const ListViewData& view);
 
     // The view holds a text for every row and column, missing cells
     // included, so the column count of one long last row is multiplied by

@@ -25,7 +25,12 @@ void CsvWriter::cell(std::string_view text) {
     text_ += '"';
 }
 
+void CsvWriter::filler() {
+    if (width_ == 0 || fields_ < width_) cell({});
+}
+
 void CsvWriter::rowEnd() {
+    while (fields_ < width_) cell({});
     // A record of one empty field would otherwise be an empty line, which
     // readers take for a record without fields.
     if (fields_ == 1 && lastEmpty_) text_ += "\"\"";

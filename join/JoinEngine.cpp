@@ -1,7 +1,9 @@
 #include "join/JoinEngine.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "base/ColumnNames.h"
 #include "join/ResultDocument.h"
 
 namespace korvelin {
@@ -12,7 +14,7 @@ namespace {
 void appendListedRows(const ListViewData& view, int offset, RowSink& sink, GuardedProcedure& g) {
     int rows = 0;
     g.step(122 + offset, [&] { rows = view.itemCount(); });
-    for (int i = 1; i <= rows;) {
+    for (int i = view.headerRowCount() + 1; i <= rows;) {
         g.step(124 + offset, [&] { sink.rowStart(); });
         int columns = 0;
         g.step(126 + offset, [&] { columns = view.columnHeaderCount(); });
@@ -29,16 +31,19 @@ void appendListedRows(const ListViewData& view, int offset, RowSink& sink, Guard
     }
 }
 
-// Row i of file #1 beside row i of file #2, without file #2's common column
-// `k2`; a file without row i gives a filler for each of its columns.
+// Data row i of file #1 beside data row i of file #2, without file #2's
+// common column `k2`; a file without data row i gives a filler for each of
+// its columns.
 void appendPairedRows(const ListViewData& view1, const ListViewData& view2, int k2, RowSink& sink,
                       GuardedProcedure& g) {
+    const int skip1 = view1.headerRowCount();
+    const int skip2 = view2.headerRowCount();
     int rows1 = 0;
     int rows2 = 0;
     int rows = 0;
     if (g.when(160, [&] {
-            rows1 = view1.itemCount();
-            rows2 = view2.itemCount();
+            rows1 = view1.dataRowCount();
+            rows2 = view2.dataRowCount();
             return rows1 > rows2;
         })) {
         g.step(162, [&] { rows = rows1; });
@@ -49,13 +54,13 @@ void appendPairedRows(const ListViewData& view1, const ListViewData& view2, int 
         g.step(168, [&] { sink.rowStart(); });
 
         int columns = 0;
-        if (g.when(170, [&] { return i <= view1.itemCount(); })) {
+        if (g.when(170, [&] { return i <= rows1; })) {
             g.step(172, [&] { columns = view1.columnHeaderCount(); });
             for (int c = 1; c <= columns;) {
                 if (g.when(174, [&] { return c == 1; })) {
-                    g.step(176, [&] { sink.cell(view1.itemText(i)); });
+                    g.step(176, [&] { sink.cell(view1.itemText(skip1 + i)); });
                 } else {
-                    g.step(178, [&] { sink.cell(view1.subItem(i, c - 1)); });
+                    g.step(178, [&] { sink.cell(view1.subItem(skip1 + i, c - 1)); });
                 }
                 if (!g.advance(180, [&] { ++c; })) break;
             }
@@ -68,14 +73,14 @@ void appendPairedRows(const ListViewData& view1, const ListViewData& view2, int 
         }
 
         columns = 0;
-        if (g.when(188, [&] { return i <= view2.itemCount(); })) {
+        if (g.when(188, [&] { return i <= rows2; })) {
             g.step(190, [&] { columns = view2.columnHeaderCount(); });
             for (int c = 1; c <= columns;) {
                 if (g.when(192, [&] { return c != k2; })) {
                     if (g.when(194, [&] { return c == 1; })) {
-                        g.step(196, [&] { sink.cell(view2.itemText(i)); });
+                        g.step(196, [&] { sink.cell(view2.itemText(skip2 + i)); });
                     } else {
-                        g.step(198, [&] { sink.cell(view2.subItem(i, c - 1)); });
+                        g.step(198, [&] { sink.cell(view2.subItem(skip2 + i, c - 1)); });
                     }
                 }
                 if (!g.advance(200, [&] { ++c; })) break;
@@ -94,16 +99,100 @@ void appendPairedRows(const ListViewData& view1, const ListViewData& view2, int 
     }
 }
 
-std::size_t listedRowSize(const ListViewData& view, int i, int skip) {
-    std::size_t size = 0;
-    for (int c = 1; c <= view.columnHeaderCount(); ++c) {
-        if (c != skip) size += ResultDocument::cellSize(view.cell(i, c));
-    }
-    return size;
+// Where each of file #2's columns goes when appending by names: under file
+// #1's first column of the same name that no earlier column of file #2 took,
+// or else at the right, after every column placed before it.
+struct NamedLayout {
+    std::vector<int> target;  // by file #2's column c, at c − 1: the result's column
+    std::vector<std::string> names;
+};
+
+std::vector<std::string> rawNames(const ListViewData& view) {
+    std::vector<std::string> names = ColumnNames::of(view);
+    for (std::size_t c = 0; c < names.size(); ++c)
+        names[c] = ColumnNames::orGeneric(names[c], static_cast<int>(c) + 1);
+    return names;
 }
 
-std::size_t fillerSize(const ListViewData& view) {
-    return static_cast<std::size_t>(view.columnHeaderCount()) * ResultDocument::kFiller.size();
+NamedLayout namedLayout(const ListViewData& view1, const ListViewData& view2) {
+    NamedLayout layout;
+    layout.names = rawNames(view1);
+    const std::vector<std::string> names2 = rawNames(view2);
+    std::vector<bool> taken(layout.names.size(), false);
+    for (const std::string& name : names2) {
+        int target = 0;
+        for (std::size_t c = 0; c < layout.names.size() && c < taken.size(); ++c) {
+            if (!taken[c] && layout.names[c] == name) {
+                taken[c] = true;
+                target = static_cast<int>(c) + 1;
+                break;
+            }
+        }
+        if (target == 0) {
+            layout.names.push_back(name);
+            target = static_cast<int>(layout.names.size());
+        }
+        layout.target.push_back(target);
+    }
+    return layout;
+}
+
+// The append by names: file #1's data rows, each filled out to the result's
+// width, then file #2's, each cell under its column and a filler where it
+// has none.
+void appendNamedRows(const ListViewData& view1, const ListViewData& view2, RowSink& sink,
+                     GuardedProcedure& g) {
+    NamedLayout layout;
+    g.step(240, [&] { layout = namedLayout(view1, view2); });
+    const int width = static_cast<int>(layout.names.size());
+    const int columns1 = view1.columnHeaderCount();
+    for (int i = view1.headerRowCount() + 1; i <= view1.itemCount(); ++i) {
+        g.step(242, [&] {
+            sink.rowStart();
+            for (int c = 1; c <= columns1; ++c) sink.cell(view1.cell(i, c));
+            for (int c = columns1 + 1; c <= width; ++c) sink.filler();
+            sink.rowEnd();
+        });
+    }
+    std::vector<int> source(static_cast<std::size_t>(width) + 1, 0);  // result column → file #2's
+    for (std::size_t c = 0; c < layout.target.size(); ++c)
+        source[static_cast<std::size_t>(layout.target[c])] = static_cast<int>(c) + 1;
+    for (int i = view2.headerRowCount() + 1; i <= view2.itemCount(); ++i) {
+        g.step(244, [&] {
+            sink.rowStart();
+            for (int r = 1; r <= width; ++r) {
+                const int c = source[static_cast<std::size_t>(r)];
+                if (c > 0) {
+                    sink.cell(view2.cell(i, c));
+                } else {
+                    sink.filler();
+                }
+            }
+            sink.rowEnd();
+        });
+    }
+}
+
+// Counts what a document would hold, without holding it.
+class SizeSink final : public RowSink {
+public:
+    void headerRow(const std::vector<std::string>& names) override {
+        bytes += ResultDocument::headerSize(names);
+    }
+    void rowStart() override { bytes += ResultDocument::kRowStart.size(); }
+    void cell(std::string_view text) override { bytes += ResultDocument::cellSize(text); }
+    void filler() override { bytes += ResultDocument::kFiller.size(); }
+    void rowEnd() override { bytes += ResultDocument::kRowEnd.size(); }
+    std::size_t bytes = 0;
+};
+
+bool hasNames(const ListViewData& view1, const ListViewData& view2) {
+    return view1.headerRowCount() > 0 || view2.headerRowCount() > 0;
+}
+
+// The columns of a view that holds a table; an empty view adds none.
+int listedColumns(const ListViewData& view) {
+    return view.itemCount() > 0 ? view.columnHeaderCount() : 0;
 }
 
 }  // namespace
@@ -124,12 +213,58 @@ Result<KeyJoin> JoinEngine::prepareMatch(const ListViewData& view1, const ListVi
     return match;
 }
 
+std::vector<std::string> JoinEngine::columnNames(const ListViewData& view1,
+                                                 const ListViewData& view2,
+                                                 const JoinChoices& choices) {
+    if (!hasNames(view1, view2)) return {};
+    std::vector<std::string> names;
+    if (choices.option == JoinOption::Append && choices.appendByNames) {
+        names = namedLayout(view1, view2).names;
+    } else if (choices.option == JoinOption::Append) {
+        const std::vector<std::string> names1 = ColumnNames::of(view1);
+        const std::vector<std::string> names2 = ColumnNames::of(view2);
+        const int columns = static_cast<int>(width(view1, view2, choices));
+        for (int c = 1; c <= columns; ++c) {
+            const auto at = static_cast<std::size_t>(c - 1);
+            std::string name = at < names1.size() ? names1[at] : std::string();
+            if (name.empty() && at < names2.size()) name = names2[at];
+            names.push_back(ColumnNames::orGeneric(name, c));
+        }
+    } else {
+        names = rawNames(view1);
+        const std::vector<std::string> names2 = rawNames(view2);
+        for (std::size_t c = 0; c < names2.size(); ++c) {
+            if (static_cast<int>(c) != choices.common2) names.push_back(names2[c]);
+        }
+    }
+    ColumnNames::makeUnique(names);
+    return names;
+}
+
+std::size_t JoinEngine::width(const ListViewData& view1, const ListViewData& view2,
+                              const JoinChoices& choices) {
+    if (choices.option == JoinOption::Append) {
+        if (choices.appendByNames) return namedLayout(view1, view2).names.size();
+        return static_cast<std::size_t>(std::max(listedColumns(view1), listedColumns(view2)));
+    }
+    const int columns2 = view2.columnHeaderCount();
+    return static_cast<std::size_t>(view1.columnHeaderCount() + std::max(columns2 - 1, 0));
+}
+
 void JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2,
                             const JoinChoices& choices, RowSink& sink, GuardedProcedure& g,
                             const KeyJoin* match) {
+    g.step(238, [&] {
+        sink.width(width(view1, view2, choices));
+        if (hasNames(view1, view2)) sink.headerRow(columnNames(view1, view2, choices));
+    });
     if (g.when(120, [&] { return choices.option == JoinOption::Append; })) {
-        appendListedRows(view1, 0, sink, g);
-        appendListedRows(view2, 18, sink, g);
+        if (choices.appendByNames) {
+            appendNamedRows(view1, view2, sink, g);
+        } else {
+            appendListedRows(view1, 0, sink, g);
+            appendListedRows(view2, 18, sink, g);
+        }
     } else if (g.when(158, [&] { return choices.option == JoinOption::SideBySide; })) {
         appendPairedRows(view1, view2, choices.common2 + 1, sink, g);
     } else if (g.when(230, [&] { return choices.option == JoinOption::Match; })) {
@@ -150,29 +285,65 @@ void JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2
 
 std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewData& view2,
                                      const JoinChoices& choices) {
+    const std::size_t frame = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
     if (choices.option == JoinOption::Match) {
+        // The match knows its size from its index, without a pass per pair.
+        const std::size_t header = hasNames(view1, view2)
+                                       ? ResultDocument::headerSize(columnNames(view1, view2, choices))
+                                       : 0;
         auto match = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
-        if (!match) return ResultDocument::kHead.size() + ResultDocument::kEnd.size();
-        return static_cast<std::size_t>(match.value().size(choices.keep).documentBytes);
+        if (!match) return frame + header;
+        return header + static_cast<std::size_t>(match.value().size(choices.keep).documentBytes);
     }
-    constexpr std::size_t kRowFrame =
-        ResultDocument::kRowStart.size() + ResultDocument::kRowEnd.size();
-    std::size_t size = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
+    SizeSink counted;
+    GuardedProcedure quiet("size", nullptr);
+    appendRows(view1, view2, choices, counted, quiet);
+    return frame + counted.bytes;
+}
+
+std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& view2,
+                                const JoinChoices& choices, const KeyJoin* match) {
     if (choices.option == JoinOption::Append) {
-        for (const ListViewData* view : {&view1, &view2}) {
-            for (int i = 1; i <= view->itemCount(); ++i)
-                size += kRowFrame + listedRowSize(*view, i, 0);
+        const bool none1 = view1.itemCount() == 0;
+        const bool none2 = view2.itemCount() == 0;
+        if (none1 == none2) return {};
+        return none2 ? "HTML File #2 has no tables: the result holds file #1's rows only."
+                     : "HTML File #1 has no tables: the result holds file #2's rows only.";
+    }
+    if (choices.option == JoinOption::Match) {
+        std::optional<KeyJoin> prepared;
+        if (!match) {
+            auto made = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
+            if (!made) return {};
+            prepared.emplace(std::move(made).value());
+            match = &*prepared;
         }
-        return size;
+        const KeyJoin::Counts counts = match->counts();
+        return std::to_string(counts.matched1) + " rows of file #1 matched, " +
+               std::to_string(counts.unmatched1) + " did not; " +
+               std::to_string(counts.unmatched2) + " rows of file #2 matched nothing.";
     }
-    const int rows = std::max(view1.itemCount(), view2.itemCount());
-    for (int i = 1; i <= rows; ++i) {
-        size += kRowFrame;
-        size += i <= view1.itemCount() ? listedRowSize(view1, i, 0) : fillerSize(view1);
-        size += i <= view2.itemCount() ? listedRowSize(view2, i, choices.common2 + 1)
-                                       : fillerSize(view2);
+    // Side by side: rows pair by position, which is rarely what the user
+    // meant when their common columns disagree.
+    const int k1 = choices.common1 + 1;
+    const int k2 = choices.common2 + 1;
+    if (k1 < 1 || k1 > view1.columnHeaderCount() || k2 < 1 || k2 > view2.columnHeaderCount())
+        return {};
+    const int pairs = std::min(view1.dataRowCount(), view2.dataRowCount());
+    int differ = 0;
+    std::string scratch1;
+    std::string scratch2;
+    for (int i = 1; i <= pairs; ++i) {
+        const std::string_view key1 =
+            KeyJoin::keyOf(view1.cell(view1.headerRowCount() + i, k1), scratch1);
+        const std::string_view key2 =
+            KeyJoin::keyOf(view2.cell(view2.headerRowCount() + i, k2), scratch2);
+        if (key1 != key2) ++differ;
     }
-    return size;
+    if (differ == 0) return {};
+    return "In " + std::to_string(differ) + " of " + std::to_string(pairs) +
+           " row pairs the common columns differ: rows are paired by position. To pair them "
+           "by value, choose Match Rows By Common Column Values.";
 }
 
 std::string JoinEngine::document(const ListViewData& view1, const ListViewData& view2,

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
@@ -24,6 +25,9 @@ struct JoinChoices {
     int common1 = -1;  // selected list index of file #1's common-column list; -1 for none
     int common2 = -1;  // the same for file #2
     KeyJoinMode keep = KeyJoinMode::Inner;  // which rows the match keeps
+    // Append: file #2's columns go under file #1's columns of the same name
+    // (its other columns at the right) rather than by position.
+    bool appendByNames = false;
 };
 
 // The joins of the join-options page over the two list views it holds.
@@ -34,6 +38,12 @@ struct JoinChoices {
 // right-hand part. The match pairs rows by their common columns' values
 // (KeyJoin) and keeps the rows `keep` says.
 // Where one file has no row, each of its columns gets a filler cell.
+//
+// A view's header rows (its first headerRowCount() items) are never joined
+// as data: when either view has any, the result starts with one header row
+// of the result's column names (columnNames()), and data rows pair, match
+// and append from each view's first data row. Without header rows on either
+// side the rows are those of the views, as they always were.
 // Statements carry the step numbers of "Start Joining", whose guard they
 // run under.
 class JoinEngine {
@@ -59,6 +69,26 @@ public:
     static void appendRows(const ListViewData& view1, const ListViewData& view2,
                            const JoinChoices& choices, RowSink& sink, GuardedProcedure& guard,
                            const KeyJoin* match = nullptr);
+
+    // The names of the result's columns, each unique, or none when neither
+    // view has header rows: file #1's names then file #2's (without its
+    // common column) side by side and in the match; appended by position,
+    // file #1's names where it has them, else file #2's; appended by names,
+    // file #1's names and then file #2's names that file #1 lacks. A column
+    // without a name is called "Column c".
+    static std::vector<std::string> columnNames(const ListViewData& view1,
+                                                const ListViewData& view2,
+                                                const JoinChoices& choices);
+    // The number of columns of the result.
+    static std::size_t width(const ListViewData& view1, const ListViewData& view2,
+                             const JoinChoices& choices);
+
+    // One line on what the join did, for the user to read beside the result,
+    // or "" when there is nothing worth saying: how many rows matched, that
+    // the rows paired by position differ in their common columns, or that
+    // one file had no table to append.
+    static std::string summary(const ListViewData& view1, const ListViewData& view2,
+                               const JoinChoices& choices, const KeyJoin* match = nullptr);
 
     // The whole result document without the temporary file: the same bytes
     // the preview page receives, for callers without a window.

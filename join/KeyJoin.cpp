@@ -3,6 +3,7 @@
 #include <bit>
 #include <functional>
 
+#include "base/SpaceFolding.h"
 #include "join/ResultDocument.h"
 
 namespace korvelin {
@@ -10,50 +11,6 @@ namespace {
 
 constexpr std::uint64_t kRowFrame =
     ResultDocument::kRowStart.size() + ResultDocument::kRowEnd.size();
-
-bool isAsciiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Bytes of the white space character at `i` (1, or 2 for U+00A0), or 0.
-std::size_t spaceAt(std::string_view text, std::size_t i) {
-    if (isAsciiSpace(text[i])) return 1;
-    if (text[i] == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') return 2;
-    return 0;
-}
-
-// True when the key is the cell text itself: no white space other than single
-// spaces between words. Most cells are like this, so they need no copy.
-bool isNormal(std::string_view text) {
-    bool lastSpace = true;  // a leading space is not normal
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ') {
-            if (lastSpace) return false;
-            lastSpace = true;
-        } else if (isAsciiSpace(c) || (c == '\xC2' && spaceAt(text, i) == 2)) {
-            return false;
-        } else {
-            lastSpace = false;
-        }
-    }
-    return !lastSpace || text.empty();
-}
-
-void normalizeInto(std::string_view text, std::string& out) {
-    out.clear();
-    bool pendingSpace = false;
-    for (std::size_t i = 0; i < text.size();) {
-        if (const std::size_t n = spaceAt(text, i)) {
-            pendingSpace = !out.empty();
-            i += n;
-            continue;
-        }
-        if (pendingSpace) out += ' ';
-        pendingSpace = false;
-        out += text[i++];
-    }
-}
 
 std::string describeColumn(int file, int column, int columns) {
     return "File #" + std::to_string(file) + " has no column " + std::to_string(column) +
@@ -71,10 +28,8 @@ std::string grouped(std::uint64_t n) {
 
 }  // namespace
 
-std::string_view KeyJoin::keyOf(std::string_view cell, std::string& scratch) const {
-    if (isNormal(cell)) return cell;
-    normalizeInto(cell, scratch);
-    return scratch;
+std::string_view KeyJoin::keyOf(std::string_view cell, std::string& scratch) {
+    return SpaceFolding::folded(cell, scratch);
 }
 
 Result<KeyJoin> KeyJoin::prepare(const ListViewData& view1, int common1, const ListViewData& view2,
@@ -87,7 +42,12 @@ Result<KeyJoin> KeyJoin::prepare(const ListViewData& view1, int common1, const L
 }
 
 KeyJoin::KeyJoin(const ListViewData& view1, int common1, const ListViewData& view2, int common2)
-    : view1_(&view1), view2_(&view2), common1_(common1), common2_(common2) {
+    : view1_(&view1),
+      view2_(&view2),
+      common1_(common1),
+      common2_(common2),
+      first1_(view1.headerRowCount() + 1),
+      first2_(view2.headerRowCount() + 1) {
     const int rows1 = view1.itemCount();
     const int rows2 = view2.itemCount();
     next2_.assign(static_cast<std::size_t>(rows2) + 1, 0);
@@ -110,7 +70,7 @@ KeyJoin::KeyJoin(const ListViewData& view1, int common1, const ListViewData& vie
     };
 
     std::string scratch;
-    for (int i = 1; i <= rows2; ++i) {
+    for (int i = first2_; i <= rows2; ++i) {
         std::string_view key = keyOf(view2.cell(i, common2), scratch);
         if (key.empty()) continue;
         const std::size_t slot = slotOf(key);
@@ -130,7 +90,7 @@ KeyJoin::KeyJoin(const ListViewData& view1, int common1, const ListViewData& vie
         group2_[static_cast<std::size_t>(i)] = g;
     }
 
-    for (int i = 1; i <= rows1; ++i) {
+    for (int i = first1_; i <= rows1; ++i) {
         const std::string_view key = keyOf(view1.cell(i, common1), scratch);
         if (key.empty()) continue;
         const std::int32_t g = table[slotOf(key)];
@@ -161,13 +121,13 @@ KeyJoin::Size KeyJoin::size(KeyJoinMode mode) const {
     const std::uint64_t filler = ResultDocument::kFiller.size();
     // The right-hand bytes of each group, summed once rather than per match.
     std::vector<std::uint64_t> groupBytes(groups_.size(), 0);
-    for (int j = 1; j <= view2_->itemCount(); ++j) {
+    for (int j = first2_; j <= view2_->itemCount(); ++j) {
         const std::int32_t g = group2_[static_cast<std::size_t>(j)];
         if (g != kNoGroup) groupBytes[static_cast<std::size_t>(g)] += rightBytes(j);
     }
     Size size;
     size.documentBytes = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
-    for (int i = 1; i <= view1_->itemCount(); ++i) {
+    for (int i = first1_; i <= view1_->itemCount(); ++i) {
         const std::int32_t g = group1_[static_cast<std::size_t>(i)];
         if (g == kNoGroup) {
             if (mode == KeyJoinMode::Inner) continue;
@@ -181,7 +141,7 @@ KeyJoin::Size KeyJoin::size(KeyJoinMode mode) const {
             group.count * (kRowFrame + leftBytes(i)) + groupBytes[static_cast<std::size_t>(g)];
     }
     if (mode == KeyJoinMode::Full) {
-        for (int i = 1; i <= view2_->itemCount(); ++i) {
+        for (int i = first2_; i <= view2_->itemCount(); ++i) {
             const std::int32_t g = group2_[static_cast<std::size_t>(i)];
             if (g != kNoGroup && groups_[static_cast<std::size_t>(g)].matched) continue;
             size.rows += 1;
@@ -192,6 +152,17 @@ KeyJoin::Size KeyJoin::size(KeyJoinMode mode) const {
     }
     size.cells = size.rows * (columns1 + columns2 - 1);
     return size;
+}
+
+KeyJoin::Counts KeyJoin::counts() const {
+    Counts counts;
+    for (int i = first1_; i <= view1_->itemCount(); ++i)
+        ++(group1_[static_cast<std::size_t>(i)] == kNoGroup ? counts.unmatched1 : counts.matched1);
+    for (int j = first2_; j <= view2_->itemCount(); ++j) {
+        const std::int32_t g = group2_[static_cast<std::size_t>(j)];
+        if (g == kNoGroup || !groups_[static_cast<std::size_t>(g)].matched) ++counts.unmatched2;
+    }
+    return counts;
 }
 
 Status KeyJoin::checkLimit(const Size& size) {
@@ -215,7 +186,7 @@ void KeyJoin::writeRight(RowSink& sink, int row) const {
 void KeyJoin::write(KeyJoinMode mode, RowSink& sink) const {
     const int columns1 = view1_->columnHeaderCount();
     const int columns2 = view2_->columnHeaderCount();
-    for (int i = 1; i <= view1_->itemCount(); ++i) {
+    for (int i = first1_; i <= view1_->itemCount(); ++i) {
         const std::int32_t g = group1_[static_cast<std::size_t>(i)];
         if (g == kNoGroup) {
             if (mode == KeyJoinMode::Inner) continue;
@@ -234,7 +205,7 @@ void KeyJoin::write(KeyJoinMode mode, RowSink& sink) const {
         }
     }
     if (mode != KeyJoinMode::Full) return;
-    for (int j = 1; j <= view2_->itemCount(); ++j) {
+    for (int j = first2_; j <= view2_->itemCount(); ++j) {
         const std::int32_t g = group2_[static_cast<std::size_t>(j)];
         if (g != kNoGroup && groups_[static_cast<std::size_t>(g)].matched) continue;
         sink.rowStart();

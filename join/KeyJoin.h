@@ -20,7 +20,7 @@ enum class KeyJoinMode {
 };
 
 // Rows of file #1 matched with rows of file #2 by the value of a common column
-// in each. After each row of file #1 (in list order) comes one output row per
+// in each. Only data rows take part: a view's header rows are never keys. After each row of file #1 (in list order) comes one output row per
 // row of file #2 with an equal key, in file #2's order, so duplicates on both
 // sides give every pair. An output row is file #1's C1 cells followed by file
 // #2's cells without its common column, as in the side-by-side join.
@@ -59,6 +59,18 @@ public:
     static Result<KeyJoin> prepare(const ListViewData& view1, int common1,
                                    const ListViewData& view2, int common2);
 
+    // How the rows fared, whatever the mode keeps: rows of file #1 with at
+    // least one match and without, and rows of file #2 that no row matched.
+    struct Counts {
+        std::uint64_t matched1 = 0;
+        std::uint64_t unmatched1 = 0;
+        std::uint64_t unmatched2 = 0;
+    };
+    Counts counts() const;
+
+    // A cell's key: its text with white space folded; "" matches nothing.
+    static std::string_view keyOf(std::string_view cell, std::string& scratch);
+
     Size size(KeyJoinMode mode) const;
     // An error naming the cell count when `size` is over kMaxCells.
     static Status checkLimit(const Size& size);
@@ -79,7 +91,6 @@ private:
         bool matched = false;  // some row of file #1 has this key
     };
 
-    std::string_view keyOf(std::string_view cell, std::string& scratch) const;
     void writeLeft(RowSink& sink, int row) const;
     void writeRight(RowSink& sink, int row) const;
     std::uint64_t leftBytes(int row) const;
@@ -89,6 +100,8 @@ private:
     const ListViewData* view2_;
     int common1_;
     int common2_;
+    int first1_;  // each view's first data row, past its header rows
+    int first2_;
     std::vector<Group> groups_;
     std::vector<std::int32_t>
         next2_;  // by row of file #2 (from 1): next row of its group, 0 at the end

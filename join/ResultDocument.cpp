@@ -39,6 +39,25 @@ std::size_t ResultDocument::cellSize(std::string_view text) {
     return size;
 }
 
+std::size_t ResultDocument::headerSize(const std::vector<std::string>& names) {
+    std::size_t size = kHeaderStart.size() + kHeaderEnd.size();
+    for (const std::string& name : names) {
+        size += cellSize(name) - kCellOpen.size() - kCellClose.size() + kNameOpen.size() +
+                kNameClose.size();
+    }
+    return size;
+}
+
+void ResultDocument::headerRow(const std::vector<std::string>& names) {
+    text_.append(kHeaderStart);
+    for (const std::string& name : names) {
+        text_.append(kNameOpen);
+        appendEscaped(text_, name);
+        text_.append(kNameClose);
+    }
+    text_.append(kHeaderEnd);
+}
+
 void ResultDocument::cell(std::string_view text) {
     text_.append(kCellOpen);
     appendEscaped(text_, text);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "join/RowSink.h"
 
@@ -23,11 +24,17 @@ public:
     static constexpr std::string_view kFiller = "<td>&nbsp;</td>\r\n";
     static constexpr std::string_view kCellOpen = "<td>";
     static constexpr std::string_view kCellClose = "</td>\r\n";
+    static constexpr std::string_view kHeaderStart = "<thead>\r\n<tr>\r\n";
+    static constexpr std::string_view kHeaderEnd = "</tr>\r\n</thead>\r\n";
+    static constexpr std::string_view kNameOpen = "<th>";
+    static constexpr std::string_view kNameClose = "</th>\r\n";
 
     void reserve(std::size_t bytes) { text_.reserve(bytes); }
     void begin() { text_.append(kHead); }
     void end() { text_.append(kEnd); }
 
+    // A table head, so that the preview and any browser show it as one.
+    void headerRow(const std::vector<std::string>& names) override;
     void rowStart() override { text_.append(kRowStart); }
     void cell(std::string_view text) override;
     void filler() override { text_.append(kFiller); }
@@ -38,6 +45,8 @@ public:
 
     // Bytes that cell(text) appends.
     static std::size_t cellSize(std::string_view text);
+    // Bytes that headerRow(names) appends.
+    static std::size_t headerSize(const std::vector<std::string>& names);
     // Appends `text` with "&", "<" and ">" written as entities. A cell holds
     // rendered text whose entities were already decoded, so writing it raw
     // would turn "&lt;script&gt;" back into a live element and make "a<b"

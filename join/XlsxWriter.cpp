@@ -132,13 +132,27 @@ void XlsxWriter::cell(std::string_view text) {
     escapeInto(buffer_, text);
     const lxw_error error =
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_ - 1),
-                               static_cast<lxw_col_t>(column_ - 1), buffer_.c_str(), nullptr);
+                               static_cast<lxw_col_t>(column_ - 1), buffer_.c_str(), format_);
     if (error != LXW_NO_ERROR)
         fail("The cell in row " + grouped(row_) + ", column " + grouped(column_) +
              " could not be written: " + lxw_strerror(error) + ".");
 }
 
+void XlsxWriter::headerRow(const std::vector<std::string>& names) {
+    if (!failed_ && row_ == 0) {
+        format_ = workbook_add_format(workbook_);
+        if (format_) format_set_bold(format_);
+        worksheet_freeze_panes(sheet_, 1, 0);
+        headerColumns_ = names.size();
+    }
+    rowStart();
+    for (const std::string& name : names) cell(name);
+    rowEnd();
+    format_ = nullptr;
+}
+
 void XlsxWriter::filler() {
+    if (width_ != 0 && column_ >= width_) return;
     ++column_;
     if (column_ > kMaxColumns)
         fail("Row " + grouped(row_) + " of the joined table has more than " + grouped(kMaxColumns) +
@@ -149,6 +163,14 @@ void XlsxWriter::rowEnd() {}
 
 Status XlsxWriter::close() {
     if (workbook_) {
+        if (headerColumns_ > 0 && !failed_) {
+            const lxw_error error = worksheet_autofilter(
+                sheet_, 0, 0, static_cast<lxw_row_t>(row_ > 0 ? row_ - 1 : 0),
+                static_cast<lxw_col_t>(headerColumns_ - 1));
+            if (error != LXW_NO_ERROR)
+                fail(std::string("Could not set the sheet's filter: ") + lxw_strerror(error) +
+                     ".");
+        }
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;
         sheet_ = nullptr;

@@ -4,20 +4,24 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Result.h"
 #include "join/RowSink.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 namespace korvelin {
 
 // The rows of a join as a spreadsheet workbook (.xlsx) of one sheet, "Join
 // Results". Every cell is a text cell holding exactly the cell's text, so
 // "00123" keeps its zeros and "=1+1" stays text instead of becoming a formula
-// that runs when the file is opened. Fillers are empty cells. Rows keep their
-// own lengths, as in the HTML table.
+// that runs when the file is opened. Fillers are empty cells; fillers past the
+// result's width are left out, so no row reaches past the header. A header row
+// is bold, stays in view when the sheet scrolls, and carries the sheet's
+// filter buttons over every row.
 //
 // A sheet holds at most 1,048,576 rows and 16,384 columns, and a cell at most
 // 32,767 characters; anything larger fails the write with a message naming the
@@ -43,6 +47,8 @@ public:
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
 
+    void width(std::size_t columns) override { width_ = columns; }
+    void headerRow(const std::vector<std::string>& names) override;
     void rowStart() override;
     void cell(std::string_view text) override;
     void filler() override;
@@ -62,6 +68,9 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     std::uint64_t row_ = 0;     // rows started, so the current row's number from 1
     std::uint64_t column_ = 0;  // cells of the current row so far
+    std::size_t width_ = 0;     // 0: rows keep their own lengths
+    std::size_t headerColumns_ = 0;
+    lxw_format* format_ = nullptr;  // of the cells being written; none for body rows
     bool failed_ = false;
     std::string error_;
     std::string buffer_;  // the cell's text with the terminator the library needs

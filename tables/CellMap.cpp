@@ -120,14 +120,26 @@ bool CellMap::contains(std::string_view k) const {
     return other_.contains(std::string(k));
 }
 
-void CellMap::markHeaderRow(int table) {
-    // Kept sorted; the reader marks tables in number order, so this appends.
-    const auto at = std::lower_bound(headerRows_.begin(), headerRows_.end(), table);
-    if (at == headerRows_.end() || *at != table) headerRows_.insert(at, table);
+void CellMap::setHeaderRows(int table, int rows) {
+    const auto at = std::lower_bound(headerRows_.begin(), headerRows_.end(),
+                                     std::pair<int, int>{table, 0},
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (at != headerRows_.end() && at->first == table) {
+        if (rows > 0) {
+            at->second = rows;
+        } else {
+            headerRows_.erase(at);
+        }
+    } else if (rows > 0) {
+        headerRows_.insert(at, {table, rows});
+    }
 }
 
-bool CellMap::hasHeaderRow(int table) const {
-    return std::binary_search(headerRows_.begin(), headerRows_.end(), table);
+int CellMap::headerRows(int table) const {
+    const auto at = std::lower_bound(headerRows_.begin(), headerRows_.end(),
+                                     std::pair<int, int>{table, 0},
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return at != headerRows_.end() && at->first == table ? at->second : 0;
 }
 
 int CellMap::cellCount(int table, int row) const {

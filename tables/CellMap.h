@@ -29,11 +29,11 @@ public:
     std::string_view lookup(int table, int row, int cell) const;
     bool contains(std::string_view key) const;
 
-    // Whether a table's first row is a header row (th cells only), so its
-    // texts can head the table's columns. Beside the entries: marking a
-    // table adds no key and changes no text.
-    void markHeaderRow(int table);
-    bool hasHeaderRow(int table) const;
+    // How many of a table's first rows are header rows, whose texts name
+    // its columns (0 when it has none). Beside the entries: marking a table
+    // adds no key and changes no text.
+    void setHeaderRows(int table, int rows);
+    int headerRows(int table) const;
 
     // Number of cells 0, 1, … stored for a row in the compact index.
     int cellCount(int table, int row) const;
@@ -57,7 +57,7 @@ private:
     std::vector<std::string_view> cells_;
     std::vector<std::vector<RowCells>> tables_;  // [table - 1][row - 1]
     std::unordered_map<std::string, std::string_view> other_;
-    std::vector<int> headerRows_;  // table numbers, ascending
+    std::vector<std::pair<int, int>> headerRows_;  // (table number, rows), ascending
     std::size_t size_ = 0;
 };
 

@@ -19,9 +19,13 @@ constexpr std::uint64_t kMaxColspan = 1000;
 constexpr std::uint64_t kMaxRowspan = 65534;
 
 struct TableState {
+    enum class Head : std::uint8_t { NotYet, Open, Done };
     int number = 0;
     int rows = 0;
-    bool headerRow = false;  // its first row lists th cells only
+    bool firstRowHeads = false;  // its first row is its own and lists th cells only
+    bool bodyRow = false;        // an own row outside a thead came
+    Head head = Head::NotYet;    // its first thead, when that comes before any body row
+    int headRows = 0;            // own rows of that thead from row 1 on, without a gap
 };
 
 // One row of one table: a tr counts as a row of every table around it.
@@ -29,6 +33,7 @@ struct RowSlot {
     std::uint32_t table;  // index into the tables, in number order
     std::uint32_t row;
     std::uint32_t cells = 0;
+    bool own = false;  // a row of the table itself, not of a table nested in it
 };
 
 struct Record {
@@ -79,8 +84,8 @@ GumboTag tagOf(const HtmlElement& element) {
     return element.node()->v.element.tag;
 }
 
-bool opensSpanGroup(const HtmlElement& element) {
-    switch (tagOf(element)) {
+bool opensSpanGroup(GumboTag tag) {
+    switch (tag) {
         case GUMBO_TAG_TABLE:
         case GUMBO_TAG_THEAD:
         case GUMBO_TAG_TBODY:
@@ -146,11 +151,18 @@ public:
         const bool hides = InnerText::hidesContent(element);
         openHides_.push_back(hides);
         if (hides) ++hidden_;
-        if (opensSpanGroup(element)) groups_.push_back({spans_.size()});
+        const GumboTag tag = tagOf(element);
+        if (opensSpanGroup(tag)) groups_.push_back({spans_.size()});
+        if (tag == GUMBO_TAG_THEAD && !openTables_.empty()) {
+            TableState& table = tables_[openTables_.back()];
+            if (table.head == TableState::Head::NotYet && !table.bodyRow)
+                table.head = TableState::Head::Open;
+        }
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
                 openTables_.push_back(static_cast<std::uint32_t>(tables_.size()));
-                tables_.push_back({static_cast<int>(tables_.size()) + 1, 0, false});
+                tables_.push_back({});
+                tables_.back().number = static_cast<int>(tables_.size());
                 return true;
             case HtmlElement::Kind::Row:
                 enterRow();
@@ -166,9 +178,14 @@ public:
     void leave(HtmlElement element) override {
         if (openHides_.back()) --hidden_;
         openHides_.pop_back();
-        if (opensSpanGroup(element)) {
+        const GumboTag tag = tagOf(element);
+        if (opensSpanGroup(tag)) {
             spans_.resize(groups_.back().spansBegin);
             groups_.pop_back();
+        }
+        if (tag == GUMBO_TAG_THEAD && !openTables_.empty()) {
+            TableState& table = tables_[openTables_.back()];
+            if (table.head == TableState::Head::Open) table.head = TableState::Head::Done;
         }
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
@@ -227,7 +244,7 @@ public:
             stored.number = table.number;
             stored.rows = table.rows;
             stored.columns = static_cast<std::int32_t>(width[t]);
-            stored.headerRow = table.headerRow;
+            stored.headerRows = table.headRows > 0 ? table.headRows : table.firstRowHeads ? 1 : 0;
             stored.firstCell = walk_.cells_.size();
             for (std::uint32_t r = perTable[t]; r < perTable[t + 1]; ++r) {
                 const std::uint32_t s = byRank[r];
@@ -255,8 +272,16 @@ private:
         for (const std::uint32_t t : openTables_) {
             TableState& table = tables_[t];
             ++table.rows;
+            // A table's header rows are its own: a nested table's rows never
+            // head the table around it, and one ends its run of header rows.
+            const bool own = t == openTables_.back();
+            if (own && table.head == TableState::Head::Open) {
+                if (table.rows == table.headRows + 1) ++table.headRows;
+            } else if (own) {
+                table.bodyRow = true;
+            }
             openSlots_.push_back(static_cast<std::uint32_t>(slots_.size()));
-            slots_.push_back({t, static_cast<std::uint32_t>(table.rows), 0});
+            slots_.push_back({t, static_cast<std::uint32_t>(table.rows), 0, own});
         }
         row.slotsEnd = openSlots_.size();
         row.coverBegin = covers_.size();
@@ -301,7 +326,8 @@ private:
         }
         for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
             const RowSlot& slot = slots_[openSlots_[i]];
-            if (slot.row == 1) tables_[slot.table].headerRow = row.headerCells && !row.dataCells;
+            if (slot.row == 1)
+                tables_[slot.table].firstRowHeads = slot.own && row.headerCells && !row.dataCells;
         }
         covers_.resize(row.coverBegin);
         openSlots_.resize(row.slotsBegin);
@@ -426,7 +452,7 @@ Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
 }
 
 void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
-    if (table.headerRow) cells.markHeaderRow(table.number);
+    cells.setHeaderRows(table.number, table.headerRows);
     const Cell* cell = cellsOf(table);
     const Cell* end = cell + table.cellCount;
     std::uint32_t row = 0;

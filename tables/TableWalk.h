@@ -32,7 +32,11 @@ public:
         int number = 0;
         int rows = 0;
         std::int32_t columns = 0;
-        bool headerRow = false;     // its first row holds th cells only
+        // Its header rows, whose texts name its columns: the rows of its first
+        // thead when that comes before any other row of its own, else its
+        // first row when that holds th cells only. Rows of nested tables
+        // never count.
+        int headerRows = 0;
         std::size_t firstCell = 0;  // range in the walk's cells, in key order
         std::size_t cellCount = 0;
     };
@@ -54,7 +58,7 @@ public:
     std::string_view text(const Cell& cell) const { return texts_[cell.text]; }
 
     // Adds a stored table's cells to the map under "Table N_Row M_K", and
-    // marks its header row there when it has one.
+    // its count of header rows.
     void addCells(const StoredTable& table, CellMap& cells) const;
     // Fills one side of a store without any page around it: cells, row list
     // texts and column counts of every stored table, in order.

@@ -42,6 +42,8 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });
     // The rows to keep mean something only to the match.
     connect(Option3, &QRadioButton::toggled, Combo5, &QComboBox::setEnabled);
+    connect(Check1, &QCheckBox::clicked, this, [this] { HeaderCheck_Click(1); });
+    connect(Check2, &QCheckBox::clicked, this, [this] { HeaderCheck_Click(2); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
     connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
 
@@ -58,7 +60,9 @@ void Form2::buildControls() {
     Frame2 = page.frame("Frame2", QStringLiteral("File #1"), {120, 120, 7800, 1335});
     const ControlBuilder frame2(Frame2);
     Label3 = frame2.control<QLabel>("Label3", {240, 360, 1050, 225}, QStringLiteral("Table Name:"));
-    Combo1 = frame2.control<QComboBox>("Combo1", {1800, 360, 5775, 345});
+    Combo1 = frame2.control<QComboBox>("Combo1", {1800, 360, 2835, 345});
+    Check1 = frame2.control<QCheckBox>("Check1", {4740, 375, 2940, 315},
+                                       QStringLiteral("&First row holds column names"));
     Label1 =
         frame2.control<QLabel>("Label1", {240, 900, 1500, 225}, QStringLiteral("Common Column:"));
     Combo3 = frame2.control<QComboBox>("Combo3", {1800, 840, 5775, 345});
@@ -67,7 +71,9 @@ void Form2::buildControls() {
     Frame1 = page.frame("Frame1", QStringLiteral("File #2"), {120, 4200, 7800, 1335});
     const ControlBuilder frame1(Frame1);
     Label2 = frame1.control<QLabel>("Label2", {240, 420, 1050, 225}, QStringLiteral("Table Name:"));
-    Combo2 = frame1.control<QComboBox>("Combo2", {1800, 360, 5775, 345});
+    Combo2 = frame1.control<QComboBox>("Combo2", {1800, 360, 2835, 345});
+    Check2 = frame1.control<QCheckBox>("Check2", {4740, 375, 2940, 315},
+                                       QStringLiteral("First row &holds column names"));
     Label4 =
         frame1.control<QLabel>("Label4", {240, 900, 1500, 225}, QStringLiteral("Common Column:"));
     Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 5775, 345});
@@ -88,6 +94,10 @@ void Form2::buildControls() {
                       QStringLiteral("Every row of both files")});
     Combo5->setCurrentIndex(0);
     Combo5->setEnabled(false);
+    Check3 = frame3.control<QCheckBox>("Check3", {4320, 255, 3375, 315},
+                                       QStringLiteral("Match columns by &name"));
+    Check3->setToolTip(QStringLiteral(
+        "Put each column of file #2 under the column of file #1 with the same name"));
     Option1->setChecked(true);
     greyCommonColumns();
 
@@ -102,8 +112,11 @@ void Form2::buildControls() {
 
     // Tab order by tab index; frames and labels take no focus.
     // The lists share what the page grows by, top and bottom.
-    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Combo1, Combo3, Combo2, Combo4})
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Combo3, Combo4})
         anchor(w, 0, 1, 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Combo2}) anchor(w, 0, 0.5, 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2}) anchor(w, 0.5, 1, 0, 0);
+    for (QCheckBox* box : {Check1, Check2}) box->setEnabled(false);
     anchor(ListView1, 0, 1, 0, 0.5);
     anchor(Frame1, 0, 1, 0.5, 0.5);
     anchor(ListView2, 0, 1, 0.5, 1);
@@ -112,8 +125,9 @@ void Form2::buildControls() {
     anchor(PushButton6, 1, 1, 1, 1);
 
     // The order on screen, top to bottom; Enter starts the join.
-    ControlBuilder::tabOrder({Combo1, Combo3, ListView1, Combo2, Combo4, ListView2, Option1,
-                              Option2, Option3, Combo5, PushButton8, PushButton6});
+    ControlBuilder::tabOrder({Combo1, Check1, Combo3, ListView1, Combo2, Check2, Combo4,
+                              ListView2, Option1, Check3, Option2, Option3, Combo5, PushButton8,
+                              PushButton6});
     setMainButton(PushButton6);
 }
 
@@ -147,7 +161,10 @@ void Form2::clearListing(int side) {
     view.clearItems();
     view.clearColumnHeaders();
     view.endUpdate();
-    (side == 1 ? Combo3 : Combo4)->clear();
+    commonList(side)->clear();
+    foundHeaderRows_[side - 1] = 0;
+    headerCheck(side)->setChecked(false);
+    headerCheck(side)->setEnabled(false);
 }
 
 void Form2::clearTables(int side) {
@@ -174,26 +191,44 @@ void Form2::Combo2_Click() {
 
 void Form2::listTable(int side) {
     QComboBox* tables = tableList(side);
-    QComboBox* common = side == 1 ? Combo3 : Combo4;
     ListViewData& view = listData(side);
     const int index = tables->currentIndex();
     if (index < 0) return;
     auto columns = ColumnListing::list(static_cast<const RowStore&>(store_).side(side), index,
                                        tables->currentText().toStdString(), view);
-    common->clear();
+    commonList(side)->clear();
+    foundHeaderRows_[side - 1] = view.headerRowCount();
+    headerCheck(side)->setChecked(view.headerRowCount() > 0);
+    headerCheck(side)->setEnabled(view.itemCount() > 0);
     if (columns) {
-        QStringList entries;
-        entries.reserve(static_cast<qsizetype>(columns.value().size()));
-        for (const std::string& caption : columns.value()) {
-            entries << QString::fromStdString(caption);
-        }
-        common->addItems(entries);
+        fillCommonList(side, columns.value());
     } else {
         // A table too large to list stays unlisted, and the user is told
         // why its lists are empty rather than left to guess.
         showMessage(columns.error(), MessageBox::kExclamation, {});
     }
-    common->setCurrentIndex(-1);
+    commonList(side)->setCurrentIndex(-1);
+}
+
+void Form2::fillCommonList(int side, const std::vector<std::string>& captions) {
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(captions.size()));
+    for (const std::string& caption : captions) entries << QString::fromStdString(caption);
+    commonList(side)->addItems(entries);
+}
+
+void Form2::HeaderCheck_Click(int side) {
+    // Ticked again, the box brings back the rows the reader found, or takes
+    // the first row of a table whose header is written with td cells.
+    const int rows =
+        headerCheck(side)->isChecked() ? std::max(foundHeaderRows_[side - 1], 1) : 0;
+    const std::vector<std::string> captions = ColumnListing::setHeaderRows(listData(side), rows);
+    // The chosen common column stays chosen; only its caption changes.
+    QComboBox* common = commonList(side);
+    const int chosen = common->currentIndex();
+    common->clear();
+    fillCommonList(side, captions);
+    common->setCurrentIndex(chosen < common->count() ? chosen : -1);
 }
 
 void Form2::Option1_Click() {
@@ -208,6 +243,8 @@ void Form2::greyCommonColumns() {
     const bool used = !Option1->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{Combo3, Combo4, Label1, Label4})
         w->setEnabled(used);
+    // Matching columns by name is a way of appending.
+    if (Check3) Check3->setEnabled(!used);
 }
 
 void Form2::Option3_Click() {
@@ -227,6 +264,7 @@ void Form2::PushButton6_Click() {
     choices.common1 = Combo3->currentIndex();
     choices.common2 = Combo4->currentIndex();
     choices.keep = static_cast<KeyJoinMode>(std::clamp(Combo5->currentIndex(), 0, 2));
+    choices.appendByNames = Check3->isChecked();
     lastOutcome_ = StartJoiningAction::run(listData1_, listData2_, choices, *this);
     if (lastOutcome_ == StartJoiningAction::Outcome::HandedOver) joined_ = choices;
 }
@@ -259,6 +297,9 @@ void Form2::showErrorReport(const std::string& description, const std::string& l
 
 void Form2::setText3(std::string text) {
     wizard().form3().setText3(std::move(text));
+}
+void Form2::setSummary(const std::string& line) {
+    wizard().form3().setSummary(line);
 }
 void Form2::copyText3ToText2() {
     wizard().form3().copyText3ToText2();

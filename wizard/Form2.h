@@ -1,4 +1,5 @@
 #pragma once
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,6 +54,8 @@ public:
     void Option1_Click();
     void Option2_Click();
     void Option3_Click();
+    // A side's "First row holds column names" ticked or unticked.
+    void HeaderCheck_Click(int side);
     void PushButton6_Click();
     void PushButton8_Click();
 
@@ -71,17 +74,20 @@ public:
     QLabel* Label3;
     QLabel* Label1;
     QComboBox* Combo3;
+    QCheckBox* Check1;  // "First row holds column names", file #1
     ListView* ListView1;
     QGroupBox* Frame1;  // "File #2"
     QLabel* Label2;
     QLabel* Label4;
     QComboBox* Combo4;
+    QCheckBox* Check2;  // "First row holds column names", file #2
     ListView* ListView2;
     QGroupBox* Frame3;  // "Join Option"
     QRadioButton* Option1;
     QRadioButton* Option2;
     QRadioButton* Option3;    // "Match Rows By Common Column Values"
     QComboBox* Combo5;        // which rows the match keeps
+    QCheckBox* Check3 = nullptr;  // "Match columns by name", for appending
     PushButton* PushButton8;  // "< Back"
     PushButton* PushButton6;  // "Start Joining"
     CommonDialog CommonDialog1;
@@ -90,6 +96,9 @@ private:
     void buildControls();
     void greyCommonColumns();
     QComboBox* tableList(int side) const { return side == 1 ? Combo1 : Combo2; }
+    QComboBox* commonList(int side) const { return side == 1 ? Combo3 : Combo4; }
+    QCheckBox* headerCheck(int side) const { return side == 1 ? Check1 : Check2; }
+    void fillCommonList(int side, const std::vector<std::string>& captions);
     void listTable(int side);
 
     // The join's view of the pages around it.
@@ -97,6 +106,7 @@ private:
     void showErrorReport(const std::string& description, const std::string& locationTag,
                          int step) override;
     void setText3(std::string text) override;
+    void setSummary(const std::string& line) override;
     void copyText3ToText2() override;
     void showPreviewPage() override;
     void hideOptionsPage() override;
@@ -109,6 +119,7 @@ private:
     QComboBox* Combo2;
     StartJoiningAction::Outcome lastOutcome_ = StartJoiningAction::Outcome::NotHandedOver;
     JoinChoices joined_;  // the choices of the join last handed over
+    int foundHeaderRows_[2] = {0, 0};  // what the reader found in each listed table
 };
 
 }  // namespace korvelin

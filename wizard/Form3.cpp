@@ -5,8 +5,11 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "actions/PreviewExcerpt.h"
+#include "join/CsvWriter.h"
 #include "join/XlsxWriter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -34,22 +37,41 @@ QString shownText(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(n));
 }
 
-constexpr int kWorkbookFilter = 2;  // "Excel Workbook (*.xlsx)" in the save filter
+// The formats of the save filter, in its order ("All Files" saves HTML).
+enum class SaveFormat { Html = 1, Workbook = 2, Csv = 3 };
 
-// The name with the chosen format's extension when it has none of its own.
-std::string withExtension(const std::string& path, bool workbook) {
+std::string extensionOf(SaveFormat format) {
+    return format == SaveFormat::Workbook ? ".xlsx" : format == SaveFormat::Csv ? ".csv" : ".htm";
+}
+
+// The name to save under, and in which format: an extension of ours that the
+// user typed decides; a name without one gets the chosen filter's.
+std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIndex) {
+    const SaveFormat chosen = filterIndex == 2   ? SaveFormat::Workbook
+                              : filterIndex == 3 ? SaveFormat::Csv
+                                                 : SaveFormat::Html;
     const std::size_t name = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && (name == std::string::npos || dot > name + 1)) {
-        // The proposed "Join Results.htm" kept while the workbook filter is
+        const std::string extension = QString::fromStdString(path.substr(dot)).toLower().toStdString();
+        if (extension == ".xlsx") return {path, SaveFormat::Workbook};
+        if (extension == ".csv") return {path, SaveFormat::Csv};
+        // The proposed "Join Results.htm" kept while another filter is
         // chosen: a workbook under an HTML name would open as garbage.
-        const std::string extension = path.substr(dot);
-        if (workbook && (extension == ".htm" || extension == ".html")) {
-            return path.substr(0, dot) + ".xlsx";
+        if (extension == ".htm" || extension == ".html") {
+            if (chosen == SaveFormat::Html) return {path, SaveFormat::Html};
+            return {path.substr(0, dot) + extensionOf(chosen), chosen};
         }
-        return path;
+        return {path, chosen};
     }
-    return path + (workbook ? ".xlsx" : ".htm");
+    return {path + extensionOf(chosen), chosen};
+}
+
+// The join's rows as CSV that replaces `path` whole or not at all.
+Status saveCsv(const std::string& path, const Form2& joined) {
+    CsvWriter csv;
+    if (Status rows = joined.writeJoinedRows(csv); !rows) return rows;
+    return Files::replaceAtomically(path, csv.text());
 }
 
 // The join's rows as a workbook that replaces `path` whole or not at all.
@@ -83,12 +105,16 @@ Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setFocusPolicy(Qt::NoFocus);
     }
-    WebBrowser1 = page.control<WebBrowser>("WebBrowser1", {120, 120, 7680, 6495});
+    Label1 = page.control<QLabel>("Label1", {120, 60, 7680, 300});
+    Label1->setWordWrap(true);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    WebBrowser1 = page.control<WebBrowser>("WebBrowser1", {120, 390, 7680, 6225});
     PushButton6 =
         page.button("PushButton6", QStringLiteral("&Save Results"), {3840, 6720, 3960, 405});
     PushButton8 = page.button("PushButton8", QStringLiteral("< &Back"), {120, 6720, 3600, 405});
     CommonDialog1 = CommonDialog(this);
 
+    anchor(Label1, 0, 1, 0, 0);
     anchor(WebBrowser1, 0, 1, 0, 1);
     anchor(Text2, 1, 1, 0, 1);
     anchor(Text3_0, 1, 1, 0, 0);
@@ -127,6 +153,11 @@ void Form3::Form_Load() {
 void Form3::setText3(std::string text) {
     text3_ = std::move(text);
     Text3_0->setPlainText(shownText(text3_));
+}
+
+void Form3::setSummary(const std::string& line) {
+    Label1->setText(QString::fromStdString(line));
+    Label1->setToolTip(Label1->text());
 }
 
 void Form3::copyText3ToText2() {
@@ -303,7 +334,8 @@ void Form3::PushButton6_Click() {
     guard.step(108, [this] { CommonDialog1.DialogTitle = QStringLiteral("Output File"); });
     guard.step(110, [this] {
         CommonDialog1.Filter = QStringLiteral(
-            "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|All Files (*)|*|");
+            "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|CSV Files (*.csv)|*.csv|"
+            "All Files (*)|*|");
     });
     // A cancel is the user's choice, never an application error.
     guard.step(112, [this]() -> Status {
@@ -317,11 +349,10 @@ void Form3::PushButton6_Click() {
         return shown;
     });
     guard.step(114, [this] { CommonDialog1.CancelError = true; });
-    // The chosen filter decides the format, and names without an extension get its one.
-    const bool workbook = CommonDialog1.FilterIndex == kWorkbookFilter;
+    SaveFormat format = SaveFormat::Html;
     guard.step(116, [&] {
         path = CommonDialog1.FileName.toStdString();
-        if (!path.empty()) path = withExtension(path, workbook);
+        if (!path.empty()) std::tie(path, format) = savedAs(path, CommonDialog1.FilterIndex);
     });
     if (guard.when(118, [&] { return !path.empty(); })) {
         if (guard.when(120, [&] { return FileExists(path); })) {
@@ -343,8 +374,9 @@ void Form3::PushButton6_Click() {
         // workbook is made from the join's rows, not parsed back out of the
         // HTML, so every cell keeps its text exactly.
         guard.step(132, [&] {
-            const Status saved = workbook ? saveWorkbook(path, wizard().form2())
-                                          : Files::replaceAtomically(path, text2_);
+            const Status saved = format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2())
+                                 : format == SaveFormat::Csv ? saveCsv(path, wizard().form2())
+                                                             : Files::replaceAtomically(path, text2_);
             written = saved.ok();
             if (!written) showSaveFailed(path, saved.error());
         });

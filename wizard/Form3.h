@@ -1,4 +1,5 @@
 #pragma once
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <functional>
 #include <string>
@@ -34,6 +35,8 @@ public:
     // which is previewed and saved. The text boxes show the same text.
     void setText3(std::string text);
     void copyText3ToText2();
+    // The line above the preview on what the join did; "" leaves it blank.
+    void setSummary(const std::string& line);
     const std::string& text2() const { return text2_; }
     const std::string& text3() const { return text3_; }
 
@@ -57,6 +60,7 @@ public:
     void setWaitBounds(double fileSeconds, double loadSeconds);
     void setNavigator(std::function<void(const QString& path)> navigate);
 
+    QLabel* Label1;  // what the join did
     WebBrowser* WebBrowser1;
     QPlainTextEdit* Text3_0;  // element 0 of the Text3 array
     QPlainTextEdit* Text2;

@@ -1,6 +1,7 @@
 #include "platform/gui/ListView.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QMouseEvent>
 
 namespace korvelin {
@@ -24,6 +25,26 @@ ListView::ListView(ListViewData& listData, QWidget* parent) : QTableView(parent)
     horizontalHeader()->setDefaultSectionSize(96);
     horizontalHeader()->setStretchLastSection(false);
     fitRowsToFont();
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { fitColumnsToTitles(); });
+}
+
+// Titles are measured, not cells: a million rows would take seconds, and a
+// title is what tells the user which column is which.
+// Only the first columns are fitted, and only those whose title needs more
+// than the default: a table of thousands of columns is scrolled, not read
+// title by title, and resizing each section lays the header out again.
+void ListView::fitColumnsToTitles() {
+    constexpr int kFittedColumns = 256;
+    const QFontMetrics metrics(horizontalHeader()->font());
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    const int columns = std::min(model_.columnCount(), kFittedColumns);
+    for (int c = 0; c < columns; ++c) {
+        const QString title = model_.headerData(c, Qt::Horizontal).toString();
+        const int wanted = std::clamp(metrics.horizontalAdvance(title) + padding,
+                                      kNarrowestColumn, kWidestColumn);
+        if (wanted != horizontalHeader()->sectionSize(c))
+            horizontalHeader()->resizeSection(c, wanted);
+    }
 }
 
 // Rows as high as a line of the view's font, as a report list has them.

@@ -11,6 +11,10 @@ namespace korvelin {
 class ListView : public QTableView {
     Q_OBJECT
 public:
+    // A column is as wide as its title, within these bounds in pixels.
+    static constexpr int kNarrowestColumn = 96;
+    static constexpr int kWidestColumn = 320;
+
     explicit ListView(ListViewData& listData, QWidget* parent = nullptr);
 
     ListViewData& listData() { return model_.listData(); }
@@ -27,6 +31,7 @@ protected:
 private:
     void raiseMouseMove(const QMouseEvent& event, const QPoint& position);
     void fitRowsToFont();
+    void fitColumnsToTitles();
 
     ListViewModel model_;
 };

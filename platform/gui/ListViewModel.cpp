@@ -1,5 +1,7 @@
 #include "platform/gui/ListViewModel.h"
 
+#include <QFont>
+
 namespace korvelin {
 
 namespace {
@@ -26,13 +28,21 @@ int ListViewModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListViewModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!index.isValid()) return {};
     if (index.row() >= data_.itemCount() || index.column() >= data_.columnHeaderCount()) return {};
+    // The rows that name the columns stand out from the data they head.
+    if (role == Qt::FontRole && index.row() < data_.headerRowCount()) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return toQString(data_.cell(index.row() + 1, index.column() + 1));
 }
 
 QVariant ListViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) return {};
+    // A title too long for its column is read whole in its tooltip.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (section < 0 || section >= data_.columnHeaderCount()) return {};
     return toQString(data_.columnHeader(section + 1));

@@ -60,23 +60,28 @@ StoreCount countStore(const std::string& json, const std::string& wanted) {
         json.compare(json.size() - 3, 3, "]}\n") != 0) {
         return count;
     }
-    // Every string is a key, a table's name or a cell text: "tables", then
-    // per table "name", its value, "columns" and "rows".
+    // Every string is a key, a table's name, a column's name or a cell text:
+    // "tables", then per table "name", its value, "columns", "headerRows",
+    // "names" and its column names, and "rows".
     long strings = 0;
+    bool inNames = false;
     for (std::size_t i = 0; i < json.size(); ++i) {
+        if (inNames && json[i] == ']') inNames = false;
         if (json[i] != '"') continue;
         const std::size_t start = ++i;
         while (i < json.size() && json[i] != '"') i += json[i] == '\\' ? 2 : 1;
         if (i >= json.size()) return count;
-        ++strings;
         const std::string_view text(json.data() + start, i - start);
+        if (inNames) continue;
+        if (text == "names" && json.compare(i + 1, 2, ":[") == 0) inNames = true;
+        ++strings;
         if (text.rfind("Table ", 0) == 0 && json.compare(start - 8, 8, "\"name\":\"") == 0) {
             ++count.tables;
         } else if (text == wanted) {
             count.hasWanted = true;
         }
     }
-    count.cells = strings - 1 - 4 * count.tables;
+    count.cells = strings - 1 - 6 * count.tables;
     count.wellFormed = true;
     return count;
 }

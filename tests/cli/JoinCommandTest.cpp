@@ -163,8 +163,10 @@ TEST_F(JoinFiles, CsvHoldsTheSameRows) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "a1,R&D,b1,c1\r\na2,x<y,b2,c2\r\n,,b3,\"c,3 \"\"q\"\"\"\r\n");
     const CliRun append = run({file1, file2, "--format=csv"});
+    // Every record as long as the widest: readers of CSV take a short one
+    // for a broken file.
     EXPECT_EQ(append.out,
-              "a1,R&D\r\na2,x<y\r\nb1,k1,c1\r\nb2,k2,c2\r\nb3,k3,\"c,3 \"\"q\"\"\"\r\n");
+              "a1,R&D,\r\na2,x<y,\r\nb1,k1,c1\r\nb2,k2,c2\r\nb3,k3,\"c,3 \"\"q\"\"\"\r\n");
 }
 
 // Rows matched by value: duplicates on both sides give every pair, blank keys
@@ -328,7 +330,7 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     const CliRun byHeader = run({headed, headed, "--side-by-side", "--common1", "Dept", "--common2",
                                  "Dept", "--format", "csv"});
     EXPECT_EQ(byHeader.status, 0) << byHeader.err;
-    EXPECT_EQ(byHeader.out, "Id,Id,Dept,Id,Id\r\n1,2,D,1,2\r\n");
+    EXPECT_EQ(byHeader.out, "Id,Id (2),Dept,Id (3),Id (4)\r\n1,2,D,1,2\r\n");
     const CliRun missing = run({file, dir.file("missing.htm")});
     EXPECT_NE(missing.status, 0);
     EXPECT_TRUE(missing.err.starts_with("korvelin-cli: ")) << missing.err;

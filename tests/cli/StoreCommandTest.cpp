@@ -43,7 +43,8 @@ TEST_F(StoreCommand, PrintsTheStoredTablesAsJson) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "{\"tables\":[{\"name\":\"Table 2\",\"columns\":3,\"rows\":[[\"a\",\"b\",\"c\"],"
+              "{\"tables\":[{\"name\":\"Table 2\",\"columns\":3,\"headerRows\":0,"
+              "\"names\":[\"Column 1\",\"Column 2\",\"Column 3\"],\"rows\":[[\"a\",\"b\",\"c\"],"
               "[\"h\",\"\",\"\"],[\"x\",\"y\",\"\"]]}]}\n");
 }
 
@@ -57,7 +58,8 @@ TEST_F(StoreCommand, EscapesTextsAsJson) {
     const auto r = run({path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "{\"tables\":[{\"name\":\"Table 1\",\"columns\":4,\"rows\":[[\"\\\"q\\\" a\\\\b\","
+              "{\"tables\":[{\"name\":\"Table 1\",\"columns\":4,\"headerRows\":0,\"names\":["
+              "\"Column 1\",\"Column 2\",\"Column 3\",\"Column 4\"],\"rows\":[[\"\\\"q\\\" a\\\\b\","
               "\"1\\t2\\nx\\ny\",\"\\u001b[0m\",\"é ☃\"]]}]}\n");
 }
 

@@ -76,17 +76,28 @@ TEST(ColumnListing, ListsRowsInOrderUnderGeneratedHeaders) {
     EXPECT_EQ(viewRows(view), (Rows{{"Name", "Age"}, {"Ann", "31"}, {"Bob", ""}}));
 }
 
-TEST(ColumnListing, AHeaderRowNamesTheViewsColumnsButNotTheCommonColumns) {
+TEST(ColumnListing, HeaderRowsNameTheColumnsInTheViewAndTheCommonColumnList) {
     RowStore store;
-    storeTable(store, 1, 1, {{"Name", "", "Städte"}, {"Ann", "31", "Rom"}});
-    store.mDicColumns1.markHeaderRow(1);
+    storeTable(store, 1, 1, {{"Name", "", "Städte"}, {"", "Age", "Städte"}, {"Ann", "31", "Rom"}});
+    store.mDicColumns1.setHeaderRows(1, 2);
     ListViewData view;
     auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
     ASSERT_TRUE(common.ok()) << common.error();
-    EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1 \u00B7 Name", "Column 2",
-                                                       "Column 3 \u00B7 Städte"}));
-    EXPECT_EQ(common.value(), (std::vector<std::string>{"Column 1", "Column 2", "Column 3"}));
-    EXPECT_EQ(viewRows(view), (Rows{{"Name", "", "Städte"}, {"Ann", "31", "Rom"}}));
+    const std::vector<std::string> named{"Column 1 \u00B7 Name", "Column 2 \u00B7 Age",
+                                         "Column 3 \u00B7 Städte"};
+    EXPECT_EQ(headers(view), named);
+    EXPECT_EQ(common.value(), named);
+    EXPECT_EQ(view.headerRowCount(), 2);
+    // The header rows stay in the view, where the user sees them as they are.
+    EXPECT_EQ(viewRows(view).size(), 3u);
+
+    // "First row holds column names" ticked on a table of td cells, and unticked.
+    EXPECT_EQ(ColumnListing::setHeaderRows(view, 1),
+              (std::vector<std::string>{"Column 1 \u00B7 Name", "Column 2",
+                                        "Column 3 \u00B7 Städte"}));
+    EXPECT_EQ(ColumnListing::setHeaderRows(view, 0),
+              (std::vector<std::string>{"Column 1", "Column 2", "Column 3"}));
+    EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1", "Column 2", "Column 3"}));
 }
 
 TEST(ColumnListing, TakesOnlyTheFirstNCellsAndFillsShortRows) {

@@ -121,7 +121,7 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
         std::vector<int> headers;
         const auto& stored = walk.value().tables();
         for (std::size_t t = 0; t < stored.size() && t < c.tables.size(); ++t) {
-            if (stored[t].headerRow) headers.push_back(stored[t].number);
+            if (stored[t].headerRows > 0) headers.push_back(stored[t].number);
             EXPECT_EQ(stored[t].columns, static_cast<int>(c.tables[t].front().size()));
         }
         EXPECT_EQ(headers, c.headerTables);
@@ -173,7 +173,7 @@ TEST(TableWalkStore, HeaderCellsAreCells) {
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 1_0"), "h");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 2_0"), "a");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 1_Row 3_0"), "x");
-    EXPECT_TRUE(store.mDicColumns1.hasHeaderRow(1));
+    EXPECT_EQ(store.mDicColumns1.headerRows(1), 1);
 }
 
 TEST(TableWalkStore, NestedTableRowsAndCellsCountInTheOuterTable) {

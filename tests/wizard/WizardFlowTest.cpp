@@ -298,7 +298,8 @@ private slots:
         QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Output File"));
         QCOMPARE(CommonDialog::shown()[0].filter,
                  QStringLiteral(
-                     "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|All Files (*)|*|"));
+                     "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|CSV Files (*.csv)|*.csv|"
+            "All Files (*)|*|"));
         QVERIFY(CommonDialog::shown()[0].save);
         // Beside file #1, under a name the user can keep.
         QCOMPARE(CommonDialog::shown()[0].proposedName,
@@ -414,8 +415,8 @@ private slots:
         QCOMPARE(cell(2, 1), QStringLiteral("Bo"));
         QCOMPARE(cell(3, 1), QStringLiteral("Total"));  // the colspan covers column 2
         QCOMPARE(cell(3, 2), QString());
-        // The common-column choices keep their plain names.
-        QCOMPARE(form2.Combo3->itemText(0), QStringLiteral("Column 1"));
+        // The common-column choices name the columns as the view heads them.
+        QCOMPARE(form2.Combo3->itemText(0), QStringLiteral("Column 1 \u00B7 Id"));
         if (const QByteArray shot = qgetenv("KORVELIN_SCREENSHOT"); !shot.isEmpty()) {
             form2.Option3->setChecked(true);
             form2.grab().save(QString::fromLocal8Bit(shot));
