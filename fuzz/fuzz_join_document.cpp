@@ -233,11 +233,21 @@ void checkCsv(const korvelin::ListViewData& view1, const korvelin::ListViewData&
     const auto parsed = korvelin::fuzz::CsvReader::parse(csv.text());
     if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
     check(parsed.records.size() == expected.size(), "CSV has the wrong number of records");
+    // Every record is as wide as the result: short rows padded with empty
+    // fields, fillers past the width left out.
+    const std::size_t width = korvelin::JoinEngine::width(view1, view2, choices);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        check(parsed.records[i].size() == expected[i].size(), "a CSV record has the wrong length");
+        const std::size_t fields = width == 0 ? expected[i].size() : width;
+        check(parsed.records[i].size() == fields, "a CSV record has the wrong length");
         for (std::size_t c = 0; c < expected[i].size(); ++c) {
+            if (c >= fields) {
+                check(expected[i][c].filler, "a cell past the result's width");
+                continue;
+            }
             check(parsed.records[i][c] == expected[i][c].text, "a CSV field differs from its cell");
         }
+        for (std::size_t c = expected[i].size(); c < fields; ++c)
+            check(parsed.records[i][c].empty(), "a padding field is not empty");
     }
 }
 

@@ -307,14 +307,24 @@ void checkDocument(const std::string& html, const Rows& expected) {
     }
 }
 
-void checkCsv(const std::string& csv, const Rows& expected) {
+// Every record is as wide as the result (`width`; 0 keeps the rows' own
+// lengths): short rows padded with empty fields, fillers past it left out.
+void checkCsv(const std::string& csv, const Rows& expected, std::size_t width) {
     const auto parsed = korvelin::fuzz::CsvReader::parse(csv);
     if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
     check(parsed.records.size() == expected.size(), "CSV has the wrong number of records");
     for (std::size_t r = 0; r < expected.size(); ++r) {
-        check(parsed.records[r].size() == expected[r].size(), "a CSV record has the wrong length");
-        for (std::size_t c = 0; c < expected[r].size(); ++c)
+        const std::size_t fields = width == 0 ? expected[r].size() : width;
+        check(parsed.records[r].size() == fields, "a CSV record has the wrong length");
+        for (std::size_t c = 0; c < expected[r].size(); ++c) {
+            if (c >= fields) {
+                check(expected[r][c].filler, "a cell past the result's width");
+                continue;
+            }
             check(parsed.records[r][c] == expected[r][c].text, "a CSV field differs from its cell");
+        }
+        for (std::size_t c = expected[r].size(); c < fields; ++c)
+            check(parsed.records[r][c].empty(), "a padding field is not empty");
     }
 }
 
@@ -404,7 +414,8 @@ void checkTexts(const korvelin::ListViewData& view1, const korvelin::ListViewDat
     } else {
         checkDocument(html, join.expected);
     }
-    checkCsv(csv.text(), join.expected);
+    checkCsv(csv.text(), join.expected,
+             korvelin::JoinEngine::width(view1, view2, join.choices));
 }
 
 constexpr std::array<korvelin::KeyJoinMode, 3> kModes = {

@@ -228,8 +228,11 @@ TEST_F(JoinFiles, WorkbookHoldsTheCsvsRowsAndReplacesItsFileWhole) {
         {},
         {"--side-by-side", "--common1", "1", "--common2", "2"},
         {"--match", "full", "--common1", "1", "--common2", "2"},
+        {"--match", "full", "--common1", "1", "--common2", "2", "--header1", "yes", "--header2",
+         "yes"},
     };
     for (const auto& join : joins) {
+        const bool header = join.size() > 6;
         std::vector<std::string> args = {file1, file2};
         args.insert(args.end(), join.begin(), join.end());
         SCOPED_TRACE(join.empty() ? "append" : join[0]);
@@ -242,7 +245,8 @@ TEST_F(JoinFiles, WorkbookHoldsTheCsvsRowsAndReplacesItsFileWhole) {
         EXPECT_EQ(r.out, "");
         if (korvelin::test::openpyxlMissing()) continue;
         const auto back =
-            korvelin::test::compareWorkbookWithCsv(dir.file("rows.xlsx"), dir.file("rows.csv"));
+            korvelin::test::compareWorkbookWithCsv(dir.file("rows.xlsx"), dir.file("rows.csv"),
+                                                   header);
         EXPECT_EQ(back.exitCode, 0) << back.output;
     }
 
@@ -252,6 +256,35 @@ TEST_F(JoinFiles, WorkbookHoldsTheCsvsRowsAndReplacesItsFileWhole) {
     const std::string out = dir.write("old.xlsx", "earlier workbook");
     expectError(run({long1, file2, "--format", "xlsx", "-o", out}), 1, "32,767");
     EXPECT_EQ(readFile(out), "earlier workbook");
+}
+
+TEST_F(JoinFiles, HeaderRowsAreChosenAndTheJoinSaysWhatItDid) {
+    const std::string people = html("people.htm",
+                                     "<table><thead><tr><th>No<th>Name</thead>"
+                                     "<tr><td>1<td>Ann<tr><td>2<td>Bo</table>");
+    const std::string orders = html("orders.htm",
+                                    "<table><tr><td>Order<td>No<tr><td>O1<td>2<tr><td>O2<td>7"
+                                    "</table>");
+    // The td row of orders.htm is data unless the user says otherwise.
+    CliRun r = run({people, orders, "--match", "full", "--common1", "No", "--common2", "2",
+                    "--format", "csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "No,Name,Column 1\r\n1,Ann,\r\n2,Bo,O1\r\nNo,,Order\r\n7,,O2\r\n");
+    EXPECT_EQ(r.err,
+              "korvelin-cli: 1 rows of file #1 matched, 1 did not; 2 rows of file #2 matched "
+              "nothing.\n");
+    r = run({people, orders, "--match", "full", "--common1", "No", "--common2", "No", "--header2",
+             "yes", "--format", "csv", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "No,Name,Order\r\n1,Ann,\r\n2,Bo,O1\r\n7,,O2\r\n");
+    EXPECT_EQ(r.err, "");
+    r = run({people, orders, "--header1", "no", "--header2", "yes", "--append-by", "names",
+             "--format", "csv", "--quiet"});
+    EXPECT_EQ(r.out, "Column 1,Column 2,Order,No\r\nNo,Name,,\r\n1,Ann,,\r\n2,Bo,,\r\n,,O1,2\r\n"
+                     ",,O2,7\r\n");
+    expectError(run({people, orders, "--header1", "maybe"}), 2, "--header1 is auto, yes or no");
+    expectError(run({people, orders, "--side-by-side", "--append-by", "names"}), 2,
+                "--append-by goes with --append");
 }
 
 TEST_F(JoinFiles, WorkbookIsNeverWrittenToATerminal) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "join/CsvWriter.h"
 #include "join/JoinedDocument.h"
+#include "join/KeyJoin.h"
 
 namespace korvelin {
 namespace {
@@ -95,6 +97,148 @@ TEST(JoinEngineSideBySide, PairsRowsByPositionNotByValue) {
     fillView(v2, 2, {{"k2", "Y"}, {"k1", "X"}});
     // Row 1 of each file is paired although "k1" sits in row 2 of file #2.
     EXPECT_EQ(bodyRows(join(v1, v2, sideBySide(0, 0))), (Rows{{"k1", "x", "Y"}, {"k2", "y", "X"}}));
+}
+
+
+// A view whose first `headerRows` rows name its columns, as the listing
+// leaves it for a table with a header.
+void fillHeaded(ListViewData& view, int headerRows, const Rows& rows) {
+    fillView(view, rows.empty() ? 0 : static_cast<int>(rows.front().size()), rows);
+    view.setHeaderRowCount(headerRows);
+}
+
+// The names of a document's header row; the document without its table head.
+std::vector<std::string> splitHead(std::string& document) {
+    std::vector<std::string> names;
+    const std::size_t start = document.find("<thead>\r\n");
+    if (start == std::string::npos) return names;
+    const std::size_t end = document.find("</thead>\r\n", start);
+    std::string head = document.substr(start, end - start);
+    for (std::size_t at = head.find("<th>"); at != std::string::npos; at = head.find("<th>", at)) {
+        const std::size_t close = head.find("</th>", at);
+        names.push_back(head.substr(at + 4, close - at - 4));
+        at = close;
+    }
+    document.erase(start, end + 10 - start);
+    return names;
+}
+
+std::string csvOf(const ListViewData& v1, const ListViewData& v2, const JoinChoices& choices) {
+    GuardedProcedure guard("csv test", nullptr);
+    CsvWriter csv;
+    JoinEngine::appendRows(v1, v2, choices, csv, guard);
+    EXPECT_EQ(guard.failures(), 0);
+    return csv.take();
+}
+
+// Header rows in every join and written form: one header row on top, names
+// unique, header rows never joined as data, CSV records of one length.
+TEST(JoinEngineHeaders, OneHeaderRowInEveryResult) {
+    const Rows customers = {{"Customer No", "Name"}, {"C1", "Ann"}, {"C2", "Bo"}, {"C3", "Cy"}};
+    const Rows orders = {{"Order", "Customer No"}, {"O1", "C3"}, {"O2", "C9"}, {"O3", "C3"}};
+    const Rows plain = {{"P1", "C1"}, {"P2", "C2"}};
+    struct Case {
+        const char* name;
+        int header1, header2;
+        bool plainSecond;
+        JoinChoices choices;
+        std::vector<std::string> names;
+        Rows rows;
+        std::string csv;
+    };
+    const JoinChoices byNames{JoinOption::Append, -1, -1, KeyJoinMode::Inner, true};
+    const std::vector<Case> cases = {
+        {"append: file #2's header row left out", 1, 1, false, kAppend,
+         {"Customer No", "Name"},
+         {{"C1", "Ann"}, {"C2", "Bo"}, {"C3", "Cy"}, {"O1", "C3"}, {"O2", "C9"}, {"O3", "C3"}},
+         "Customer No,Name\r\nC1,Ann\r\nC2,Bo\r\nC3,Cy\r\nO1,C3\r\nO2,C9\r\nO3,C3\r\n"},
+        {"append: only file #2 has one, and it heads the result", 0, 1, false, kAppend,
+         {"Order", "Customer No"},
+         {{"Customer No", "Name"}, {"C1", "Ann"}, {"C2", "Bo"}, {"C3", "Cy"}, {"O1", "C3"},
+          {"O2", "C9"}, {"O3", "C3"}},
+         ""},
+        {"append by names", 1, 1, false, byNames,
+         {"Customer No", "Name", "Order"},
+         {{"C1", "Ann", kFill}, {"C2", "Bo", kFill}, {"C3", "Cy", kFill},
+          {"C3", kFill, "O1"}, {"C9", kFill, "O2"}, {"C3", kFill, "O3"}},
+         "Customer No,Name,Order\r\nC1,Ann,\r\nC2,Bo,\r\nC3,Cy,\r\nC3,,O1\r\nC9,,O2\r\n"
+         "C3,,O3\r\n"},
+        {"side by side from the first data rows, file #2 running out", 1, 0, true,
+         sideBySide(0, 1),
+         {"Customer No", "Name", "Column 1"},
+         {{"C1", "Ann", "P1"}, {"C2", "Bo", "P2"}, {"C3", "Cy", kFill, kFill}},
+         "Customer No,Name,Column 1\r\nC1,Ann,P1\r\nC2,Bo,P2\r\nC3,Cy,\r\n"},
+        {"match: matching rows only", 1, 1, false,
+         {JoinOption::Match, 0, 1, KeyJoinMode::Inner},
+         {"Customer No", "Name", "Order"},
+         {{"C3", "Cy", "O1"}, {"C3", "Cy", "O3"}},
+         "Customer No,Name,Order\r\nC3,Cy,O1\r\nC3,Cy,O3\r\n"},
+        {"match: every row of file #1 names file #2's columns", 1, 1, false,
+         {JoinOption::Match, 0, 1, KeyJoinMode::Left},
+         {"Customer No", "Name", "Order"},
+         {{"C1", "Ann", kFill}, {"C2", "Bo", kFill}, {"C3", "Cy", "O1"}, {"C3", "Cy", "O3"}},
+         ""},
+        {"match: every row of both files, file #2's header never a row", 1, 1, false,
+         {JoinOption::Match, 0, 1, KeyJoinMode::Full},
+         {"Customer No", "Name", "Order"},
+         {{"C1", "Ann", kFill}, {"C2", "Bo", kFill}, {"C3", "Cy", "O1"}, {"C3", "Cy", "O3"},
+          {"C9", kFill, "O2"}},
+         "Customer No,Name,Order\r\nC1,Ann,\r\nC2,Bo,\r\nC3,Cy,O1\r\nC3,Cy,O3\r\nC9,,O2\r\n"},
+        {"a name met twice gets (2)", 1, 1, false, sideBySide(0, 0),
+         {"Customer No", "Name", "Customer No (2)"},
+         {{"C1", "Ann", "C3"}, {"C2", "Bo", "C9"}, {"C3", "Cy", "C3"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListViewData v1, v2;
+        fillHeaded(v1, c.header1, customers);
+        if (c.plainSecond) {
+            fillHeaded(v2, c.header2, plain);
+        } else {
+            fillHeaded(v2, c.header2, orders);
+        }
+        std::string document = join(v1, v2, c.choices);
+        EXPECT_EQ(document.find("<thead>"), document.rfind("<thead>"));
+        EXPECT_EQ(splitHead(document), c.names);
+        EXPECT_EQ(bodyRows(document), c.rows);
+        EXPECT_EQ(JoinEngine::columnNames(v1, v2, c.choices), c.names);
+        if (!c.csv.empty()) {
+            EXPECT_EQ(csvOf(v1, v2, c.choices), c.csv);
+        }
+    }
+}
+
+// Without header rows the document is as it always was, but a CSV record
+// past the end of file #2 has as many fields as the others.
+TEST(JoinEngineHeaders, NoHeaderRowsNoHeadAndCsvRecordsOfOneLength) {
+    ListViewData v1, v2;
+    fillView(v1, 2, {{"a1", "a2"}, {"b1", "b2"}});
+    fillView(v2, 3, {{"k", "x", "y"}});
+    const std::string document = join(v1, v2, sideBySide(0, 0));
+    EXPECT_EQ(document.find("<thead>"), std::string::npos);
+    EXPECT_EQ(bodyRows(document), (Rows{{"a1", "a2", "x", "y"}, {"b1", "b2", kFill, kFill, kFill}}));
+    EXPECT_EQ(csvOf(v1, v2, sideBySide(0, 0)), "a1,a2,x,y\r\nb1,b2,,\r\n");
+}
+
+TEST(JoinEngineHeaders, TheLineOnWhatTheJoinDid) {
+    ListViewData customers, orders, empty;
+    fillHeaded(customers, 1, {{"No", "Name"}, {"C1", "Ann"}, {"C2", "Bo"}, {"C3", "Cy"}});
+    fillHeaded(orders, 1, {{"Order", "No"}, {"O1", "C3"}, {"O2", "C9"}, {"O3", " C2\u00A0"}});
+    EXPECT_EQ(JoinEngine::summary(customers, orders, {JoinOption::Match, 0, 1, KeyJoinMode::Inner}),
+              "2 rows of file #1 matched, 1 did not; 1 rows of file #2 matched nothing.");
+    // Paired by position: C1/C3, C2/C9, C3/C2 all differ; white space alone does not.
+    EXPECT_EQ(JoinEngine::summary(customers, orders, sideBySide(0, 1)),
+              "In 3 of 3 row pairs the common columns differ: rows are paired by position. To "
+              "pair them by value, choose Match Rows By Common Column Values.");
+    ListViewData same;
+    fillHeaded(same, 0, {{"x", "C1"}, {"y", "C2 "}});
+    EXPECT_EQ(JoinEngine::summary(customers, same, sideBySide(0, 1)), "");
+    EXPECT_EQ(JoinEngine::summary(customers, empty, kAppend),
+              "HTML File #2 has no tables: the result holds file #1's rows only.");
+    EXPECT_EQ(JoinEngine::summary(empty, orders, kAppend),
+              "HTML File #1 has no tables: the result holds file #2's rows only.");
+    EXPECT_EQ(JoinEngine::summary(customers, orders, kAppend), "");
 }
 
 }  // namespace

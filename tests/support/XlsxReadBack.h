@@ -19,10 +19,14 @@ struct ScriptRun {
     std::string output;
 };
 
-inline ScriptRun compareWorkbookWithCsv(const std::string& workbook, const std::string& csv) {
+// With `header`, its first row must also be a header row: bold, frozen and
+// filtered.
+inline ScriptRun compareWorkbookWithCsv(const std::string& workbook, const std::string& csv,
+                                        bool header = false) {
     const std::string command =
         std::string(kPython) + " " KORVELIN_TEST_SUPPORT "/xlsx_matches_csv.py '" + workbook +
-        "' '" + csv + "' '" + std::string(XlsxWriter::kSheetName) + "' 2>&1";
+        "' '" + csv + "' '" + std::string(XlsxWriter::kSheetName) + "'" +
+        (header ? " header" : "") + " 2>&1";
     ScriptRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Reads a workbook back and compares it, cell for cell, with a CSV file.
 
-    xlsx_matches_csv.py WORKBOOK CSV SHEET
+    xlsx_matches_csv.py WORKBOOK CSV SHEET [header]
 
 Exit 0 when the workbook has exactly one sheet named SHEET, every non-empty
 cell is a text cell, and the cells equal the CSV fields (an empty field and an
 empty cell are the same; rows compare without their trailing empty cells).
+With "header", the first row must also be bold, frozen above the rest, and
+carry the sheet's filter over every row and column.
 Exit 1 with the differences on standard output otherwise; exit 3 when openpyxl
 is missing, so the caller can skip rather than fail.
 """
@@ -65,6 +67,16 @@ def main():
 
     with open(csv_path, newline="", encoding="utf-8") as f:
         expected = [trimmed(row) for row in csv.reader(f)]
+
+    if len(sys.argv) > 4 and sys.argv[4] == "header":
+        if sheet.freeze_panes != "A2":
+            problems.append(f"panes frozen at {sheet.freeze_panes!r}, expected 'A2'")
+        for c, cell in enumerate(next(sheet.iter_rows(max_row=1)), start=1):
+            if cell.value is not None and not cell.font.b:
+                problems.append(f"header cell {c} is not bold")
+        wanted = f"A1:{openpyxl.utils.get_column_letter(len(expected[0]))}{len(expected)}"
+        if sheet.auto_filter.ref != wanted:
+            problems.append(f"filter over {sheet.auto_filter.ref!r}, expected {wanted!r}")
 
     # Rows of nothing but empty cells leave no trace in a sheet's last rows.
     while got and not got[-1]:

@@ -329,3 +329,55 @@ TEST(TableWalkBrowser, MatchesTheBrowserOnMalformedAndRealWorldPages) {
         }
     }
 }
+
+namespace korvelin {
+namespace {
+
+// Which rows head a table: the counts the reader stores, table by table.
+TEST(TableWalkHeaderRows, ALeadingTheadOrAFirstRowOfThCellsOnly) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::vector<int> headerRows;  // by stored table, in order
+    };
+    const std::vector<Case> cases = {
+        {"th cells only", "<table><tr><th>a<th>b<tr><td>1<td>2</table>", {1}},
+        {"td cells are data", "<table><tr><td>a<td>b<tr><td>1<td>2</table>", {0}},
+        {"th and td mixed", "<table><tr><th>a<td>b<tr><td>1<td>2</table>", {0}},
+        {"a th row further down", "<table><tr><td>1<tr><th>h</table>", {0}},
+        {"every row of a thead, td cells too",
+         "<table><thead><tr><th colspan=2>Q1<tr><td>Jan<td>Feb</thead><tr><td>1<td>2</table>",
+         {2}},
+        {"a thead after a body row",
+         "<table><tr><td>1<td>2</tr><thead><tr><th>a<th>b</thead></table>", {0}},
+        {"an empty thead leaves it to the first row",
+         "<table><thead></thead><tr><th>a<tr><td>1</table>", {1}},
+        {"only the first thead",
+         "<table><thead><tr><th>a</thead><thead><tr><th>b</thead><tr><td>1</table>", {1}},
+        {"a nested table's th row heads it, not the outer table",
+         "<table><tr><td>x<table><tr><th>n<tr><td>m</table></table>", {0, 1}},
+        {"a nested table inside the head ends the outer table's header rows",
+         "<table><thead><tr><th>a<table><tr><td>n</table><tr><th>b</thead>"
+         "<tr><td>1</table>",
+         {1, 0}},
+        {"a nested table's row first in the outer table",
+         "<table><caption><table><tr><th>n</table></caption><tr><th>h<tr><td>d</table>",
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto walk = TableWalk::collect(*HtmlDocument::fromBytes(c.html));
+        ASSERT_TRUE(walk.ok()) << walk.error();
+        std::vector<int> counts;
+        for (const auto& table : walk.value().tables()) counts.push_back(table.headerRows);
+        EXPECT_EQ(counts, c.headerRows);
+        // The store keeps the count beside the cells, which stay as they are.
+        const RowStore store = storeOf(c.html);
+        for (std::size_t t = 0; t < counts.size(); ++t) {
+            EXPECT_EQ(store.mDicColumns1.headerRows(walk.value().tables()[t].number), counts[t]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvelin

@@ -99,10 +99,12 @@ private slots:
         const int columns1 = form2.ListView1->model()->columnCount();
         QVERIFY(rows1 > 5);
         QCOMPARE(form2.Combo3->count(), columns1);
-        QCOMPARE(form2.Combo3->itemText(0), QStringLiteral("Column 1"));
+        // The samples' title rows are th cells: they name the columns.
+        QVERIFY(form2.Check1->isChecked() && form2.Check2->isChecked());
+        QCOMPARE(form2.Combo3->itemText(0), QStringLiteral("Column 1 \u00B7 Staff ID"));
         QCOMPARE(form2.Combo3->currentIndex(), -1);
         QCOMPARE(form2.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
-                 QStringLiteral("Column 1"));
+                 QStringLiteral("Column 1 \u00B7 Staff ID"));
         QVERIFY(form2.Option1->isChecked());
         // Append needs no common column: greyed from the start.
         QVERIFY(!form2.Combo3->isEnabled() && !form2.Combo4->isEnabled());
@@ -200,6 +202,81 @@ private slots:
         } else {
             QVERIFY(test::readFile(temp_->file("matched.xlsx")).starts_with("PK"));
         }
+        QVERIFY(reports_.empty());
+    }
+
+    // A customer list and an order list, each with a header row, the orders
+    // in another order: every match mode gives one header row, in the
+    // preview, the HTML, the CSV and the workbook.
+    void headerRowsAreJoinedAsTables() {
+        const std::string customers = folder_->write(
+            "customers.htm",
+            "<table><thead><tr><th>Customer No</th><th>Name</th></tr></thead>"
+            "<tr><td>C1</td><td>Ann</td></tr><tr><td>C2</td><td>Bo</td></tr>"
+            "<tr><td>C3</td><td>Cy</td></tr></table>");
+        const std::string orders = folder_->write(
+            "orders.htm",
+            "<table><tr><th>Order</th><th>Customer No</th></tr>"
+            "<tr><td>O1</td><td>C3</td></tr><tr><td>O2</td><td>C9</td></tr>"
+            "<tr><td>O3</td><td>C1</td></tr></table>");
+        next(customers, orders);
+        Form2& form2 = wizard_->form2();
+        QVERIFY(form2.Check1->isChecked() && form2.Check2->isChecked());
+        QCOMPARE(form2.Combo4->itemText(1), QStringLiteral("Column 2 \u00B7 Customer No"));
+        QCOMPARE(form2.ListView2->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 QStringLiteral("Column 2 \u00B7 Customer No"));
+        QVERIFY(form2.ListView2->columnWidth(1) > form2.ListView2->columnWidth(0));
+
+        QTest::mouseClick(form2.Option3, Qt::LeftButton, {}, QPoint(5, 5));
+        const std::string head =
+            "<thead>\r\n<tr>\r\n<th>Customer No</th>\r\n<th>Name</th>\r\n<th>Order</th>\r\n"
+            "</tr>\r\n</thead>\r\n";
+        const std::string rows[3] = {
+            row({"C1", "Ann", "O3"}) + row({"C3", "Cy", "O1"}),
+            row({"C1", "Ann", "O3"}) + row({"C2", "Bo", "&nbsp;"}) + row({"C3", "Cy", "O1"}),
+            row({"C1", "Ann", "O3"}) + row({"C2", "Bo", "&nbsp;"}) + row({"C3", "Cy", "O1"}) +
+                row({"C9", "&nbsp;", "O2"})};
+        for (int keep = 0; keep < 3; ++keep) {
+            if (keep > 0) click("PushButton8", &wizard_->form3());
+            form2.Combo5->setCurrentIndex(keep);
+            form2.Combo3->setCurrentIndex(0);
+            form2.Combo4->setCurrentIndex(1);
+            startJoining();
+            QCOMPARE(wizard_->form3().text2(), document(head + rows[keep]));
+            QCOMPARE(wizard_->form3().Label1->text(),
+                     QStringLiteral("2 rows of file #1 matched, 1 did not; 1 rows of file #2 "
+                                    "matched nothing."));
+        }
+        const QString shown = pageText(wizard_->form3());
+        QCOMPARE(shown.count(QStringLiteral("Customer No")), 1);
+        QVERIFY(!shown.contains(QStringLiteral("Order\tCustomer No")));
+
+        // Saved as CSV and as a workbook, through the save filter.
+        CommonDialog::queueAnswer(QString::fromStdString(temp_->file("joined")), 3);
+        click("PushButton6", &wizard_->form3());
+        const std::string csv = test::readFile(temp_->file("joined.csv"));
+        QCOMPARE(csv, std::string("Customer No,Name,Order\r\nC1,Ann,O3\r\nC2,Bo,\r\nC3,Cy,O1\r\n"
+                                  "C9,,O2\r\n"));
+        CommonDialog::queueAnswer(QString::fromStdString(temp_->file("joined")), 2);
+        click("PushButton6", &wizard_->form3());
+        if (!test::openpyxlMissing()) {
+            const auto back = test::compareWorkbookWithCsv(temp_->file("joined.xlsx"),
+                                                           temp_->file("joined.csv"), true);
+            QVERIFY2(back.exitCode == 0, back.output.c_str());
+        }
+
+        // Unticked, file #2's first row is data again and its columns lose
+        // their names; the chosen common column stays chosen.
+        click("PushButton8", &wizard_->form3());
+        QTest::mouseClick(form2.Check2, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!form2.Check2->isChecked());
+        QCOMPARE(form2.Combo4->itemText(1), QStringLiteral("Column 2"));
+        QCOMPARE(form2.Combo4->currentIndex(), 1);
+        form2.Option2->click();
+        startJoining();
+        QVERIFY(wizard_->form3().text2().find("<td>Order</td>") != std::string::npos);
+        QVERIFY(wizard_->form3().Label1->text().startsWith(QStringLiteral("In 3 of 3 row pairs")));
         QVERIFY(reports_.empty());
     }
 
