@@ -35,16 +35,9 @@ bool StartJoiningAction::prepareMatch(const ListViewData& view1, const ListViewD
     return false;
 }
 
-StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
-                                                    const ListViewData& view2,
-                                                    const JoinChoices& choices, Host& host,
-                                                    const FileAccess& files) {
-    GuardedProcedure g(std::string(kLocationTag),
-                       [&host](const std::string& description, const std::string& tag, int step) {
-                           host.showErrorReport(description, tag, step);
-                       });
+std::optional<StartJoiningAction::Outcome> StartJoiningAction::checkCommonColumns(
+    const JoinChoices& choices, Host& host, GuardedProcedure& g) {
     const std::string title(kMessageTitle);
-
     // Both joins by common column need both columns chosen.
     if (g.when(100, [&] { return choices.option != JoinOption::Append; })) {
         if (g.when(102, [&] { return choices.common1 < 0; })) {
@@ -59,6 +52,18 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
             return Outcome::MissingCommon2;
         }
     }
+    return std::nullopt;
+}
+
+StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
+                                                    const ListViewData& view2,
+                                                    const JoinChoices& choices, Host& host,
+                                                    const FileAccess& files) {
+    GuardedProcedure g(std::string(kLocationTag),
+                       [&host](const std::string& description, const std::string& tag, int step) {
+                           host.showErrorReport(description, tag, step);
+                       });
+    if (const auto missing = checkCommonColumns(choices, host, g)) return *missing;
 
     // The match's index of keys is built once here and serves both the size
     // check and the writing of its rows.

@@ -66,6 +66,10 @@ public:
                        const JoinChoices& choices, Host& host, const FileAccess& files);
 
 private:
+    // The message for a missing common column, file #1 first; nothing when
+    // the join may go on.
+    static std::optional<Outcome> checkCommonColumns(const JoinChoices& choices, Host& host,
+                                                     GuardedProcedure& g);
     // Builds the match's index and sizes it; false after the warning of a
     // refused match.
     static bool prepareMatch(const ListViewData& view1, const ListViewData& view2,

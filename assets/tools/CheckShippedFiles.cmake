@@ -199,15 +199,15 @@ function(check_utf8 path)
 endfunction()
 
 # Splits a page into its tables; for each table, the rows, and for each row,
-# the texts of its td cells. Results: <prefix>_TABLES (count),
+# the texts of its cells (th cells name the columns in a title row). Results: <prefix>_TABLES (count),
 # <prefix>_<t>_ROWS (count), <prefix>_<t>_<r> (list of cell texts).
 function(parse_tables path prefix)
   file(READ ${path} text)
   string(TOLOWER "${text}" lower)
-  foreach(tag "<th" "<thead" "<tbody" "<tfoot")
+  foreach(tag "<thead" "<tbody" "<tfoot")
     string(FIND "${lower}" "${tag}" at)
     if(NOT at EQUAL -1)
-      message(SEND_ERROR "${path}: uses ${tag}>; the samples keep to table, tr and td")
+      message(SEND_ERROR "${path}: uses ${tag}>; the samples keep to table, tr, th and td")
     endif()
   endforeach()
   set(t 0)
@@ -249,9 +249,10 @@ function(parse_tables path prefix)
       if(row MATCHES "[&;]")
         message(SEND_ERROR "${path}: table ${t} row ${r} holds & or ;")
       endif()
-      # Cell texts: what lies between <td ...> and </td>.
-      string(REGEX MATCHALL "<td[^>]*>[^<]*</td>" cells "${row}")
-      string(REGEX MATCHALL "<td" opened "${row}")
+      # Cell texts: what lies between <td ...> and </td>, or <th ...> and
+      # </th> in a title row.
+      string(REGEX MATCHALL "<t[dh]( [^>]*)?>[^<]*</t[dh]>" cells "${row}")
+      string(REGEX MATCHALL "<t[dh][ >]" opened "${row}")
       list(LENGTH cells n_cells)
       list(LENGTH opened n_opened)
       if(NOT n_cells EQUAL n_opened)
@@ -259,7 +260,7 @@ function(parse_tables path prefix)
       endif()
       set(texts "")
       foreach(cell IN LISTS cells)
-        string(REGEX REPLACE "^<td[^>]*>([^<]*)</td>$" "\\1" cell_text "${cell}")
+        string(REGEX REPLACE "^<t[dh][^>]*>([^<]*)</t[dh]>$" "\\1" cell_text "${cell}")
         list(APPEND texts "${cell_text}")
       endforeach()
       set(${prefix}_${t}_${r} "${texts}" PARENT_SCOPE)
