@@ -24,14 +24,19 @@ PreviewExcerpt PreviewExcerpt::of(std::string_view document, std::size_t maxRows
     // Cell text has "<" written as an entity, so a row end found here is
     // always one of the document's own.
     constexpr std::string_view kRowEnd = ResultDocument::kRowEnd;
-    const std::size_t rowsStart = document.find("<tr");
+    // The header row is always shown and counts as no row of the result.
+    std::size_t bodyStart = 0;
+    if (const std::size_t headEnd = document.find(ResultDocument::kHeaderEnd);
+        headEnd != std::string_view::npos)
+        bodyStart = headEnd + ResultDocument::kHeaderEnd.size();
+    const std::size_t rowsStart = document.find("<tr", bodyStart);
     PreviewExcerpt excerpt;
     if (rowsStart == std::string_view::npos) {
         excerpt.html = document;
         return excerpt;
     }
     std::size_t cut = rowsStart;  // just past the last row that is shown
-    for (std::size_t at = document.find(kRowEnd); at != std::string_view::npos;
+    for (std::size_t at = document.find(kRowEnd, bodyStart); at != std::string_view::npos;
          at = document.find(kRowEnd, at + kRowEnd.size())) {
         ++excerpt.totalRows;
         const std::size_t rowEnd = at + kRowEnd.size();

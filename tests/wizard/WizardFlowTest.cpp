@@ -591,8 +591,9 @@ private slots:
             rows[0] += "<tr><td>" + std::to_string(i) + "</td></tr>";
             rows[1] += "<tr><td>" + std::to_string(10000 + i) + "</td></tr>";
         }
-        openPreviewOf(folder_->write("big1.htm", "<table>" + rows[0] + "</table>"),
-                      folder_->write("big2.htm", "<table>" + rows[1] + "</table>"));
+        // Header rows head the excerpt and are no rows of the count.
+        openPreviewOf(folder_->write("big1.htm", "<table><tr><th>n</th>" + rows[0] + "</table>"),
+                      folder_->write("big2.htm", "<table><tr><th>n</th>" + rows[1] + "</table>"));
         Form3& form3 = wizard_->form3();
         QCOMPARE(form3.previewTotalRows(), std::size_t{3000});
         QCOMPARE(form3.previewShownRows(), std::size_t{1000});
