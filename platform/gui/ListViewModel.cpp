@@ -1,6 +1,7 @@
 #include "platform/gui/ListViewModel.h"
 
-#include <QFont>
+#include <QBrush>
+#include <QColor>
 
 namespace korvelin {
 
@@ -30,12 +31,10 @@ int ListViewModel::columnCount(const QModelIndex& parent) const {
 QVariant ListViewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (index.row() >= data_.itemCount() || index.column() >= data_.columnHeaderCount()) return {};
-    // The rows that name the columns stand out from the data they head.
-    if (role == Qt::FontRole && index.row() < data_.headerRowCount()) {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
+    // The rows that name the columns stand out from the data they head, on
+    // a tint of their own whatever the view's font.
+    if (role == Qt::BackgroundRole && index.row() < data_.headerRowCount())
+        return QBrush(QColor(0xDD, 0xE6, 0xF0));
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return toQString(data_.cell(index.row() + 1, index.column() + 1));
 }
