@@ -251,6 +251,49 @@ void checkCsv(const korvelin::ListViewData& view1, const korvelin::ListViewData&
     }
 }
 
+// A join of views whose first rows name their columns: one header row of
+// unique names as wide as the result, a document of the size foretold, and
+// CSV records of one length, the names first.
+void checkHeaded(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
+                 const korvelin::JoinChoices& choices) {
+    korvelin::GuardedProcedure guard("fuzz", nullptr);
+    const std::string text = korvelin::JoinEngine::document(view1, view2, choices, guard);
+    check(guard.failures() == 0, "a step of a join with header rows failed");
+    check(text.size() == korvelin::JoinEngine::documentSize(view1, view2, choices),
+          "documentSize differs from the size of a document with header rows");
+    const bool headed = view1.headerRowCount() > 0 || view2.headerRowCount() > 0;
+    check(headed == (text.find("<thead>") != std::string::npos), "a header row where none is due");
+    const std::vector<std::string> names =
+        korvelin::JoinEngine::columnNames(view1, view2, choices);
+    const std::size_t width = korvelin::JoinEngine::width(view1, view2, choices);
+    if (headed) {
+        check(names.size() == width, "the names are not as many as the result's columns");
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        check(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(),
+              "a column name is not unique");
+    }
+    korvelin::CsvWriter csv;
+    korvelin::JoinEngine::appendRows(view1, view2, choices, csv, guard);
+    const auto parsed = korvelin::fuzz::CsvReader::parse(csv.text());
+    if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
+    if (headed && !names.empty()) {
+        check(!parsed.records.empty() && parsed.records.front() == names,
+              "the CSV does not start with the names");
+    }
+    if (width > 0) {
+        for (const auto& record : parsed.records)
+            check(record.size() == width, "a CSV record of a headed join has the wrong length");
+    }
+    if (choices.option == korvelin::JoinOption::Append) {
+        const auto rows = [](const korvelin::ListViewData& v) {
+            return static_cast<std::size_t>(v.dataRowCount());
+        };
+        check(parsed.records.size() == rows(view1) + rows(view2) + (headed ? 1 : 0),
+              "an append with header rows has the wrong number of records");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -300,5 +343,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Rows pairedRows = expectSideBySide(listed1, listed2, paired.common2 + 1);
     checkDocument(view1, view2, paired, pairedRows);
     checkCsv(view1, view2, paired, pairedRows);
+
+    korvelin::ColumnListing::setHeaderRows(view1, in.ConsumeIntegralInRange(0, 3));
+    korvelin::ColumnListing::setHeaderRows(view2, in.ConsumeIntegralInRange(0, 3));
+    korvelin::JoinChoices byNames = append;
+    byNames.appendByNames = true;
+    korvelin::JoinChoices match = paired;
+    match.option = korvelin::JoinOption::Match;
+    match.keep = static_cast<korvelin::KeyJoinMode>(in.ConsumeIntegralInRange(0, 2));
+    for (const korvelin::JoinChoices& choices : {append, byNames, paired})
+        checkHeaded(view1, view2, choices);
+    // A match past the cell limit is refused, which its own checks cover.
+    if (korvelin::JoinEngine::prepareMatch(view1, view2, match).ok())
+        checkHeaded(view1, view2, match);
     return 0;
 }
