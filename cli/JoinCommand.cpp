@@ -68,11 +68,14 @@ constexpr const char* kUsage =
     "                          with --append, put table 2's columns under table 1's\n"
     "                          by position (default) or under the column of the same\n"
     "                          name, table 2's other columns at the right\n"
-    "  --format html|csv|xlsx  an HTML document (default), RFC 4180 CSV, or an Excel\n"
+    "  --format html|csv|xlsx  an HTML document (default), RFC 4180 CSV (cells exactly\n"
+    "                          as they read: a text such as \"=1+1\" stays as it is, which a\n"
+    "                          spreadsheet opening the CSV may take for a formula), or an Excel\n"
     "                          workbook of one sheet of text cells (needs -o, and\n"
     "                          is never written to a terminal)\n"
     "  -o OUT                  write to OUT, replacing it only once the output is\n"
-    "                          complete; the default is standard output. A device, a\n"
+    "                          complete; the default, and \"-o -\", is standard output.\n"
+    "                          A file nobody may write is not replaced. A device, a\n"
     "                          pipe, /dev/stdout or /dev/fd/N, and a file with other\n"
     "                          hard links are written into in place, once the output\n"
     "                          is complete (a failure there can leave such a file\n"
@@ -106,6 +109,7 @@ struct Request {
     std::optional<bool> appendByNames;
     Format format = Format::Html;
     std::optional<std::string> output;
+    bool toStandardOutput = false;  // -o -
     bool quiet = false;
     bool help = false;
 };
@@ -163,6 +167,9 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
         return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
                      " (see korvelin-cli join --help)"};
     }
+    if ((request.common[0] || request.common[1]) && !request.match && !request.sideBySide)
+        return Error{std::string(request.common[0] ? "--common1" : "--common2") +
+                     " goes with --side-by-side or --match; appending takes no common column"};
     if (request.appendByNames && (request.match || request.sideBySide))
         return Error{std::string("--append-by goes with --append, not with ") +
                      (request.match ? "--match" : "--side-by-side")};
@@ -171,6 +178,7 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
     // A workbook is binary: on a terminal it is noise that can upset the
     // terminal, and it is refused before either file is read.
     if (request.format == Format::Xlsx) {
+        if (request.toStandardOutput) request.output = "/dev/stdout";
         if (!request.output)
             return Error{"--format xlsx writes a workbook file: name it with -o OUT.xlsx"};
         if (isTerminal(*request.output))
@@ -223,7 +231,13 @@ Status setOption(Request& request, const std::string& arg, const std::string& va
         request.format = format.value();
     } else {
         if (value.empty()) return Error{arg + " needs a file name"};
-        request.output = value;
+        // "-" is standard output, as in other tools; "./-" names a file "-".
+        if (value == "-") {
+            request.toStandardOutput = true;
+            request.output.reset();
+        } else {
+            request.output = value;
+        }
     }
     return {};
 }
@@ -233,6 +247,7 @@ Result<Request> parse(int argc, char** argv) {
     std::vector<std::string> files;
     bool append = false;
     bool optionsEnded = false;
+    std::vector<std::string> seen;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -259,6 +274,14 @@ Result<Request> parse(int argc, char** argv) {
             return {};
         };
 
+        // An option given twice is refused rather than one of them silently
+        // losing; "-o" and "--output" are one option.
+        const std::string name = arg == "--output" ? "-o" : arg == "-q" ? "--quiet" : arg;
+        if (name != "-h" && name != "--help") {
+            if (std::find(seen.begin(), seen.end(), name) != seen.end())
+                return Error{"option " + arg + " is given more than once"};
+            seen.push_back(name);
+        }
         if (arg == "-h" || arg == "--help") {
             request.help = true;
         } else if (arg == "--quiet" || arg == "-q") {

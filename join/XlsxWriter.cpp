@@ -46,19 +46,40 @@ bool opensEscapeAt(std::string_view text, std::size_t at) {
     return next == '_' || next < 0x20;
 }
 
+// The noncharacter U+FFFE or U+FFFF at `at` (UTF-8 EF BF BE or EF BF BF):
+// XML forbids both, and a sheet holding one raw is no XML at all, so that
+// the whole workbook fails to open.
+std::string_view nonCharacterAt(std::string_view text, std::size_t at) {
+    if (at + 3 > text.size() || text[at] != '\xEF' || text[at + 1] != '\xBF') return {};
+    if (text[at + 2] == '\xBE') return "_xFFFE_";
+    if (text[at + 2] == '\xBF') return "_xFFFF_";
+    return {};
+}
+
 // The cell text as the workbook must hold it. The library writes control
 // characters as "_xHHHH_" but leaves a literal "_x0041_" alone, which would
 // then open as "A", and so would "_x0041" before a control character; the
-// underscore is written as "_x005F_" so the text reads back as it was.
+// underscore is written as "_x005F_" so the text reads back as it was. The
+// noncharacters XML forbids, which the library passes through, are escaped
+// the same way.
 void escapeInto(std::string& out, std::string_view text) {
     out.clear();
     std::size_t plain = 0;
-    for (std::size_t at = text.find("_x"); at != std::string_view::npos;
-         at = text.find("_x", at + 1)) {
-        if (!opensEscapeAt(text, at)) continue;
+    for (std::size_t at = text.find_first_of("_\xEF"); at != std::string_view::npos;
+         at = text.find_first_of("_\xEF", at + 1)) {
+        if (text[at] == '_') {
+            if (!opensEscapeAt(text, at)) continue;
+            out.append(text.substr(plain, at - plain));
+            out.append("_x005F");
+            plain = at;
+            continue;
+        }
+        const std::string_view escape = nonCharacterAt(text, at);
+        if (escape.empty()) continue;
         out.append(text.substr(plain, at - plain));
-        out.append("_x005F");
-        plain = at;
+        out.append(escape);
+        plain = at + 3;
+        at += 2;
     }
     out.append(text.substr(plain));
 }

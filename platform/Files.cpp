@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <random>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -147,31 +149,86 @@ Status writeToDescriptor(int fd, std::string_view text, const std::string& path)
     return {};
 }
 
+// A short hidden name that is not yet in the folder: it fits wherever the
+// final name fits, however long that is.
+std::string temporaryName() {
+    static std::atomic<std::uint64_t> counter{0};
+    static const std::uint64_t seed = std::random_device{}() ^ static_cast<std::uint64_t>(::getpid());
+    std::uint64_t bits = seed * 0x9E3779B97F4A7C15ULL + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ULL;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".k";
+    for (int i = 0; i < 10; ++i, bits /= 36) name += kLetters[bits % 36];
+    return name;
+}
+
+// A new file in `dir`: unnamed where the file system allows it, so that an
+// interrupted write (Ctrl-C, SIGTERM, a crash) leaves nothing behind;
+// otherwise under a fresh hidden name, returned in `name`.
+int createTemporary(int dir, std::string& name) {
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        name = temporaryName();
+        const int fd = ::openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Gives the unnamed file `fd` the hidden name `name` in `dir`.
+bool nameTemporary(int fd, int dir, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        name = temporaryName();
+        if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    // The name is someone else's file, or none: nothing of ours to remove.
+    const int error = errno;
+    name.clear();
+    errno = error;
+    return false;
+}
+
 // Fills a new file beside `real` through `fill`, flushes it to disk and
 // renames it over `real`; on any failure the temporary file is removed and
-// the old file stays as it was.
+// the old file stays as it was. The file has a name only from just before
+// the rename, where the system allows, and names are taken relative to the
+// folder, so a target name or path at the system's limits still works.
 Status replaceFile(const std::string& real, const std::string& path,
                    const std::function<Status(int fd, const std::string& temporary)>& fill,
                    bool targetExists, const struct stat& target) {
-    std::string temp = folderOf(real) + "/." + std::string(baseName(real)) + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return Error{Files::describe(errno, path)};
-    temp.assign(name.data());
+    const std::string folder = folderOf(real);
+    const std::string base(baseName(real));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return Error{Files::describe(errno, path)};
+    std::string temp;
+    const int fd = createTemporary(dir, temp);
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dir);
+        return Error{Files::describe(error, path)};
+    }
+    const bool unnamed = temp.empty();
 
-    auto fail = [&](int error) -> Status {
-        ::close(fd);
-        ::unlink(temp.c_str());
+    auto fail = [&](int error, bool open) -> Status {
+        if (open) ::close(fd);
+        if (!temp.empty()) ::unlinkat(dir, temp.c_str(), 0);
+        ::close(dir);
         return Error{Files::describe(error, path)};
     };
-    if (Status filled = fill(fd, temp); !filled) {
+    const std::string fillPath =
+        unnamed ? "/proc/self/fd/" + std::to_string(fd) : folder + "/" + temp;
+    if (Status filled = fill(fd, fillPath); !filled) {
         ::close(fd);
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlinkat(dir, temp.c_str(), 0);
+        ::close(dir);
         return filled;
     }
     // The flush covers the file, whichever descriptor its content came through.
-    if (::fsync(fd) != 0) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno, true);
     mode_t mode = 0;
     if (targetExists) {
         mode = target.st_mode & 07777;
@@ -180,17 +237,11 @@ Status replaceFile(const std::string& real, const std::string& path,
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Error{Files::describe(error, path)};
-    }
-    if (::rename(temp.c_str(), real.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Error{Files::describe(error, path)};
-    }
+    if (::fchmod(fd, mode) != 0) return fail(errno, true);
+    if (unnamed && !nameTemporary(fd, dir, temp)) return fail(errno, true);
+    if (::close(fd) != 0) return fail(errno, false);
+    if (::renameat(dir, temp.c_str(), dir, base.c_str()) != 0) return fail(errno, false);
+    ::close(dir);
     return {};
 }
 
@@ -222,6 +273,12 @@ Status replaceTarget(const std::string& path,
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     if (targetExists && S_ISDIR(target.st_mode)) return Error{Files::describe(EISDIR, path)};
     if (path.empty() || path.back() == '/') return Error{Files::describe(EISDIR, path)};
+    // A file nobody may write is kept, as editors keep it, even for root,
+    // who could rename a new one over it.
+    if (targetExists && S_ISREG(target.st_mode)) {
+        if ((target.st_mode & 0222) == 0) return Error{"The file is read-only: " + path};
+        if (::access(path.c_str(), W_OK) != 0) return Error{Files::describe(errno, path)};
+    }
     // An open descriptor's link, a device or FIFO ("/dev/null", a pipe to
     // another program) and a file with other hard links are written into:
     // renaming a new file over the name would lose what the other names see.
@@ -358,7 +415,14 @@ Result<std::string> Files::readAll(const std::string& path, std::size_t maxBytes
         if (n == 0) break;
         content.append(buffer, std::min(static_cast<std::size_t>(n), maxBytes - content.size()));
     }
+    // A file written to while it was read gives a mix of old and new bytes:
+    // part of a table that looks whole. It is refused rather than read.
+    struct stat after {};
+    const bool changed = ::fstat(fd, &after) != 0 || after.st_size != st.st_size ||
+                         after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+                         after.st_mtim.tv_nsec != st.st_mtim.tv_nsec;
     ::close(fd);
+    if (changed) return Error{"The file changed while it was read: " + path};
     return content;
 }
 

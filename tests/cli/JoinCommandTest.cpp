@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,17 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     expectError(run({file, file, "--side-by-side", "--match=full"}), 2, "exclude");
     expectError(run({file, file, "--match", "outer"}), 2, "outer");
     expectError(run({file, file, "--table1"}), 2, "--table1");
+    // Options that do not apply, or come twice, are refused, not ignored.
+    expectError(run({file, file, "--common1", "1"}), 2, "--common1 goes with --side-by-side");
+    expectError(run({file, file, "--append", "--common2", "1"}), 2, "--common2 goes with");
+    expectError(run({file, file, "--table1", "1", "--table1", "1"}), 2, "more than once");
+    expectError(run({file, file, "-o", "a.htm", "--output=b.htm"}), 2, "more than once");
+    expectError(run({file, file, "--quiet", "-q"}), 2, "more than once");
+    // "-o -" is standard output, not a file named "-".
+    const CliRun dash = run({file, file, "-o", "-", "--format", "csv"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, "x\r\nx\r\n");
+    EXPECT_FALSE(std::filesystem::exists("-"));
     // One-cell rows and a last row of 20,000 cells: its listing would hold
     // 400 million texts.
     std::string wide = "<table>";

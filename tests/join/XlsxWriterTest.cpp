@@ -54,7 +54,9 @@ TEST(XlsxWriter, WorkbookHoldsTheSameCellsAsTheCsv) {
               {"r5", "k4", "+44 20"},
               // The library's escape of a control character starts with "_",
               // which would close the "_xHHHH" before it into an escape.
-              {"r6", "k2", "_x0041\x01, _x005F\r and _x0041\t before control characters"}});
+              {"r6", "k2", "_x0041\x01, _x005F\r and _x0041\t before control characters"},
+              // Noncharacters XML forbids: raw, they make the sheet no XML at all.
+              {"r7", "k2", "\xEF\xBF\xBF and \xEF\xBF\xBE, _x\xEF\xBF\xBF_"}});
 
     auto join = KeyJoin::prepare(view1, 1, view2, 2);
     ASSERT_TRUE(join.ok());

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Files.h"
@@ -182,4 +184,21 @@ TEST(FilesReadAll, ReadsBytesAndRefusesWhatIsNotAFile) {
     auto missing = Files::readAll(dir.file("missing"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "No such file or directory: " + dir.file("missing"));
+
+    // A file that another program appends to while it is read is refused,
+    // not read as far as it happened to reach.
+    const std::string growing = dir.write("growing.htm", std::string(8 << 20, 'g'));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const int fd = ::open(growing.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        while (!stop && fd >= 0) {
+            if (::write(fd, "<tr><td>x</td></tr>", 19) != 19) break;
+        }
+        if (fd >= 0) ::close(fd);
+    });
+    auto changed = Files::readAll(growing, std::size_t{64} << 20);
+    stop = true;
+    writer.join();
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(changed.error(), "The file changed while it was read: " + growing);
 }

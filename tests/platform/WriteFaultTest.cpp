@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 namespace {
 
 using korvelin::Files;
+using korvelin::Status;
 using korvelin::TempFolder;
 using korvelin::test::readFile;
 using korvelin::test::ScopedEnv;
@@ -170,6 +172,50 @@ TEST(WriteFaultUnwritable, SavingThroughASymlinkReplacesItsFile) {
     EXPECT_EQ(readFile(real), "new");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"link.htm", "real.htm"}));
+}
+
+TEST(WriteFaultUnwritable, AFileNobodyMayWriteIsKeptEvenByRoot) {
+    TempDir dir;
+    const std::string kept = dir.write("kept.htm", "old content");
+    ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+    const auto written = Files::replaceAtomically(kept, "new content");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "The file is read-only: " + kept);
+    EXPECT_EQ(readFile(kept), "old content");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.htm"});
+}
+
+// The new file has no name while it is written, so an interrupted save
+// leaves nothing, and its hidden name at the end is short: a target name or
+// path at the system's limits is saved like any other.
+TEST(WriteFaultNames, NoTemporaryNameWhileWritingAndNamesAtTheLimits) {
+    TempDir dir;
+    const std::string path = dir.file("out.htm");
+    std::vector<std::string> during;
+    const Status saved = Files::replaceAtomically(path, [&](const std::string& temporary) {
+        during = namesIn(dir.path());
+        return Files::writeText(temporary, "content");
+    });
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(during, std::vector<std::string>{});
+    EXPECT_EQ(readFile(path), "content");
+
+    // A 255-byte name, and a path of 4,095 bytes through nested folders.
+    const std::string longName = dir.file(std::string(251, 'n') + ".htm");
+    std::string deep = dir.path();
+    while (4095 - deep.size() - 1 > 250) {
+        deep += "/" + std::string(std::min<std::size_t>(200, 4095 - deep.size() - 102), 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep.size();
+    }
+    const std::string longPath = deep + "/" + std::string(4095 - deep.size() - 1, 'p');
+    ASSERT_EQ(longPath.size(), 4095u);
+    for (const std::string& target : {longName, longPath}) {
+        const Status written = Files::replaceAtomically(target, std::string("text"));
+        EXPECT_TRUE(written.ok()) << written.error();
+        const Status again = Files::replaceAtomically(target, std::string("again"));
+        EXPECT_TRUE(again.ok()) << again.error();
+    }
+    EXPECT_EQ(readFile(longName), "again");
 }
 
 TEST(WriteFaultTemporaryFolder, MissingReadOnlyOrFullTempIsAClearError) {
