@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include "join/WorkbookCheck.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
 
@@ -154,9 +155,12 @@ void XlsxWriter::cell(std::string_view text) {
     const lxw_error error =
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_ - 1),
                                static_cast<lxw_col_t>(column_ - 1), buffer_.c_str(), format_);
-    if (error != LXW_NO_ERROR)
+    if (error != LXW_NO_ERROR) {
         fail("The cell in row " + grouped(row_) + ", column " + grouped(column_) +
              " could not be written: " + lxw_strerror(error) + ".");
+        return;
+    }
+    lastTextRow_ = row_;
 }
 
 void XlsxWriter::headerRow(const std::vector<std::string>& names) {
@@ -197,6 +201,12 @@ Status XlsxWriter::close() {
         sheet_ = nullptr;
         if (error != LXW_NO_ERROR)
             fail(std::string("Could not write the workbook: ") + lxw_strerror(error) + ".");
+        // The library reports success even when its temporary files could
+        // not be written; the workbook is read back to be sure.
+        if (!failed_) {
+            if (Status whole = WorkbookCheck::verify(path_, lastTextRow_); !whole)
+                fail(whole.error());
+        }
     }
     if (failed_) return Error{error_};
     return {};

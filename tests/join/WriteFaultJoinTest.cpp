@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +40,11 @@ protected:
         int status = -1;
         std::string out, err;
     };
-    Outcome join(const std::string& output, bool toStdoutFile = false) {
+    // `extra` goes after the files; `inChild` runs in the child before the
+    // program starts (limits, environment).
+    Outcome join(const std::string& output, bool toStdoutFile = false,
+                 const std::vector<std::string>& extra = {},
+                 const std::function<void()>& inChild = {}) {
         const std::string outPath = toStdoutFile ? output : dir.file("stdout");
         const std::string errPath = dir.file("stderr");
         const pid_t pid = ::fork();
@@ -44,7 +53,9 @@ protected:
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (inChild) inChild();
             std::vector<const char*> argv{KORVELIN_CLI, "join", file1.c_str(), file2.c_str()};
+            for (const std::string& arg : extra) argv.push_back(arg.c_str());
             if (!toStdoutFile) {
                 argv.push_back("-o");
                 argv.push_back(output.c_str());
@@ -103,6 +114,36 @@ TEST_F(WriteFaultJoinCommand, AReadOnlyFolderOrAFolderAsTarget) {
     if (!disk.makeReadOnly()) GTEST_SKIP() << disk.why();
     expectFailure(join(kept), "Read-only file system: " + kept);
     EXPECT_EQ(test::readFile(kept), "kept");
+}
+
+// The spreadsheet library writes the sheet through temporary files and does
+// not check those writes: a workbook cut short there is caught when it is
+// read back, and the old output stays.
+TEST_F(WriteFaultJoinCommand, AWorkbookCutShortInTheLibrarysTemporaryFilesKeepsTheOldOutput) {
+    const std::string out = dir.file("result.xlsx");
+    const std::vector<std::string> workbook{"--format", "xlsx"};
+    test::ScratchMount disk(dir.file("temp"), kTinyDisk);
+    if (disk.ok()) {
+        ASSERT_TRUE(Files::writeText(out, "the workbook of yesterday").ok());
+        const std::string temp = disk.path();
+        expectFailure(join(out, false, workbook, [&] { ::setenv("TEMP", temp.c_str(), 1); }),
+                      "cut short");
+        EXPECT_EQ(test::readFile(out), "the workbook of yesterday");
+    }
+    // A file size limit with its signal ignored, as a shell's ulimit -f sets it.
+    ASSERT_TRUE(Files::writeText(out, "the workbook of yesterday").ok());
+    expectFailure(join(out, false, workbook,
+                       [] {
+                           std::signal(SIGXFSZ, SIG_IGN);
+                           const rlimit limit{64 * 1024, 64 * 1024};
+                           ::setrlimit(RLIMIT_FSIZE, &limit);
+                       }),
+                  "cut short");
+    EXPECT_EQ(test::readFile(out), "the workbook of yesterday");
+    // Unlimited, the same join is written whole.
+    const Outcome whole = join(out, false, workbook);
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(test::readFile(out).substr(0, 2), "PK");
 }
 
 }  // namespace
