@@ -67,7 +67,7 @@ void ListViewData::clearItems() {
 int ListViewData::addItem(std::string_view text) {
     Change change(*this);
     rows_.push_back({static_cast<std::uint32_t>(cells_.size()), 1});
-    cells_.push_back(pool_.store(text));
+    cells_.push_back(pool_.storeShared(text));
     return itemCount();
 }
 
@@ -99,7 +99,7 @@ void ListViewData::setSubItem(int position, int k, std::string_view text) {
     Change change(*this);
     Row& r = rows_[static_cast<std::size_t>(position - 1)];
     const auto index = static_cast<std::uint32_t>(k);
-    const std::string_view stored = pool_.store(text);
+    const std::string_view stored = pool_.storeShared(text);
     if (index < r.count) {
         cells_[r.first + index] = stored;
         return;

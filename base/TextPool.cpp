@@ -26,7 +26,21 @@ std::string_view TextPool::store(std::string_view text) {
     return stored;
 }
 
+std::string_view TextPool::storeShared(std::string_view text) {
+    if (text.size() < kShareFrom) return store(text);
+    // The content is compared too: the place may since hold another text.
+    if (const auto it = shared_.find(text.data());
+        it != shared_.end() && it->second.size() == text.size() &&
+        std::memcmp(it->second.data(), text.data(), text.size()) == 0) {
+        return it->second;
+    }
+    const std::string_view stored = store(text);
+    shared_[text.data()] = stored;
+    return stored;
+}
+
 void TextPool::clear() {
+    shared_.clear();
     chunks_.clear();
     sizes_.clear();
     cursor_ = nullptr;

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -79,9 +80,9 @@ void appendJsonString(std::string& out, std::string_view text) {
                 break;
             default:
                 if (c < 0x20 || c == 0x7F) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    out.append(escaped, sizeof escaped);
                 } else {
                     out += ch;
                 }
@@ -148,9 +149,28 @@ StoreRequest parseStore(int argc, char** argv) {
     return request;
 }
 
+// The JSON on its way to standard output: written out whenever it passes
+// 16 MB, so that a table of long (or long spanned) cells never has its whole
+// text in memory a second time.
+class JsonOut {
+public:
+    std::string text;
+    bool spill() {
+        if (text.size() < (std::size_t{1} << 24)) return true;
+        return finish();
+    }
+    bool finish() {
+        const bool written = writeAll(text);
+        text.clear();
+        return written;
+    }
+};
+
 // One table as JSON: its name, its column count and its rows as the store
-// holds them (`position` counts from 1 in the store's lists).
-void appendTableJson(std::string& out, const RowStore& store, int number, int position) {
+// holds them (`position` counts from 1 in the store's lists). False when the
+// output could not be written.
+bool appendTableJson(JsonOut& json, const RowStore& store, int number, int position) {
+    std::string& out = json.text;
     const std::string& rowList = store.mColRows1.item(position);
     int rows = 0;
     for (std::size_t at = rowList.find(RowStore::kSeparator); at != std::string::npos;
@@ -184,10 +204,12 @@ void appendTableJson(std::string& out, const RowStore& store, int number, int po
         for (int k = 0; k < cells; ++k) {
             if (k > 0) out += ',';
             appendJsonString(out, store.mDicColumns1.lookup(number, m, k));
+            if (!json.spill()) return false;
         }
         out += ']';
     }
     out += "]}";
+    return true;
 }
 
 // Which reader read the document and why, the time so far and the peak
@@ -236,20 +258,16 @@ int runStore(int argc, char** argv) {
     walk.value().storeInto(store.side(1));
     const auto& tables = walk.value().tables();
 
-    std::string out;
-    out.reserve(walk.value().cellCount() * 16 + 64);
-    out += "{\"tables\":[";
+    JsonOut json;
+    json.text.reserve(std::min<std::size_t>(walk.value().cellCount() * 16 + 64, 1u << 25));
+    json.text += "{\"tables\":[";
     for (std::size_t p = 0; p < tables.size(); ++p) {
-        if (p > 0) out += ',';
-        appendTableJson(out, store, tables[p].number, static_cast<int>(p) + 1);
-        if (out.size() > (std::size_t{1} << 24)) {
-            if (!writeAll(out))
-                return fail(std::string("cannot write the output: ") + std::strerror(errno));
-            out.clear();
-        }
+        if (p > 0) json.text += ',';
+        if (!appendTableJson(json, store, tables[p].number, static_cast<int>(p) + 1))
+            return fail(std::string("cannot write the output: ") + std::strerror(errno));
     }
-    out += "]}\n";
-    if (!writeAll(out))
+    json.text += "]}\n";
+    if (!json.finish())
         return fail(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
 }

@@ -58,7 +58,7 @@ bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
                r.first + r.count != next) {
         return false;  // not the next cell of the row most recently added to
     }
-    cells_.push_back(pool_.store(text));
+    cells_.push_back(pool_.storeShared(text));
     ++r.count;
     return true;
 }
@@ -77,7 +77,7 @@ bool CellMap::add(int table, int row, int cell, std::string_view text) {
     }
     auto [it, inserted] = other_.try_emplace(key(table, row, cell));
     if (!inserted) return false;
-    it->second = pool_.store(text);
+    it->second = pool_.storeShared(text);
     ++size_;
     return true;
 }
@@ -87,7 +87,7 @@ bool CellMap::add(std::string_view k, std::string_view text) {
     if (parseKey(k, table, row, cell)) return add(table, row, cell, text);
     auto [it, inserted] = other_.try_emplace(std::string(k));
     if (!inserted) return false;
-    it->second = pool_.store(text);
+    it->second = pool_.storeShared(text);
     ++size_;
     return true;
 }

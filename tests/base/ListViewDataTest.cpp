@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/ListViewData.h"
+#include "base/TextPool.h"
+
+#include <string>
 
 using korvelin::ListViewData;
 
@@ -77,3 +80,29 @@ TEST(ListViewData, ObserverHearsOneChangePerUpdate) {
     EXPECT_EQ(observer.after, 2);
     list.setObserver(nullptr);
 }
+
+namespace korvelin {
+namespace {
+
+// The pool behind the list views and the row store: a cell spanning a
+// thousand positions hands its long text over a thousand times, from one
+// place; it is held once. Another text at the same place is copied anew.
+TEST(TextPool, ALongTextFromOnePlaceIsHeldOnce) {
+    TextPool pool;
+    std::string text(600'000, 'x');
+    std::string_view first;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string_view stored = pool.storeShared(text);
+        if (i == 0) first = stored;
+        ASSERT_EQ(stored.data(), first.data());
+    }
+    EXPECT_LT(pool.bytesReserved(), 2 * text.size());
+    text[299'999] = 'y';  // the same place, another content
+    const std::string_view changed = pool.storeShared(text);
+    EXPECT_NE(changed.data(), first.data());
+    EXPECT_EQ(changed, text);
+    EXPECT_EQ(first, std::string(600'000, 'x'));
+}
+
+}  // namespace
+}  // namespace korvelin
