@@ -8,8 +8,8 @@
 
 namespace korvelin {
 
-std::vector<std::string> ColumnNames::read(
-    int headerRows, int columns, const std::function<std::string_view(int, int)>& text) {
+std::vector<std::string> ColumnNames::read(int headerRows, int columns,
+                                           const std::function<std::string_view(int, int)>& text) {
     std::vector<std::string> names(static_cast<std::size_t>(std::max(columns, 0)));
     if (headerRows <= 0) return names;
     std::vector<std::string> parts;

@@ -36,7 +36,7 @@ public:
     void clearColumnHeaders();
     void addColumnHeader(std::string_view caption);
     int columnHeaderCount() const { return static_cast<int>(headers_.size()); }
-    const std::string& columnHeader(int position) const;  // throws std::out_of_range
+    const std::string& columnHeader(int position) const;           // throws std::out_of_range
     void setColumnHeader(int position, std::string_view caption);  // throws std::out_of_range
 
     // Items.

@@ -33,7 +33,7 @@ private:
     std::vector<std::size_t> sizes_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
-    static constexpr std::size_t kShareFrom = 256;  // shorter texts are copied
+    static constexpr std::size_t kShareFrom = 256;              // shorter texts are copied
     std::unordered_map<const char*, std::string_view> shared_;  // by the source's address
 };
 

@@ -1,8 +1,8 @@
 // korvelin-cli store FILE: the row store of one HTML file as JSON.
 #include <sys/resource.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -186,10 +186,9 @@ bool appendTableJson(JsonOut& json, const RowStore& store, int number, int posit
     out += ",\"headerRows\":";
     out += std::to_string(headerRows);
     out += ",\"names\":[";
-    const std::vector<std::string> names =
-        ColumnNames::read(headerRows, columns, [&](int row, int column) {
-            return store.mDicColumns1.lookup(number, row, column - 1);
-        });
+    const std::vector<std::string> names = ColumnNames::read(
+        headerRows, columns,
+        [&](int row, int column) { return store.mDicColumns1.lookup(number, row, column - 1); });
     for (std::size_t c = 0; c < names.size(); ++c) {
         if (c > 0) out += ',';
         appendJsonString(out, ColumnNames::orGeneric(names[c], static_cast<int>(c) + 1));

@@ -18,11 +18,11 @@
 #include "Check.h"
 #include "CsvReader.h"
 #include "DocumentGrammar.h"
+#include "base/GuardedProcedure.h"
+#include "base/ListViewData.h"
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
-#include "base/GuardedProcedure.h"
-#include "base/ListViewData.h"
 #include "tables/RowStore.h"
 
 using korvelin::fuzz::check;
@@ -263,8 +263,7 @@ void checkHeaded(const korvelin::ListViewData& view1, const korvelin::ListViewDa
           "documentSize differs from the size of a document with header rows");
     const bool headed = view1.headerRowCount() > 0 || view2.headerRowCount() > 0;
     check(headed == (text.find("<thead>") != std::string::npos), "a header row where none is due");
-    const std::vector<std::string> names =
-        korvelin::JoinEngine::columnNames(view1, view2, choices);
+    const std::vector<std::string> names = korvelin::JoinEngine::columnNames(view1, view2, choices);
     const std::size_t width = korvelin::JoinEngine::width(view1, view2, choices);
     if (headed) {
         check(names.size() == width, "the names are not as many as the result's columns");

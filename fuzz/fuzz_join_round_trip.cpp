@@ -414,8 +414,7 @@ void checkTexts(const korvelin::ListViewData& view1, const korvelin::ListViewDat
     } else {
         checkDocument(html, join.expected);
     }
-    checkCsv(csv.text(), join.expected,
-             korvelin::JoinEngine::width(view1, view2, join.choices));
+    checkCsv(csv.text(), join.expected, korvelin::JoinEngine::width(view1, view2, join.choices));
 }
 
 constexpr std::array<korvelin::KeyJoinMode, 3> kModes = {

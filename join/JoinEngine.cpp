@@ -288,9 +288,9 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
     const std::size_t frame = ResultDocument::kHead.size() + ResultDocument::kEnd.size();
     if (choices.option == JoinOption::Match) {
         // The match knows its size from its index, without a pass per pair.
-        const std::size_t header = hasNames(view1, view2)
-                                       ? ResultDocument::headerSize(columnNames(view1, view2, choices))
-                                       : 0;
+        const std::size_t header =
+            hasNames(view1, view2) ? ResultDocument::headerSize(columnNames(view1, view2, choices))
+                                   : 0;
         auto match = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
         if (!match) return frame + header;
         return header + static_cast<std::size_t>(match.value().size(choices.keep).documentBytes);

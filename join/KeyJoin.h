@@ -20,9 +20,9 @@ enum class KeyJoinMode {
 };
 
 // Rows of file #1 matched with rows of file #2 by the value of a common column
-// in each. Only data rows take part: a view's header rows are never keys. After each row of file #1 (in list order) comes one output row per
-// row of file #2 with an equal key, in file #2's order, so duplicates on both
-// sides give every pair. An output row is file #1's C1 cells followed by file
+// in each. Only data rows take part: a view's header rows are never keys. After each row of file #1
+// (in list order) comes one output row per row of file #2 with an equal key, in file #2's order, so
+// duplicates on both sides give every pair. An output row is file #1's C1 cells followed by file
 // #2's cells without its common column, as in the side-by-side join.
 //
 // Unmatched rows: Inner drops them; Left keeps file #1's, with a filler for

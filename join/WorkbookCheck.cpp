@@ -69,8 +69,9 @@ bool readPart(unzFile zip, SheetScan* sheet) {
 Status WorkbookCheck::verify(const std::string& path, std::uint64_t lastRow) {
     unzFile zip = unzOpen64(path.c_str());
     if (!zip) {
-        return Error{"The workbook could not be written in full: the file is not a readable "
-                     "zip archive."};
+        return Error{
+            "The workbook could not be written in full: the file is not a readable "
+            "zip archive."};
     }
     Status status;
     bool sawSheet = false;

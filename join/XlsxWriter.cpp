@@ -189,12 +189,11 @@ void XlsxWriter::rowEnd() {}
 Status XlsxWriter::close() {
     if (workbook_) {
         if (headerColumns_ > 0 && !failed_) {
-            const lxw_error error = worksheet_autofilter(
-                sheet_, 0, 0, static_cast<lxw_row_t>(row_ > 0 ? row_ - 1 : 0),
-                static_cast<lxw_col_t>(headerColumns_ - 1));
+            const lxw_error error =
+                worksheet_autofilter(sheet_, 0, 0, static_cast<lxw_row_t>(row_ > 0 ? row_ - 1 : 0),
+                                     static_cast<lxw_col_t>(headerColumns_ - 1));
             if (error != LXW_NO_ERROR)
-                fail(std::string("Could not set the sheet's filter: ") + lxw_strerror(error) +
-                     ".");
+                fail(std::string("Could not set the sheet's filter: ") + lxw_strerror(error) + ".");
         }
         const lxw_error error = workbook_close(workbook_);
         workbook_ = nullptr;

@@ -66,10 +66,10 @@ private:
     std::string temporaryFolder_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
-    std::uint64_t row_ = 0;     // rows started, so the current row's number from 1
-    std::uint64_t column_ = 0;  // cells of the current row so far
+    std::uint64_t row_ = 0;          // rows started, so the current row's number from 1
+    std::uint64_t column_ = 0;       // cells of the current row so far
     std::uint64_t lastTextRow_ = 0;  // the last row given a text: the sheet's last row
-    std::size_t width_ = 0;     // 0: rows keep their own lengths
+    std::size_t width_ = 0;          // 0: rows keep their own lengths
     std::size_t headerColumns_ = 0;
     lxw_format* format_ = nullptr;  // of the cells being written; none for body rows
     bool failed_ = false;

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <random>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/TempFolder.h"
@@ -153,8 +153,10 @@ Status writeToDescriptor(int fd, std::string_view text, const std::string& path)
 // final name fits, however long that is.
 std::string temporaryName() {
     static std::atomic<std::uint64_t> counter{0};
-    static const std::uint64_t seed = std::random_device{}() ^ static_cast<std::uint64_t>(::getpid());
-    std::uint64_t bits = seed * 0x9E3779B97F4A7C15ULL + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ULL;
+    static const std::uint64_t seed =
+        std::random_device{}() ^ static_cast<std::uint64_t>(::getpid());
+    std::uint64_t bits =
+        seed * 0x9E3779B97F4A7C15ULL + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ULL;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string name = ".k";
     for (int i = 0; i < 10; ++i, bits /= 36) name += kLetters[bits % 36];
@@ -182,7 +184,8 @@ bool nameTemporary(int fd, int dir, std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int tries = 0; tries < 100; ++tries) {
         name = temporaryName();
-        if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
         if (errno != EEXIST) break;
     }
     // The name is someone else's file, or none: nothing of ours to remove.

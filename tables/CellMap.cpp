@@ -121,9 +121,9 @@ bool CellMap::contains(std::string_view k) const {
 }
 
 void CellMap::setHeaderRows(int table, int rows) {
-    const auto at = std::lower_bound(headerRows_.begin(), headerRows_.end(),
-                                     std::pair<int, int>{table, 0},
-                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto at =
+        std::lower_bound(headerRows_.begin(), headerRows_.end(), std::pair<int, int>{table, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     if (at != headerRows_.end() && at->first == table) {
         if (rows > 0) {
             at->second = rows;
@@ -136,9 +136,9 @@ void CellMap::setHeaderRows(int table, int rows) {
 }
 
 int CellMap::headerRows(int table) const {
-    const auto at = std::lower_bound(headerRows_.begin(), headerRows_.end(),
-                                     std::pair<int, int>{table, 0},
-                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto at =
+        std::lower_bound(headerRows_.begin(), headerRows_.end(), std::pair<int, int>{table, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     return at != headerRows_.end() && at->first == table ? at->second : 0;
 }
 

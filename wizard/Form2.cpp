@@ -125,9 +125,8 @@ void Form2::buildControls() {
     anchor(PushButton6, 1, 1, 1, 1);
 
     // The order on screen, top to bottom; Enter starts the join.
-    ControlBuilder::tabOrder({Combo1, Check1, Combo3, ListView1, Combo2, Check2, Combo4,
-                              ListView2, Option1, Check3, Option2, Option3, Combo5, PushButton8,
-                              PushButton6});
+    ControlBuilder::tabOrder({Combo1, Check1, Combo3, ListView1, Combo2, Check2, Combo4, ListView2,
+                              Option1, Check3, Option2, Option3, Combo5, PushButton8, PushButton6});
     setMainButton(PushButton6);
 }
 
@@ -220,8 +219,7 @@ void Form2::fillCommonList(int side, const std::vector<std::string>& captions) {
 void Form2::HeaderCheck_Click(int side) {
     // Ticked again, the box brings back the rows the reader found, or takes
     // the first row of a table whose header is written with td cells.
-    const int rows =
-        headerCheck(side)->isChecked() ? std::max(foundHeaderRows_[side - 1], 1) : 0;
+    const int rows = headerCheck(side)->isChecked() ? std::max(foundHeaderRows_[side - 1], 1) : 0;
     const std::vector<std::string> captions = ColumnListing::setHeaderRows(listData(side), rows);
     // The chosen common column stays chosen; only its caption changes.
     QComboBox* common = commonList(side);

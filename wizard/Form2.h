@@ -85,11 +85,11 @@ public:
     QGroupBox* Frame3;  // "Join Option"
     QRadioButton* Option1;
     QRadioButton* Option2;
-    QRadioButton* Option3;    // "Match Rows By Common Column Values"
-    QComboBox* Combo5;        // which rows the match keeps
+    QRadioButton* Option3;        // "Match Rows By Common Column Values"
+    QComboBox* Combo5;            // which rows the match keeps
     QCheckBox* Check3 = nullptr;  // "Match columns by name", for appending
-    PushButton* PushButton8;  // "< Back"
-    PushButton* PushButton6;  // "Start Joining"
+    PushButton* PushButton8;      // "< Back"
+    PushButton* PushButton6;      // "Start Joining"
     CommonDialog CommonDialog1;
 
 private:
@@ -118,7 +118,7 @@ private:
     QComboBox* Combo1;
     QComboBox* Combo2;
     StartJoiningAction::Outcome lastOutcome_ = StartJoiningAction::Outcome::NotHandedOver;
-    JoinChoices joined_;  // the choices of the join last handed over
+    JoinChoices joined_;               // the choices of the join last handed over
     int foundHeaderRows_[2] = {0, 0};  // what the reader found in each listed table
 };
 

@@ -53,7 +53,8 @@ std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIn
     const std::size_t name = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
     if (dot != std::string::npos && (name == std::string::npos || dot > name + 1)) {
-        const std::string extension = QString::fromStdString(path.substr(dot)).toLower().toStdString();
+        const std::string extension =
+            QString::fromStdString(path.substr(dot)).toLower().toStdString();
         if (extension == ".xlsx") return {path, SaveFormat::Workbook};
         if (extension == ".csv") return {path, SaveFormat::Csv};
         // The proposed "Join Results.htm" kept while another filter is
@@ -374,9 +375,10 @@ void Form3::PushButton6_Click() {
         // workbook is made from the join's rows, not parsed back out of the
         // HTML, so every cell keeps its text exactly.
         guard.step(132, [&] {
-            const Status saved = format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2())
-                                 : format == SaveFormat::Csv ? saveCsv(path, wizard().form2())
-                                                             : Files::replaceAtomically(path, text2_);
+            const Status saved =
+                format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2())
+                : format == SaveFormat::Csv    ? saveCsv(path, wizard().form2())
+                                               : Files::replaceAtomically(path, text2_);
             written = saved.ok();
             if (!written) showSaveFailed(path, saved.error());
         });

@@ -1,8 +1,8 @@
 #include "platform/gui/ListView.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace korvelin {
 
@@ -40,8 +40,8 @@ void ListView::fitColumnsToTitles() {
     const int columns = std::min(model_.columnCount(), kFittedColumns);
     for (int c = 0; c < columns; ++c) {
         const QString title = model_.headerData(c, Qt::Horizontal).toString();
-        const int wanted = std::clamp(metrics.horizontalAdvance(title) + padding,
-                                      kNarrowestColumn, kWidestColumn);
+        const int wanted =
+            std::clamp(metrics.horizontalAdvance(title) + padding, kNarrowestColumn, kWidestColumn);
         if (wanted != horizontalHeader()->sectionSize(c))
             horizontalHeader()->resizeSection(c, wanted);
     }

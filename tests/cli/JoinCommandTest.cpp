@@ -245,9 +245,8 @@ TEST_F(JoinFiles, WorkbookHoldsTheCsvsRowsAndReplacesItsFileWhole) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
         if (korvelin::test::openpyxlMissing()) continue;
-        const auto back =
-            korvelin::test::compareWorkbookWithCsv(dir.file("rows.xlsx"), dir.file("rows.csv"),
-                                                   header);
+        const auto back = korvelin::test::compareWorkbookWithCsv(dir.file("rows.xlsx"),
+                                                                 dir.file("rows.csv"), header);
         EXPECT_EQ(back.exitCode, 0) << back.output;
     }
 
@@ -261,8 +260,8 @@ TEST_F(JoinFiles, WorkbookHoldsTheCsvsRowsAndReplacesItsFileWhole) {
 
 TEST_F(JoinFiles, HeaderRowsAreChosenAndTheJoinSaysWhatItDid) {
     const std::string people = html("people.htm",
-                                     "<table><thead><tr><th>No<th>Name</thead>"
-                                     "<tr><td>1<td>Ann<tr><td>2<td>Bo</table>");
+                                    "<table><thead><tr><th>No<th>Name</thead>"
+                                    "<tr><td>1<td>Ann<tr><td>2<td>Bo</table>");
     const std::string orders = html("orders.htm",
                                     "<table><tr><td>Order<td>No<tr><td>O1<td>2<tr><td>O2<td>7"
                                     "</table>");
@@ -281,8 +280,9 @@ TEST_F(JoinFiles, HeaderRowsAreChosenAndTheJoinSaysWhatItDid) {
     EXPECT_EQ(r.err, "");
     r = run({people, orders, "--header1", "no", "--header2", "yes", "--append-by", "names",
              "--format", "csv", "--quiet"});
-    EXPECT_EQ(r.out, "Column 1,Column 2,Order,No\r\nNo,Name,,\r\n1,Ann,,\r\n2,Bo,,\r\n,,O1,2\r\n"
-                     ",,O2,7\r\n");
+    EXPECT_EQ(r.out,
+              "Column 1,Column 2,Order,No\r\nNo,Name,,\r\n1,Ann,,\r\n2,Bo,,\r\n,,O1,2\r\n"
+              ",,O2,7\r\n");
     expectError(run({people, orders, "--header1", "maybe"}), 2, "--header1 is auto, yes or no");
     expectError(run({people, orders, "--side-by-side", "--append-by", "names"}), 2,
                 "--append-by goes with --append");

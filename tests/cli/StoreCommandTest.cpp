@@ -57,10 +57,11 @@ TEST_F(StoreCommand, EscapesTextsAsJson) {
                   "<td><pre>1\t2</pre>x<br>y</td><td>\x1b[0m</td><td>é ☃</td></tr></table>");
     const auto r = run({path});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "{\"tables\":[{\"name\":\"Table 1\",\"columns\":4,\"headerRows\":0,\"names\":["
-              "\"Column 1\",\"Column 2\",\"Column 3\",\"Column 4\"],\"rows\":[[\"\\\"q\\\" a\\\\b\","
-              "\"1\\t2\\nx\\ny\",\"\\u001b[0m\",\"é ☃\"]]}]}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"tables\":[{\"name\":\"Table 1\",\"columns\":4,\"headerRows\":0,\"names\":["
+        "\"Column 1\",\"Column 2\",\"Column 3\",\"Column 4\"],\"rows\":[[\"\\\"q\\\" a\\\\b\","
+        "\"1\\t2\\nx\\ny\",\"\\u001b[0m\",\"é ☃\"]]}]}\n");
 }
 
 TEST_F(StoreCommand, FileWithoutTablesPrintsAnEmptyList) {

@@ -92,9 +92,9 @@ TEST(ColumnListing, HeaderRowsNameTheColumnsInTheViewAndTheCommonColumnList) {
     EXPECT_EQ(viewRows(view).size(), 3u);
 
     // "First row holds column names" ticked on a table of td cells, and unticked.
-    EXPECT_EQ(ColumnListing::setHeaderRows(view, 1),
-              (std::vector<std::string>{"Column 1 \u00B7 Name", "Column 2",
-                                        "Column 3 \u00B7 Städte"}));
+    EXPECT_EQ(
+        ColumnListing::setHeaderRows(view, 1),
+        (std::vector<std::string>{"Column 1 \u00B7 Name", "Column 2", "Column 3 \u00B7 Städte"}));
     EXPECT_EQ(ColumnListing::setHeaderRows(view, 0),
               (std::vector<std::string>{"Column 1", "Column 2", "Column 3"}));
     EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1", "Column 2", "Column 3"}));

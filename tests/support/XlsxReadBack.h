@@ -23,10 +23,10 @@ struct ScriptRun {
 // filtered.
 inline ScriptRun compareWorkbookWithCsv(const std::string& workbook, const std::string& csv,
                                         bool header = false) {
-    const std::string command =
-        std::string(kPython) + " " KORVELIN_TEST_SUPPORT "/xlsx_matches_csv.py '" + workbook +
-        "' '" + csv + "' '" + std::string(XlsxWriter::kSheetName) + "'" +
-        (header ? " header" : "") + " 2>&1";
+    const std::string command = std::string(kPython) +
+                                " " KORVELIN_TEST_SUPPORT "/xlsx_matches_csv.py '" + workbook +
+                                "' '" + csv + "' '" + std::string(XlsxWriter::kSheetName) + "'" +
+                                (header ? " header" : "") + " 2>&1";
     ScriptRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -209,23 +209,23 @@ private slots:
     // in another order: every match mode gives one header row, in the
     // preview, the HTML, the CSV and the workbook.
     void headerRowsAreJoinedAsTables() {
-        const std::string customers = folder_->write(
-            "customers.htm",
-            "<table><thead><tr><th>Customer No</th><th>Name</th></tr></thead>"
-            "<tr><td>C1</td><td>Ann</td></tr><tr><td>C2</td><td>Bo</td></tr>"
-            "<tr><td>C3</td><td>Cy</td></tr></table>");
-        const std::string orders = folder_->write(
-            "orders.htm",
-            "<table><tr><th>Order</th><th>Customer No</th></tr>"
-            "<tr><td>O1</td><td>C3</td></tr><tr><td>O2</td><td>C9</td></tr>"
-            "<tr><td>O3</td><td>C1</td></tr></table>");
+        const std::string customers =
+            folder_->write("customers.htm",
+                           "<table><thead><tr><th>Customer No</th><th>Name</th></tr></thead>"
+                           "<tr><td>C1</td><td>Ann</td></tr><tr><td>C2</td><td>Bo</td></tr>"
+                           "<tr><td>C3</td><td>Cy</td></tr></table>");
+        const std::string orders =
+            folder_->write("orders.htm",
+                           "<table><tr><th>Order</th><th>Customer No</th></tr>"
+                           "<tr><td>O1</td><td>C3</td></tr><tr><td>O2</td><td>C9</td></tr>"
+                           "<tr><td>O3</td><td>C1</td></tr></table>");
         next(customers, orders);
         Form2& form2 = wizard_->form2();
         QVERIFY(form2.Check1->isChecked() && form2.Check2->isChecked());
         QCOMPARE(form2.Combo4->itemText(1), QStringLiteral("Column 2 \u00B7 Customer No"));
-        QCOMPARE(form2.ListView2->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole)
-                     .toString(),
-                 QStringLiteral("Column 2 \u00B7 Customer No"));
+        QCOMPARE(
+            form2.ListView2->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+            QStringLiteral("Column 2 \u00B7 Customer No"));
         QVERIFY(form2.ListView2->columnWidth(1) > form2.ListView2->columnWidth(0));
 
         QTest::mouseClick(form2.Option3, Qt::LeftButton, {}, QPoint(5, 5));
@@ -373,10 +373,11 @@ private slots:
         }
         QCOMPARE(CommonDialog::shown().size(), std::size_t{3});
         QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Output File"));
-        QCOMPARE(CommonDialog::shown()[0].filter,
-                 QStringLiteral(
-                     "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|CSV Files (*.csv)|*.csv|"
-            "All Files (*)|*|"));
+        QCOMPARE(
+            CommonDialog::shown()[0].filter,
+            QStringLiteral(
+                "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|CSV Files (*.csv)|*.csv|"
+                "All Files (*)|*|"));
         QVERIFY(CommonDialog::shown()[0].save);
         // Beside file #1, under a name the user can keep.
         QCOMPARE(CommonDialog::shown()[0].proposedName,
