@@ -55,6 +55,20 @@ std::optional<StartJoiningAction::Outcome> StartJoiningAction::checkCommonColumn
     return std::nullopt;
 }
 
+bool StartJoiningAction::fitsThePreview(const ListViewData& view1, const ListViewData& view2,
+                                        const JoinChoices& choices, const KeyJoin* match,
+                                        Host& host, GuardedProcedure& g) {
+    std::string refusal;
+    g.step(237, [&] {
+        const std::uint64_t bytes = match ? match->size(choices.keep).documentBytes
+                                          : JoinEngine::documentSize(view1, view2, choices);
+        if (Status fits = JoinEngine::checkHeldSize(bytes); !fits) refusal = fits.error();
+    });
+    if (refusal.empty()) return true;
+    g.step(239, [&] { host.showMessage(refusal, kWarningStyle, std::string(kMessageTitle)); });
+    return false;
+}
+
 StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                                                     const ListViewData& view2,
                                                     const JoinChoices& choices, Host& host,
@@ -69,6 +83,8 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     // check and the writing of its rows.
     std::optional<KeyJoin> match;
     if (choices.option == JoinOption::Match && !prepareMatch(view1, view2, choices, host, g, match))
+        return Outcome::Refused;
+    if (!fitsThePreview(view1, view2, choices, match ? &*match : nullptr, host, g))
         return Outcome::Refused;
 
     // The private temporary folder, not a fixed name in a shared one, where

@@ -55,7 +55,7 @@ public:
     enum class Outcome {
         MissingCommon1,  // message shown, nothing else done
         MissingCommon2,
-        Refused,        // the match would pass the cell limit: a warning shown, nothing built
+        Refused,  // past the cell limit or too large to preview: a warning shown, nothing built
         NotHandedOver,  // a step failed before the hand-over; the options page stays
         HandedOver,     // the preview page has the document
     };
@@ -70,6 +70,10 @@ private:
     // the join may go on.
     static std::optional<Outcome> checkCommonColumns(const JoinChoices& choices, Host& host,
                                                      GuardedProcedure& g);
+    // False after the warning of a result too large to hold for the preview.
+    static bool fitsThePreview(const ListViewData& view1, const ListViewData& view2,
+                               const JoinChoices& choices, const KeyJoin* match, Host& host,
+                               GuardedProcedure& g);
     // Builds the match's index and sizes it; false after the warning of a
     // refused match.
     static bool prepareMatch(const ListViewData& view1, const ListViewData& view2,

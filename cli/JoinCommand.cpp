@@ -23,6 +23,8 @@
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
 #include "join/KeyJoin.h"
+#include "join/ResultDocument.h"
+#include "join/TextSink.h"
 #include "join/XlsxWriter.h"
 #include "platform/Files.h"
 #include "tables/RowStore.h"
@@ -450,16 +452,30 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
                 return closed;
             });
     }
-    std::string text;
-    if (request.format == Format::Html) {
-        text = JoinEngine::document(views[0], views[1], choices, guard, prepared);
-    } else {
-        CsvWriter csv;
-        JoinEngine::appendRows(views[0], views[1], choices, csv, guard, prepared);
-        text = csv.take();
+    ResultDocument document;
+    CsvWriter csv;
+    TextSink& sink = request.format == Format::Html ? static_cast<TextSink&>(document) : csv;
+    const auto produce = [&] {
+        if (request.format == Format::Html) {
+            JoinEngine::writeDocument(views[0], views[1], choices, document, guard, prepared);
+        } else {
+            JoinEngine::appendRows(views[0], views[1], choices, csv, guard, prepared);
+        }
+    };
+    if (request.output) {
+        // Into OUT as it is made, so memory does not grow with the result;
+        // OUT is replaced only once all of it is written.
+        return Files::replaceStreamed(*request.output, [&](const Files::PieceWriter& write) {
+            sink.spillTo(write);
+            produce();
+            sink.flush();
+            if (!failure.empty()) return Status{Error{failure}};
+            return Status{};
+        });
     }
+    produce();
     if (!failure.empty()) return Error{failure};
-    return writeOut(text, request.output);
+    return writeOut(sink.text(), request.output);
 }
 
 }  // namespace

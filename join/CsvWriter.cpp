@@ -35,6 +35,7 @@ void CsvWriter::rowEnd() {
     // readers take for a record without fields.
     if (fields_ == 1 && lastEmpty_) text_ += "\"\"";
     text_ += "\r\n";
+    rowDone();
 }
 
 }  // namespace korvelin

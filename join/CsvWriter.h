@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "join/RowSink.h"
+#include "join/TextSink.h"
 
 namespace korvelin {
 
@@ -13,23 +13,17 @@ namespace korvelin {
 // told the result's width, every record has that many fields, as CSV readers
 // expect: a short row is padded with empty fields and fillers past the width
 // are left out. Text passes through as UTF-8 bytes, without a byte-order mark.
-class CsvWriter final : public RowSink {
+class CsvWriter final : public TextSink {
 public:
-    void reserve(std::size_t bytes) { text_.reserve(bytes); }
-
     void width(std::size_t columns) override { width_ = columns; }
     void rowStart() override { fields_ = 0; }
     void cell(std::string_view text) override;
     void filler() override;
     void rowEnd() override;
 
-    const std::string& text() const { return text_; }
-    std::string take() { return std::move(text_); }
-
     static bool needsQuotes(std::string_view field);
 
 private:
-    std::string text_;
     std::size_t fields_ = 0;
     std::size_t width_ = 0;  // 0: rows keep their own lengths
     bool lastEmpty_ = false;

@@ -301,6 +301,21 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
     return frame + counted.bytes;
 }
 
+Status JoinEngine::checkHeldSize(std::uint64_t bytes) {
+    if (bytes <= kMaxHeldBytes) return {};
+    const auto megabytes = [](std::uint64_t n) {
+        std::string digits = std::to_string((n + (1u << 20) - 1) >> 20);
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<std::size_t>(i), ",");
+        return digits + " MB";
+    };
+    return Error{"The joined table would take " + megabytes(bytes) + " as a document; at most " +
+                 megabytes(kMaxHeldBytes) +
+                 " can be previewed. Choose other common columns or the join of matching rows "
+                 "only, or join the files with korvelin-cli join -o FILE, which writes a result "
+                 "of any size as it is made."};
+}
+
 std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& view2,
                                 const JoinChoices& choices, const KeyJoin* match) {
     if (choices.option == JoinOption::Append) {
@@ -350,15 +365,21 @@ std::string JoinEngine::document(const ListViewData& view1, const ListViewData& 
                                  const JoinChoices& choices, GuardedProcedure& guard,
                                  const KeyJoin* match) {
     ResultDocument document;
+    // A prepared match knows its size without a second index of keys.
     guard.step(118, [&] {
-        // A prepared match knows its size without a second index of keys.
         document.reserve(match ? static_cast<std::size_t>(match->size(choices.keep).documentBytes)
                                : documentSize(view1, view2, choices));
-        document.begin();
     });
+    writeDocument(view1, view2, choices, document, guard, match);
+    return document.take();
+}
+
+void JoinEngine::writeDocument(const ListViewData& view1, const ListViewData& view2,
+                               const JoinChoices& choices, ResultDocument& document,
+                               GuardedProcedure& guard, const KeyJoin* match) {
+    guard.step(118, [&] { document.begin(); });
     appendRows(view1, view2, choices, document, guard, match);
     guard.step(212, [&] { document.end(); });
-    return document.take();
 }
 
 }  // namespace korvelin

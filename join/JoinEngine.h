@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/ListViewData.h"
 #include "base/Result.h"
 #include "join/KeyJoin.h"
+#include "join/ResultDocument.h"
 #include "join/RowSink.h"
 
 namespace korvelin {
@@ -95,6 +97,18 @@ public:
     static std::string document(const ListViewData& view1, const ListViewData& view2,
                                 const JoinChoices& choices, GuardedProcedure& guard,
                                 const KeyJoin* match = nullptr);
+
+    // The same document into `document`, which may spill it as it grows.
+    static void writeDocument(const ListViewData& view1, const ListViewData& view2,
+                              const JoinChoices& choices, ResultDocument& document,
+                              GuardedProcedure& guard, const KeyJoin* match = nullptr);
+
+    // A result held whole (the preview's) larger than this is refused before
+    // it is built: the document, its temporary file, the text read back and
+    // the preview's copy together would pass a gigabyte.
+    static constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{256} << 20;
+    // The refusal for a document of `bytes`, or nothing when it may be held.
+    static Status checkHeldSize(std::uint64_t bytes);
 
     // Bytes of the document for these views and choices (an upper bound
     // should a cell drop out on a failure), so it can be built in one piece.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "join/RowSink.h"
+#include "join/TextSink.h"
 
 namespace korvelin {
 
@@ -12,7 +12,7 @@ namespace korvelin {
 // and row end, and a fixed end without a line break of its own. Lines end in
 // CR LF. The text is built straight into one string, reserved up front when
 // the caller knows the size (see cellSize()).
-class ResultDocument final : public RowSink {
+class ResultDocument final : public TextSink {
 public:
     // The document is written in UTF-8; without the declaration a browser
     // falls back to windows-1252 and shows every non-ASCII cell as mojibake.
@@ -29,7 +29,6 @@ public:
     static constexpr std::string_view kNameOpen = "<th>";
     static constexpr std::string_view kNameClose = "</th>\r\n";
 
-    void reserve(std::size_t bytes) { text_.reserve(bytes); }
     void begin() { text_.append(kHead); }
     void end() { text_.append(kEnd); }
 
@@ -38,10 +37,10 @@ public:
     void rowStart() override { text_.append(kRowStart); }
     void cell(std::string_view text) override;
     void filler() override { text_.append(kFiller); }
-    void rowEnd() override { text_.append(kRowEnd); }
-
-    const std::string& text() const { return text_; }
-    std::string take() { return std::move(text_); }
+    void rowEnd() override {
+        text_.append(kRowEnd);
+        rowDone();
+    }
 
     // Bytes that cell(text) appends.
     static std::size_t cellSize(std::string_view text);
@@ -52,9 +51,6 @@ public:
     // would turn "&lt;script&gt;" back into a live element and make "a<b"
     // vanish as a broken tag. Quotes and line breaks stay as they are.
     static void appendEscaped(std::string& out, std::string_view text);
-
-private:
-    std::string text_;
 };
 
 }  // namespace korvelin

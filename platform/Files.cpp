@@ -389,6 +389,24 @@ Status Files::replaceAtomically(const std::string& path,
         });
 }
 
+Status Files::replaceStreamed(const std::string& path,
+                              const std::function<Status(const PieceWriter& write)>& produce) {
+    return replaceAtomically(path, [&](const std::string& temporary) -> Status {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return Error{describe(errno, path)};
+        int error = 0;
+        const Status made = produce([&](std::string_view piece) {
+            if (error == 0 && writeAll(fd, piece)) return true;
+            if (error == 0) error = errno;
+            return false;
+        });
+        if (::close(fd) != 0 && error == 0) error = errno;
+        if (!made) return made;
+        if (error != 0) return Error{describe(error, path)};
+        return {};
+    });
+}
+
 Result<std::string> Files::readAll(const std::string& path, std::size_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Error{describe(errno, path)};

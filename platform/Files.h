@@ -45,6 +45,15 @@ public:
     static Status replaceAtomically(
         const std::string& path, const std::function<Status(const std::string& temporary)>& fill);
 
+    // The same for content made in pieces: `produce` hands each piece to the
+    // writer it is given, which returns false once a piece could not be
+    // written. The file is written as the content is made, and replaced only
+    // once all of it is; a failed write, or a failure `produce` returns,
+    // leaves the old file as it was.
+    using PieceWriter = std::function<bool(std::string_view piece)>;
+    static Status replaceStreamed(const std::string& path,
+                                  const std::function<Status(const PieceWriter& write)>& produce);
+
     // The whole content of an ordinary file. FIFOs, devices and folders are
     // refused rather than read, so a stray FIFO cannot block the caller.
     // At most `maxBytes` are read: some files (/proc/self/pagemap, a log that

@@ -70,9 +70,13 @@ std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIn
 
 // The join's rows as CSV that replaces `path` whole or not at all.
 Status saveCsv(const std::string& path, const Form2& joined) {
-    CsvWriter csv;
-    if (Status rows = joined.writeJoinedRows(csv); !rows) return rows;
-    return Files::replaceAtomically(path, csv.text());
+    return Files::replaceStreamed(path, [&joined](const Files::PieceWriter& write) {
+        CsvWriter csv;
+        csv.spillTo(write);
+        const Status rows = joined.writeJoinedRows(csv);
+        csv.flush();
+        return rows;
+    });
 }
 
 // The join's rows as a workbook that replaces `path` whole or not at all.

@@ -132,6 +132,29 @@ TEST_F(StartJoiningPress, AMatchPastTheCellLimitIsAWarningAndNothingIsBuilt) {
     EXPECT_EQ(::access(privateFolder().c_str(), F_OK), -1) << "nothing may be written";
 }
 
+// Few cells, many bytes: 300 rows of one megabyte each (held once, as a
+// spanned cell's text is) would make a 300 MB document, past what the
+// preview can hold; whichever join, it is refused with its size before
+// anything is built.
+TEST_F(StartJoiningPress, AResultOfTooManyBytesIsAWarningAndNothingIsBuilt) {
+    const std::string megabyte(1 << 20, 'm');
+    test::Rows rows(300, {"key", megabyte});
+    fillView(v1, 2, rows);
+    fillView(v2, 2, {{"key", "x"}});
+    for (const JoinChoices& choices :
+         {JoinChoices{JoinOption::Append, -1, -1}, JoinChoices{JoinOption::SideBySide, 0, 0},
+          JoinChoices{JoinOption::Match, 0, 0, KeyJoinMode::Inner}}) {
+        host.events.clear();
+        EXPECT_EQ(StartJoiningAction::run(v1, v2, choices, host),
+                  StartJoiningAction::Outcome::Refused);
+        ASSERT_EQ(host.events.size(), 1u);
+        EXPECT_NE(host.events[0].find("would take 301 MB as a document; at most 256 MB"),
+                  std::string::npos)
+            << host.events[0];
+        EXPECT_EQ(::access(privateFolder().c_str(), F_OK), -1) << "nothing may be written";
+    }
+}
+
 TEST_F(StartJoiningPress, AMatchIsHandedOverAsItsRows) {
     fillView(v1, 2, {{"k1", "a"}, {"k2", "b"}});
     fillView(v2, 2, {{"x", "k2"}, {"y", "k3"}});

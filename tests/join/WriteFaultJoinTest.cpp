@@ -20,6 +20,15 @@
 #include "support/ScratchMount.h"
 #include "support/TestFiles.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVELIN_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVELIN_UNDER_ASAN 1
+#endif
+
 namespace korvelin {
 namespace {
 
@@ -144,6 +153,39 @@ TEST_F(WriteFaultJoinCommand, AWorkbookCutShortInTheLibrarysTemporaryFilesKeepsT
     const Outcome whole = join(out, false, workbook);
     EXPECT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(test::readFile(out).substr(0, 2), "PK");
+}
+
+// A result far larger than the memory allowed is written into its file as it
+// is made: 1,000 matches of a 150 KB row, 150 MB of HTML, under a 96 MB
+// limit on the program's data.
+TEST_F(WriteFaultJoinCommand, AResultLargerThanMemoryIsWrittenAsItIsMade) {
+#ifdef KORVELIN_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer's own mappings count against a data limit";
+#else
+    const std::string one = dir.write(
+        "long.htm", "<table><tr><td>k</td><td>" + std::string(150'000, 'L') + "</td></tr></table>");
+    std::string many = "<table>";
+    for (int i = 0; i < 1000; ++i) many += "<tr><td>" + std::to_string(i) + "</td><td>k</td></tr>";
+    const std::string two = dir.write("many.htm", many + "</table>");
+    const std::string out = dir.file("large.htm");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{96u << 20, 96u << 20};
+        ::setrlimit(RLIMIT_DATA, &limit);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::execl(KORVELIN_CLI, KORVELIN_CLI, "join", one.c_str(), two.c_str(), "--match", "inner",
+                "--common1", "1", "--common2", "2", "-o", out.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 150'000'000);
+#endif
 }
 
 }  // namespace
