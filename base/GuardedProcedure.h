@@ -2,6 +2,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -98,6 +99,9 @@ private:
                 if (!result) return fail(number, result.error());
                 return {true, static_cast<bool>(result.value())};
             }
+        } catch (const std::bad_alloc&) {
+            // The runtime's own words would be "std::bad_alloc".
+            return fail(number, "Out of memory");
         } catch (const std::exception& e) {
             return fail(number, e.what());
         } catch (...) {

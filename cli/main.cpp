@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(command, "store") == 0) return korvelin::cli::runStore(argc - 2, argv + 2);
         if (std::strcmp(command, "join") == 0) return korvelin::cli::runJoin(argc - 2, argv + 2);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "korvelin-cli: %s: not enough memory for these files\n",
-                     korvelin::cli::oneLine(command).c_str());
-        return 2;
+        // A failure to carry out a sound request, like a file that cannot
+        // be read or written: status 1 in both commands.
+        std::fprintf(stderr, "korvelin-cli: not enough memory to %s these files\n",
+                     std::strcmp(command, "store") == 0 ? "read" : "join");
+        return 1;
     }
     std::fprintf(stderr, "korvelin-cli: unknown command '%s'\n",
                  korvelin::cli::oneLine(command).c_str());

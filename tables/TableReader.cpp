@@ -1,6 +1,7 @@
 #include "tables/TableReader.h"
 
 #include <chrono>
+#include <new>
 #include <exception>
 #include <stdexcept>
 
@@ -130,6 +131,9 @@ void TableReader::readSide(SourceTables& tables, int side) {
         for (const TableWalk::StoredTable& table : walk_->tables()) {
             tables.lists[side - 1].push_back(RowStore::tableName(table.number));
         }
+    } catch (const std::bad_alloc&) {
+        tables.failures[side - 1] = "Not enough memory to read the tables of HTML File #" +
+                                    std::to_string(side);
     } catch (const std::exception& e) {
         tables.failures[side - 1] = e.what();
     }

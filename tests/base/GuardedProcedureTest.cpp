@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,13 +72,16 @@ TEST(GuardedProcedure, EachFailureIsReportedOnItsOwnAndTheProcedureReachesItsEnd
     auto p = r.procedure();
     p.step(100, fail);
     p.step(102, [] { throw std::runtime_error(""); });  // an empty description is still reported
+    // Memory running out reads as words, not as the exception's type.
+    p.step(103, [] { throw std::bad_alloc(); });
     bool reachedEnd = p.step(104, [] {});
     EXPECT_TRUE(reachedEnd);
-    ASSERT_EQ(r.reports.size(), 2u);
+    ASSERT_EQ(r.reports.size(), 3u);
     EXPECT_EQ(r.reports[0].step, 100);
     EXPECT_EQ(r.reports[1].step, 102);
     EXPECT_EQ(r.reports[1].description, "");
-    EXPECT_EQ(p.failures(), 2);
+    EXPECT_EQ(r.reports[2].description, "Out of memory");
+    EXPECT_EQ(p.failures(), 3);
 }
 
 TEST(GuardedProcedure, FailedConditionalTestRunsTheGuardedBranch) {
