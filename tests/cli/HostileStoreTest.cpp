@@ -15,16 +15,9 @@
 #include <vector>
 
 #include "support/HostileFiles.h"
+#include "support/Sanitizers.h"
 #include "support/TestFiles.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVELIN_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVELIN_UNDER_ASAN 1
-#endif
 
 namespace {
 

@@ -18,16 +18,9 @@
 
 #include "platform/Files.h"
 #include "support/ScratchMount.h"
+#include "support/Sanitizers.h"
 #include "support/TestFiles.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVELIN_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVELIN_UNDER_ASAN 1
-#endif
 
 namespace korvelin {
 namespace {
