@@ -18,7 +18,6 @@
 #include "support/Sanitizers.h"
 #include "support/TestFiles.h"
 
-
 namespace {
 
 using korvelin::test::readFile;

@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "support/ScratchMount.h"
 #include "support/Sanitizers.h"
+#include "support/ScratchMount.h"
 #include "support/TestFiles.h"
-
 
 namespace korvelin {
 namespace {
