@@ -304,10 +304,13 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
 Status JoinEngine::checkHeldSize(std::uint64_t bytes) {
     if (bytes <= kMaxHeldBytes) return {};
     const auto megabytes = [](std::uint64_t n) {
-        std::string digits = std::to_string((n + (1u << 20) - 1) >> 20);
-        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-            digits.insert(static_cast<std::size_t>(i), ",");
-        return digits + " MB";
+        const std::string digits = std::to_string((n + (1u << 20) - 1) >> 20);
+        std::string grouped;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+            grouped += digits[i];
+        }
+        return grouped + " MB";
     };
     return Error{"The joined table would take " + megabytes(bytes) + " as a document; at most " +
                  megabytes(kMaxHeldBytes) +
