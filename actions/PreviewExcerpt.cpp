@@ -1,13 +1,12 @@
 #include "actions/PreviewExcerpt.h"
 
+#include "base/Numbers.h"
 #include "join/ResultDocument.h"
 
 namespace korvelin {
 
 std::string PreviewExcerpt::groupedNumber(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-    return digits;
+    return Numbers::grouped(n);
 }
 
 std::string PreviewExcerpt::note(std::size_t shown, std::size_t total) {

@@ -57,11 +57,12 @@ std::optional<StartJoiningAction::Outcome> StartJoiningAction::checkCommonColumn
 
 bool StartJoiningAction::fitsThePreview(const ListViewData& view1, const ListViewData& view2,
                                         const JoinChoices& choices, const KeyJoin* match,
-                                        Host& host, GuardedProcedure& g) {
+                                        Host& host, GuardedProcedure& g, std::uint64_t& bytes) {
     std::string refusal;
+    bytes = 0;
     g.step(237, [&] {
-        const std::uint64_t bytes = match ? match->size(choices.keep).documentBytes
-                                          : JoinEngine::documentSize(view1, view2, choices);
+        bytes = match ? match->size(choices.keep).documentBytes
+                      : JoinEngine::documentSize(view1, view2, choices);
         if (Status fits = JoinEngine::checkHeldSize(bytes); !fits) refusal = fits.error();
     });
     if (refusal.empty()) return true;
@@ -84,7 +85,8 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     std::optional<KeyJoin> match;
     if (choices.option == JoinOption::Match && !prepareMatch(view1, view2, choices, host, g, match))
         return Outcome::Refused;
-    if (!fitsThePreview(view1, view2, choices, match ? &*match : nullptr, host, g))
+    std::uint64_t bytes = 0;
+    if (!fitsThePreview(view1, view2, choices, match ? &*match : nullptr, host, g, bytes))
         return Outcome::Refused;
 
     // The private temporary folder, not a fixed name in a shared one, where
@@ -102,7 +104,8 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     });
     g.step(116, [&] { Files::remove(path); });
 
-    std::string text = JoinEngine::document(view1, view2, choices, g, match ? &*match : nullptr);
+    std::string text = JoinEngine::document(view1, view2, choices, g, match ? &*match : nullptr,
+                                            static_cast<std::size_t>(bytes));
     // Without a folder there is nothing to write to; the write's report then
     // names the folder's trouble rather than an empty path.
     const bool written = g.step(214, [&]() -> Status {

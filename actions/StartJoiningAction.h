@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,10 +71,11 @@ private:
     // the join may go on.
     static std::optional<Outcome> checkCommonColumns(const JoinChoices& choices, Host& host,
                                                      GuardedProcedure& g);
-    // False after the warning of a result too large to hold for the preview.
+    // False after the warning of a result too large to hold for the preview;
+    // `bytes` is the document's size as counted (0 when the count failed).
     static bool fitsThePreview(const ListViewData& view1, const ListViewData& view2,
                                const JoinChoices& choices, const KeyJoin* match, Host& host,
-                               GuardedProcedure& g);
+                               GuardedProcedure& g, std::uint64_t& bytes);
     // Builds the match's index and sizes it; false after the warning of a
     // refused match.
     static bool prepareMatch(const ListViewData& view1, const ListViewData& view2,

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/ColumnNames.h"
+#include "base/Numbers.h"
 #include "join/ResultDocument.h"
 
 namespace korvelin {
@@ -304,13 +305,7 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
 Status JoinEngine::checkHeldSize(std::uint64_t bytes) {
     if (bytes <= kMaxHeldBytes) return {};
     const auto megabytes = [](std::uint64_t n) {
-        const std::string digits = std::to_string((n + (1u << 20) - 1) >> 20);
-        std::string grouped;
-        for (std::size_t i = 0; i < digits.size(); ++i) {
-            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-            grouped += digits[i];
-        }
-        return grouped + " MB";
+        return Numbers::grouped((n + (1u << 20) - 1) >> 20) + " MB";
     };
     return Error{"The joined table would take " + megabytes(bytes) + " as a document; at most " +
                  megabytes(kMaxHeldBytes) +
@@ -366,12 +361,13 @@ std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& v
 
 std::string JoinEngine::document(const ListViewData& view1, const ListViewData& view2,
                                  const JoinChoices& choices, GuardedProcedure& guard,
-                                 const KeyJoin* match) {
+                                 const KeyJoin* match, std::size_t knownSize) {
     ResultDocument document;
     // A prepared match knows its size without a second index of keys.
     guard.step(118, [&] {
-        document.reserve(match ? static_cast<std::size_t>(match->size(choices.keep).documentBytes)
-                               : documentSize(view1, view2, choices));
+        document.reserve(knownSize > 0 ? knownSize
+                         : match ? static_cast<std::size_t>(match->size(choices.keep).documentBytes)
+                                 : documentSize(view1, view2, choices));
     });
     writeDocument(view1, view2, choices, document, guard, match);
     return document.take();

@@ -94,9 +94,11 @@ public:
 
     // The whole result document without the temporary file: the same bytes
     // the preview page receives, for callers without a window.
+    // `knownSize`, when the caller has counted it already, saves a second
+    // pass over the cells to reserve the text.
     static std::string document(const ListViewData& view1, const ListViewData& view2,
                                 const JoinChoices& choices, GuardedProcedure& guard,
-                                const KeyJoin* match = nullptr);
+                                const KeyJoin* match = nullptr, std::size_t knownSize = 0);
 
     // The same document into `document`, which may spill it as it grows.
     static void writeDocument(const ListViewData& view1, const ListViewData& view2,

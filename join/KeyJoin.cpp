@@ -3,6 +3,7 @@
 #include <bit>
 #include <functional>
 
+#include "base/Numbers.h"
 #include "base/SpaceFolding.h"
 #include "join/ResultDocument.h"
 
@@ -16,14 +17,6 @@ std::string describeColumn(int file, int column, int columns) {
     return "File #" + std::to_string(file) + " has no column " + std::to_string(column) +
            " to match by; its table has " + std::to_string(columns) +
            (columns == 1 ? " column." : " columns.");
-}
-
-// "20000000" as "20,000,000", for counts people read in a message.
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
 }
 
 }  // namespace
@@ -167,8 +160,8 @@ KeyJoin::Counts KeyJoin::counts() const {
 
 Status KeyJoin::checkLimit(const Size& size) {
     if (size.cells <= kMaxCells) return {};
-    return Error{"The joined table would have " + grouped(size.cells) + " cells in " +
-                 grouped(size.rows) + " rows; at most " + grouped(kMaxCells) +
+    return Error{"The joined table would have " + Numbers::grouped(size.cells) + " cells in " +
+                 Numbers::grouped(size.rows) + " rows; at most " + Numbers::grouped(kMaxCells) +
                  " cells can be joined. Choose other common columns or the join of matching "
                  "rows only."};
 }

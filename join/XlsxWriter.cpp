@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include "base/Numbers.h"
 #include "join/WorkbookCheck.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
@@ -19,13 +20,6 @@ std::size_t utf16Length(std::string_view text) {
         if (byte >= 0xF0) ++units;
     }
     return units;
-}
-
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
 }
 
 bool isHex(char c) {
@@ -130,7 +124,7 @@ void XlsxWriter::rowStart() {
     ++row_;
     column_ = 0;
     if (row_ > kMaxRows)
-        fail("The joined table has more than " + grouped(kMaxRows) +
+        fail("The joined table has more than " + Numbers::grouped(kMaxRows) +
              " rows, more than a workbook sheet can hold.");
 }
 
@@ -138,15 +132,15 @@ void XlsxWriter::cell(std::string_view text) {
     ++column_;
     if (failed_) return;
     if (column_ > kMaxColumns) {
-        fail("Row " + grouped(row_) + " of the joined table has more than " + grouped(kMaxColumns) +
-             " cells, more than a workbook sheet can hold.");
+        fail("Row " + Numbers::grouped(row_) + " of the joined table has more than " +
+             Numbers::grouped(kMaxColumns) + " cells, more than a workbook sheet can hold.");
         return;
     }
     if (text.empty()) return;  // an empty text is an empty cell
     if (const std::size_t length = utf16Length(text); length > kMaxCellLength) {
-        fail("The cell in row " + grouped(row_) + ", column " + grouped(column_) + " holds " +
-             grouped(length) + " characters; a workbook cell holds at most " +
-             grouped(kMaxCellLength) + ".");
+        fail("The cell in row " + Numbers::grouped(row_) + ", column " + Numbers::grouped(column_) +
+             " holds " + Numbers::grouped(length) + " characters; a workbook cell holds at most " +
+             Numbers::grouped(kMaxCellLength) + ".");
         return;
     }
     // The library wants a terminated string; cells are views into larger
@@ -156,7 +150,7 @@ void XlsxWriter::cell(std::string_view text) {
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_ - 1),
                                static_cast<lxw_col_t>(column_ - 1), buffer_.c_str(), format_);
     if (error != LXW_NO_ERROR) {
-        fail("The cell in row " + grouped(row_) + ", column " + grouped(column_) +
+        fail("The cell in row " + Numbers::grouped(row_) + ", column " + Numbers::grouped(column_) +
              " could not be written: " + lxw_strerror(error) + ".");
         return;
     }
@@ -180,8 +174,8 @@ void XlsxWriter::filler() {
     if (width_ != 0 && column_ >= width_) return;
     ++column_;
     if (column_ > kMaxColumns)
-        fail("Row " + grouped(row_) + " of the joined table has more than " + grouped(kMaxColumns) +
-             " cells, more than a workbook sheet can hold.");
+        fail("Row " + Numbers::grouped(row_) + " of the joined table has more than " +
+             Numbers::grouped(kMaxColumns) + " cells, more than a workbook sheet can hold.");
 }
 
 void XlsxWriter::rowEnd() {}

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace korvelin {
+
+// Numbers as people read them in a message.
+struct Numbers {
+    // 20000000 as "20,000,000".
+    static std::string grouped(std::uint64_t n) {
+        const std::string digits = std::to_string(n);
+        std::string text;
+        text.reserve(digits.size() + digits.size() / 3);
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+            text += digits[i];
+        }
+        return text;
+    }
+};
+
+}  // namespace korvelin
