@@ -59,15 +59,13 @@ void ListViewData::clearItems() {
     headerRows_ = 0;
     rows_.clear();
     cells_.clear();
-    cells_.shrink_to_fit();
     rows_.shrink_to_fit();
-    pool_.clear();
 }
 
 int ListViewData::addItem(std::string_view text) {
     Change change(*this);
     rows_.push_back({static_cast<std::uint32_t>(cells_.size()), 1});
-    cells_.push_back(pool_.storeShared(text));
+    cells_.append(text);
     return itemCount();
 }
 
@@ -99,23 +97,19 @@ void ListViewData::setSubItem(int position, int k, std::string_view text) {
     Change change(*this);
     Row& r = rows_[static_cast<std::size_t>(position - 1)];
     const auto index = static_cast<std::uint32_t>(k);
-    const std::string_view stored = pool_.storeShared(text);
     if (index < r.count) {
-        cells_[r.first + index] = stored;
+        cells_.set(r.first + index, text);
         return;
     }
     if (r.first + r.count != cells_.size()) {
         // Not the last row in storage: move its cells to the end so they stay contiguous.
         const auto moved = static_cast<std::uint32_t>(cells_.size());
-        for (std::uint32_t i = 0; i < r.count; ++i) cells_.push_back(cells_[r.first + i]);
+        for (std::uint32_t i = 0; i < r.count; ++i) cells_.appendCopyOf(r.first + i);
         r.first = moved;
     }
-    while (r.count < index) {
-        cells_.emplace_back();
-        ++r.count;
-    }
-    cells_.push_back(stored);
-    ++r.count;
+    cells_.append({}, index - r.count);
+    cells_.append(text);
+    r.count = index + 1;
 }
 
 }  // namespace korvelin

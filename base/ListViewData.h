@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/TextPool.h"
+#include "base/CellTexts.h"
 
 namespace korvelin {
 
@@ -68,8 +68,7 @@ private:
     int headerRows_ = 0;
     std::vector<std::string> headers_;
     std::vector<Row> rows_;
-    std::vector<std::string_view> cells_;
-    TextPool pool_;
+    CellTexts cells_;
 };
 
 }  // namespace korvelin

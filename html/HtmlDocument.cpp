@@ -367,6 +367,10 @@ std::string HtmlDocument::encoding() const {
     return state_->encoding;
 }
 
+std::size_t HtmlDocument::textBytes() const {
+    return state_ && complete() ? state_->text.size() : 0;
+}
+
 std::size_t HtmlDocument::treeBytes() const {
     if (!state_ || !complete()) return 0;
     if (state_->tree) return state_->tree->bytes();

@@ -115,6 +115,8 @@ public:
     std::string encoding() const;
     const std::string& url() const { return url_; }
     const HtmlLimits& limits() const { return limits_; }
+    // Size of the decoded text the tree was built from (0 until complete).
+    std::size_t textBytes() const;
     // Memory the parse tree holds.
     std::size_t treeBytes() const;
     std::size_t treeLiveBytes() const;

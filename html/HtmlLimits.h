@@ -30,7 +30,14 @@ struct HtmlLimits {
     // What the table walk may store for one file: rows of nested tables count
     // again in every enclosing table, so a tiny file can ask for billions.
     std::size_t maxCells = 20'000'000;
+    // The text the walk may store for one file, counted at every position:
+    // up to maxCellTextBytesPerByte times the file's text, never less than
+    // minCellTextBytes nor more than maxCellTextBytes. Ordinary pages store
+    // less than their size (nesting and spans bring a little back); a small
+    // file of spanned cells asking for a gigabyte is refused as it is read.
     std::size_t maxCellTextBytes = std::size_t{1} << 30;
+    std::size_t minCellTextBytes = std::size_t{256} << 20;
+    std::size_t maxCellTextBytesPerByte = 4;
     // The parser compares every attribute of an element with each earlier
     // one; this bounds that work (see NestingEstimate::Scan), which ordinary
     // markup never comes near: some 6,000 short attributes on one element do.
@@ -52,6 +59,8 @@ struct HtmlLimits {
 
     // The full parser's tree budget for a text of `textBytes` (UTF-8).
     std::size_t treeBudget(std::size_t textBytes) const;
+    // The walk's bound on stored cell text for a text of `textBytes`.
+    std::size_t cellTextBudget(std::size_t textBytes) const;
     // The full parser's time bound for a text of `textBytes`, in seconds.
     double parseSeconds(std::size_t textBytes) const;
 };

@@ -45,7 +45,7 @@ const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
 }
 
 bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
-    if (cells_.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+    if (cells_.size() >= CellTexts::kMaxPositions) return false;
     if (static_cast<std::size_t>(table) > tables_.size())
         tables_.resize(static_cast<std::size_t>(table));
     auto& rows = tables_[static_cast<std::size_t>(table - 1)];
@@ -58,7 +58,7 @@ bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
                r.first + r.count != next) {
         return false;  // not the next cell of the row most recently added to
     }
-    cells_.push_back(pool_.storeShared(text));
+    cells_.append(text);
     ++r.count;
     return true;
 }

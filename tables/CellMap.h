@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/CellTexts.h"
 #include "base/TextPool.h"
 
 namespace korvelin {
@@ -53,8 +54,8 @@ private:
     const RowCells* rowCells(int table, int row) const;
     bool addIndexed(int table, int row, int cell, std::string_view text);
 
-    TextPool pool_;
-    std::vector<std::string_view> cells_;
+    TextPool pool_;  // texts of the keys outside the index
+    CellTexts cells_;
     std::vector<std::vector<RowCells>> tables_;  // [table - 1][row - 1]
     std::unordered_map<std::string, std::string_view> other_;
     std::vector<std::pair<int, int>> headerRows_;  // (table number, rows), ascending

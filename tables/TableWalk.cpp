@@ -36,9 +36,12 @@ struct RowSlot {
     bool own = false;  // a row of the table itself, not of a table nested in it
 };
 
+// `count` positions of a row slot holding one text: a spanned cell is one
+// record, however many positions it fills.
 struct Record {
     std::uint32_t slot;
     std::uint32_t text;
+    std::uint32_t count;
 };
 
 // A cell's rowspan reaching down into later rows of its row group.
@@ -140,7 +143,8 @@ std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t cei
 
 class TableWalkVisitor : public HtmlVisitor {
 public:
-    TableWalkVisitor(TableWalk& walk, const HtmlLimits& limits) : walk_(walk), limits_(limits) {
+    TableWalkVisitor(TableWalk& walk, const HtmlLimits& limits, std::size_t textBudget)
+        : walk_(walk), limits_(limits), textBudget_(textBudget) {
         walk_.texts_.push_back({});  // kEmptyText
     }
 
@@ -235,7 +239,7 @@ public:
             for (const Record& r : records_) ordered[start[rank[r.slot]]++] = r;
             records_.swap(ordered);
         }
-        walk_.cells_.reserve(records_.size());
+        walk_.cells_.reserve(positions_);
         std::size_t at = 0;
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
@@ -249,7 +253,8 @@ public:
             for (std::uint32_t r = perTable[t]; r < perTable[t + 1]; ++r) {
                 const std::uint32_t s = byRank[r];
                 while (at < records_.size() && records_[at].slot == s) {
-                    walk_.cells_.push_back({slots_[s].row, records_[at].text});
+                    walk_.cells_.insert(walk_.cells_.end(), records_[at].count,
+                                        TableWalk::Cell{slots_[s].row, records_[at].text});
                     ++at;
                 }
             }
@@ -352,26 +357,22 @@ private:
     // table the row belongs to.
     bool place(OpenRow& row, std::uint32_t text, std::size_t count) {
         const std::size_t added = count * (row.slotsEnd - row.slotsBegin);
-        if (records_.size() + added > limits_.maxCells) {
+        if (positions_ + added > limits_.maxCells) {
             failure = tooManyCells();
             return false;
         }
         textBytes_ += walk_.texts_[text].size() * added;
-        if (textBytes_ > limits_.maxCellTextBytes) {
-            failure = "the text of its table cells runs past " +
-                      std::to_string(limits_.maxCellTextBytes >> 20) +
+        if (textBytes_ > textBudget_) {
+            failure = "the text of its table cells runs past " + std::to_string(textBudget_ >> 20) +
                       " MB (the cells of a nested table count again in every table around it, "
                       "and a spanned cell's text at every position it covers), which is more "
                       "than is read";
             return false;
         }
+        positions_ += added;
         for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
             const std::uint32_t slot = openSlots_[i];
-            if (count == 1) {
-                records_.push_back({slot, text});
-            } else {
-                records_.insert(records_.end(), count, Record{slot, text});
-            }
+            records_.push_back({slot, text, static_cast<std::uint32_t>(count)});
             slots_[slot].cells += static_cast<std::uint32_t>(count);
         }
         row.cursor += static_cast<std::uint32_t>(count);
@@ -422,6 +423,7 @@ private:
 
     TableWalk& walk_;
     const HtmlLimits& limits_;
+    std::size_t textBudget_;
     InnerText::Memo memo_;
     std::vector<TableState> tables_;
     std::vector<std::uint32_t> openTables_;
@@ -432,6 +434,7 @@ private:
     std::vector<Span> spans_;               // rowspans of the open groups, by group
     std::vector<Cover> covers_;             // what spans take of each open row, by row
     std::vector<Record> records_;
+    std::size_t positions_ = 0;    // what the records fill
     std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
     int hidden_ = 0;
@@ -441,7 +444,8 @@ Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     if (!document.complete()) return Error{"The document is still loading"};
     if (std::string failure = document.failure(); !failure.empty()) return Error{failure};
     TableWalk walk;
-    TableWalkVisitor visitor(walk, document.limits());
+    TableWalkVisitor visitor(walk, document.limits(),
+                             document.limits().cellTextBudget(document.textBytes()));
     document.walk(visitor);
     if (visitor.failure.empty()) visitor.finish();
     if (!visitor.failure.empty()) {

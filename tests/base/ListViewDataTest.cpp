@@ -50,6 +50,18 @@ TEST(ListViewData, SubItemsOfEarlierRowsCanBeSetOutOfOrder) {
     EXPECT_EQ(list.subItem(1, 3), "r1c4");
     EXPECT_EQ(list.itemText(2), "r2");
     EXPECT_EQ(list.subItem(2, 1), "r2c2'");
+
+    // Equal neighbours may share their text; one buffer handed over again
+    // with another text in it must not.
+    std::string buffer = "same";
+    list.setSubItem(2, 2, buffer);
+    list.setSubItem(2, 3, buffer);
+    buffer[0] = 'S';
+    list.setSubItem(2, 4, buffer);
+    list.setSubItem(2, 2, "other");
+    EXPECT_EQ(list.subItem(2, 2), "other");
+    EXPECT_EQ(list.subItem(2, 3), "same");
+    EXPECT_EQ(list.subItem(2, 4), "Same");
 }
 
 TEST(ListViewData, ClearingRemovesEverything) {

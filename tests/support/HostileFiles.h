@@ -179,6 +179,14 @@ inline std::vector<Case> hugeOrMany() {
               1'000'000, "x"),
         loads("100,000 tables of one cell", repeat("<table><tr><td>t</td></tr></table>", 100'000),
               100'000, 100'000, "t"),
+        // A spanned cell is one text however many positions it fills; a
+        // small file whose spans ask for gigabytes of text is refused.
+        loads("a cell spanning 1000 x 2,000 positions",
+              "<table><tr><td colspan=1000 rowspan=2000>x" + repeat("<tr>", 1'999) + "</table>", 1,
+              2'000'000, "x"),
+        refuses("a 600,000-character cell spanning 1000 positions",
+                "<table><tr><td colspan=1000>" + std::string(600'000, 'w') + "</table>",
+                std::string(kTooMuchText)),
         loads("one cell of 8 MB text",
               "<table><tr><td>" + repeat("word ", 8u << 18) + "</td></tr></table>", 1, 1),
     };

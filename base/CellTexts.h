@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/TextPool.h"
+
+namespace korvelin {
+
+// The texts of many cells, one after another, at four bytes a position plus
+// each distinct run's text. A text equal to the one stored just before it is
+// not stored again: a cell spanning a thousand positions of a row costs its
+// text once, and a block of spanned cells millions of positions wide costs
+// those positions' indexes rather than millions of views and copies.
+class CellTexts {
+public:
+    CellTexts() = default;
+    CellTexts(CellTexts&&) noexcept = default;
+    CellTexts& operator=(CellTexts&&) noexcept = default;
+
+    std::size_t size() const { return ids_.size(); }
+    std::string_view operator[](std::size_t position) const { return texts_[ids_[position]]; }
+
+    // Appends `count` positions holding `text`.
+    void append(std::string_view text, std::size_t count = 1);
+    void set(std::size_t position, std::string_view text) { ids_[position] = idOf(text); }
+    // Appends a copy of what `position` holds.
+    void appendCopyOf(std::size_t position) { ids_.push_back(ids_[position]); }
+    void clear();
+
+    // Largest number of positions or distinct texts it can hold.
+    static constexpr std::size_t kMaxPositions = 0xFFFF'FFFFu;
+
+private:
+    std::uint32_t idOf(std::string_view text);
+
+    TextPool pool_;
+    std::vector<std::uint32_t> ids_;
+    std::vector<std::string_view> texts_{std::string_view{}};  // text 0 is ""
+};
+
+}  // namespace korvelin
