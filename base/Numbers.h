@@ -17,6 +17,11 @@ struct Numbers {
         }
         return text;
     }
+    // A size in whole megabytes, rounded up so that a size is never
+    // understated: 1 as "1 MB", 104857601 as "101 MB".
+    static std::string megabytes(std::uint64_t bytes) {
+        return grouped((bytes + (1u << 20) - 1) >> 20) + " MB";
+    }
 };
 
 }  // namespace korvelin

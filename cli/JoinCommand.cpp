@@ -18,6 +18,7 @@
 
 #include "base/ColumnNames.h"
 #include "base/ListViewData.h"
+#include "base/Numbers.h"
 #include "cli/Commands.h"
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
@@ -478,17 +479,7 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
     return writeOut(sink.text(), request.output);
 }
 
-}  // namespace
-
-int runJoin(int argc, char** argv) {
-    auto parsed = parse(argc, argv);
-    if (!parsed) return fail(kWrongRequest, parsed.error());
-    Request& request = parsed.value();
-    if (request.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-
+int readListAndJoin(Request& request) {
     auto read = readBoth(request);
     if (!read) return fail(kFailed, read.error());
     const SourceTables& tables = read.value();
@@ -540,6 +531,29 @@ int runJoin(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int runJoin(int argc, char** argv) {
+    auto parsed = parse(argc, argv);
+    if (!parsed) return fail(kWrongRequest, parsed.error());
+    Request& request = parsed.value();
+    if (request.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // Memory can run out where no bound foresees it: one line saying what
+    // could not be done, on what, and status 1, not an abort.
+    try {
+        return readListAndJoin(request);
+    } catch (const std::bad_alloc&) {
+        return fail(kFailed, "Not enough memory to join " + request.files[0] + " (" +
+                                 Numbers::megabytes(Files::size(request.files[0])) + ") and " +
+                                 request.files[1] + " (" +
+                                 Numbers::megabytes(Files::size(request.files[1])) + ")");
+    }
 }
 
 }  // namespace korvelin::cli

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ColumnNames.h"
+#include "base/Numbers.h"
 #include "cli/Commands.h"
 #include "html/HtmlDocument.h"
 #include "platform/Environment.h"
@@ -231,13 +232,8 @@ void explain(const HtmlDocument& document, std::chrono::steady_clock::time_point
                  seconds, static_cast<long>(usage.ru_maxrss));
 }
 
-}  // namespace
-
-int runStore(int argc, char** argv) {
-    const StoreRequest request = parseStore(argc, argv);
-    if (request.exitStatus) return *request.exitStatus;
+int storeTables(const StoreRequest& request) {
     const std::string& path = request.path;
-    if (path.empty()) return fail(Files::describe(ENOENT, path));
 
     const auto started = std::chrono::steady_clock::now();
     // Not in the usage: KORVELIN_FULL_PARSER=1 reads with the full parser
@@ -250,8 +246,14 @@ int runStore(int argc, char** argv) {
     }
     auto walk = TableWalk::collect(*document);
     if (request.explain) explain(*document, started);
+    const bool lackedMemory = document->lackedMemory();
     document.reset();  // the parse tree is the bulk of the memory; the walk holds the texts
-    if (!walk) return fail(walk.error());
+    if (!walk) {
+        // Running out of memory is a failure to carry out a sound request,
+        // as in `join`: status 1, not the status of a refused file.
+        const int status = fail(walk.error());
+        return lackedMemory ? 1 : status;
+    }
 
     RowStore store;
     walk.value().storeInto(store.side(1));
@@ -269,6 +271,23 @@ int runStore(int argc, char** argv) {
     if (!json.finish())
         return fail(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
+}
+
+}  // namespace
+
+int runStore(int argc, char** argv) {
+    const StoreRequest request = parseStore(argc, argv);
+    if (request.exitStatus) return *request.exitStatus;
+    if (request.path.empty()) return fail(Files::describe(ENOENT, request.path));
+    // Memory can run out where no bound foresees it: one line saying what
+    // could not be done, and status 1, as `join` gives.
+    try {
+        return storeTables(request);
+    } catch (const std::bad_alloc&) {
+        fail("Not enough memory to read " + request.path + " (" +
+             Numbers::megabytes(Files::size(request.path)) + ")");
+        return 1;
+    }
 }
 
 }  // namespace korvelin::cli

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/Ascii.h"
+#include "base/Numbers.h"
 #include "html/ControlCharacters.h"
 #include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
@@ -99,8 +100,9 @@ std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id ro
     return found;
 }
 
-std::string megabytes(std::size_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+std::string outOfMemory(const std::string& name, std::size_t bytes) {
+    return "Not enough memory to read " + name +
+           (bytes ? " (" + Numbers::megabytes(bytes) + ")" : "");
 }
 
 // Why markup is refused before any parse, from the nesting estimate's scan;
@@ -135,7 +137,7 @@ std::string parseFailure(GumboParse::Outcome outcome, const std::string& name, d
         case GumboParse::Outcome::Parsed:
             break;
     }
-    return name + " needs more than " + megabytes(budget) +
+    return name + " needs more than " + Numbers::megabytes(budget) +
            " of memory to parse, which is more than is allowed";
 }
 
@@ -156,6 +158,7 @@ struct HtmlDocument::State {
     // where it did; empty when it read the text or was not asked.
     std::string declined;
     std::size_t declinedLine = 0;
+    bool lackedMemory = false;
     std::atomic<bool> complete{false};
     std::mutex mutex;
     std::condition_variable finished;
@@ -262,20 +265,22 @@ void HtmlDocument::load(State& state) {
         if (::stat(state.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             static_cast<std::size_t>(info.st_size) > state.limits.maxFileBytes) {
             state.failure = state.path + " is too large to read (" +
-                            megabytes(static_cast<std::size_t>(info.st_size)) + "; at most " +
-                            megabytes(state.limits.maxFileBytes) + " are read)";
+                            Numbers::megabytes(static_cast<std::size_t>(info.st_size)) +
+                            "; at most " + Numbers::megabytes(state.limits.maxFileBytes) +
+                            " are read)";
         } else if (auto bytes = Files::readAll(state.path, state.limits.maxFileBytes + 1); !bytes) {
             state.failure = bytes.error();
         } else if (bytes.value().size() > state.limits.maxFileBytes) {
             state.failure = state.path + " is too large to read (at most " +
-                            megabytes(state.limits.maxFileBytes) + " are read)";
+                            Numbers::megabytes(state.limits.maxFileBytes) + " are read)";
         } else if (!state.gumbo->arena().cancelled()) {
             parse(state, std::move(bytes).value());
         } else {
             state.failure = "Loading " + state.path + " was abandoned";
         }
     } catch (const std::bad_alloc&) {
-        state.failure = "Not enough memory to load " + state.path;
+        state.failure = outOfMemory(state.path, Files::size(state.path));
+        state.lackedMemory = true;
     } catch (const std::exception& e) {
         state.failure = "Cannot load " + state.path + ": " + e.what();
     }
@@ -320,12 +325,22 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
+    if (built.outOfMemory) {
+        // The full parser needs several times the compact tree's memory:
+        // asking it would only fail later, with a vaguer message.
+        state.failure = outOfMemory(name, state.text.size());
+        state.lackedMemory = true;
+        state.text.clear();
+        state.text.shrink_to_fit();
+        return;
+    }
     state.declined = std::move(built.declined);
     state.declinedLine = built.declinedLine;
     if (state.text.size() > state.limits.maxParserTextBytes) {
-        state.failure = name + " holds " + megabytes(state.text.size()) +
+        state.failure = name + " holds " + Numbers::megabytes(state.text.size()) +
                         " of markup that needs the full HTML parser (" + state.declined +
-                        "), which reads at most " + megabytes(state.limits.maxParserTextBytes);
+                        "), which reads at most " +
+                        Numbers::megabytes(state.limits.maxParserTextBytes);
         state.text.clear();
         state.text.shrink_to_fit();
         return;
@@ -365,6 +380,10 @@ std::string HtmlDocument::failure() const {
 std::string HtmlDocument::encoding() const {
     if (!state_ || !complete()) return {};
     return state_->encoding;
+}
+
+bool HtmlDocument::lackedMemory() const {
+    return state_ && complete() && state_->lackedMemory;
 }
 
 std::size_t HtmlDocument::textBytes() const {

@@ -272,6 +272,7 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
         outcome.declined = d.why;
     } catch (const std::bad_alloc&) {
         outcome.declined = "not enough memory";
+        outcome.outOfMemory = true;
     }
     if (!outcome.tree) {
         at = std::min(at, text.size());

@@ -31,6 +31,7 @@ public:
         std::optional<HtmlTree> tree;
         std::string declined;          // why, when there is no tree
         std::size_t declinedLine = 0;  // where (from 1), when there is no tree
+        bool outOfMemory = false;      // declined because memory ran out
         // [begin, end) in the text of each numeric reference past the last
         // code point that the tree has as U+FFFD: where the full parser,
         // which misreads them, would need its text repaired to agree.

@@ -304,11 +304,8 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
 
 Status JoinEngine::checkHeldSize(std::uint64_t bytes) {
     if (bytes <= kMaxHeldBytes) return {};
-    const auto megabytes = [](std::uint64_t n) {
-        return Numbers::grouped((n + (1u << 20) - 1) >> 20) + " MB";
-    };
-    return Error{"The joined table would take " + megabytes(bytes) + " as a document; at most " +
-                 megabytes(kMaxHeldBytes) +
+    return Error{"The joined table would take " + Numbers::megabytes(bytes) +
+                 " as a document; at most " + Numbers::megabytes(kMaxHeldBytes) +
                  " can be previewed. Choose other common columns or the join of matching rows "
                  "only, or join the files with korvelin-cli join -o FILE, which writes a result "
                  "of any size as it is made."};

@@ -4,6 +4,7 @@
 
 #include "base/Numbers.h"
 #include "join/WorkbookCheck.h"
+#include "platform/ErrorOutputCapture.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
 
@@ -79,6 +80,29 @@ void escapeInto(std::string& out, std::string_view text) {
     out.append(text.substr(plain));
 }
 
+// Why the library failed, as one clause: the system's reason when its lines
+// on the standard error name one ("System error = No space left on device"),
+// else its first line without the source-file prefix, else its error text.
+std::string libraryCause(lxw_error error, const std::string& lines) {
+    constexpr std::string_view kSystem = "System error = ";
+    if (const std::size_t at = lines.find(kSystem); at != std::string::npos) {
+        const std::size_t from = at + kSystem.size();
+        return lines.substr(from, lines.find('\n', from) - from);
+    }
+    std::string cause = lines.substr(0, lines.find('\n'));
+    for (const char* tag : {"[ERROR]", "[WARNING]"}) {
+        if (cause.rfind(tag, 0) == 0) cause.erase(0, std::string_view(tag).size());
+    }
+    if (!cause.empty() && cause[0] == '[') cause.erase(0, cause.find("]: ") + 3);
+    if (cause.find_first_not_of(' ') == std::string::npos) cause = lxw_strerror(error);
+    cause.erase(0, cause.find_first_not_of(' '));
+    while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ')) cause.pop_back();
+    return cause;
+}
+
+// The library's report lines begin so.
+constexpr const char* kLibraryLines = "[";
+
 }  // namespace
 
 Status XlsxWriter::save(const std::string& path, const std::function<void(RowSink&)>& produce) {
@@ -98,14 +122,18 @@ XlsxWriter::XlsxWriter(const std::string& path) : path_(path) {
     options.tmpdir = temporaryFolder_.empty() ? nullptr : temporaryFolder_.data();
     // Past 4 GB uncompressed the zip needs its 64-bit form; a big join gets there.
     options.use_zip64 = LXW_TRUE;
+    ErrorOutputCapture library;
     workbook_ = workbook_new_opt(path_.c_str(), &options);
-    if (!workbook_) {
-        fail("Could not start a workbook: out of memory.");
-        return;
-    }
     const std::string sheetName(kSheetName);
-    sheet_ = workbook_add_worksheet(workbook_, sheetName.c_str());
-    if (!sheet_) fail("Could not add the sheet \"" + sheetName + "\" to the workbook.");
+    if (workbook_) sheet_ = workbook_add_worksheet(workbook_, sheetName.c_str());
+    const std::string lines = library.finish(kLibraryLines);
+    if (!workbook_) {
+        fail("Could not start a workbook: " + libraryCause(LXW_ERROR_MEMORY_MALLOC_FAILED, lines) +
+             ".");
+    } else if (!sheet_) {
+        fail("Could not add the sheet \"" + sheetName +
+             "\" to the workbook: " + libraryCause(LXW_ERROR_CREATING_TMPFILE, lines) + ".");
+    }
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -189,11 +217,15 @@ Status XlsxWriter::close() {
             if (error != LXW_NO_ERROR)
                 fail(std::string("Could not set the sheet's filter: ") + lxw_strerror(error) + ".");
         }
+        ErrorOutputCapture library;
         const lxw_error error = workbook_close(workbook_);
+        const std::string lines = library.finish(kLibraryLines);
         workbook_ = nullptr;
         sheet_ = nullptr;
-        if (error != LXW_NO_ERROR)
-            fail(std::string("Could not write the workbook: ") + lxw_strerror(error) + ".");
+        if (error != LXW_NO_ERROR) {
+            fail("Could not write the workbook of " + Numbers::grouped(row_) +
+                 " rows: " + libraryCause(error, lines) + ".");
+        }
         // The library reports success even when its temporary files could
         // not be written; the workbook is read back to be sure.
         if (!failed_) {

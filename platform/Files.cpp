@@ -309,6 +309,11 @@ std::string Files::describe(int error, const std::string& path) {
     return std::string(std::strerror(error)) + ": " + path;
 }
 
+std::uint64_t Files::size(const std::string& path) noexcept {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 bool Files::exists(const std::string& path) noexcept {
     if (path.empty() || path.back() == '/') return false;
     const auto name = baseName(path);

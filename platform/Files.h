@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ public:
     // folders, FIFOs, devices, an empty path and a path ending in "/" all count
     // as missing. Never opens the file, so it never blocks, and never fails.
     static bool exists(const std::string& path) noexcept;
+    // The size in bytes of the file at `path`; 0 when it cannot be told.
+    static std::uint64_t size(const std::string& path) noexcept;
 
     // The name (without folder) of the first ordinary, non-hidden file in the
     // folder part of `pattern` whose name matches the wildcard last part, in

@@ -1,10 +1,12 @@
 #include "tables/TableReader.h"
 
 #include <chrono>
-#include <new>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
+#include "base/Numbers.h"
+#include "platform/Files.h"
 #include "tables/TableWalk.h"
 
 namespace korvelin {
@@ -132,8 +134,12 @@ void TableReader::readSide(SourceTables& tables, int side) {
             tables.lists[side - 1].push_back(RowStore::tableName(table.number));
         }
     } catch (const std::bad_alloc&) {
-        tables.failures[side - 1] = "Not enough memory to read the tables of HTML File #" +
-                                    std::to_string(side);
+        const std::string path = document(side) ? document(side)->url() : std::string();
+        tables.failures[side - 1] =
+            path.empty()
+                ? "Not enough memory to read the tables of HTML File #" + std::to_string(side)
+                : "Not enough memory to read the tables of " + path + " (" +
+                      Numbers::megabytes(Files::size(path)) + ")";
     } catch (const std::exception& e) {
         tables.failures[side - 1] = e.what();
     }

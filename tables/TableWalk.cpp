@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/Numbers.h"
 #include "html/InnerText.h"
 
 namespace korvelin {
@@ -363,8 +364,8 @@ private:
         }
         textBytes_ += walk_.texts_[text].size() * added;
         if (textBytes_ > textBudget_) {
-            failure = "the text of its table cells runs past " + std::to_string(textBudget_ >> 20) +
-                      " MB (the cells of a nested table count again in every table around it, "
+            failure = "the text of its table cells runs past " + Numbers::megabytes(textBudget_) +
+                      " (the cells of a nested table count again in every table around it, "
                       "and a spanned cell's text at every position it covers), which is more "
                       "than is read";
             return false;

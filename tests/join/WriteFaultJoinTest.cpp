@@ -100,6 +100,14 @@ TEST_F(WriteFaultJoinCommand, AFullDiskKeepsTheOldOutput) {
 
     // Standard output on a full device.
     expectFailure(join("/dev/full", true), "No space left on device");
+
+    // A workbook: the spreadsheet library's own report lines belong in the
+    // one message, not on the standard error before it.
+    const std::string book = disk.path() + "/result.xlsx";
+    ASSERT_TRUE(Files::writeText(book, "the book of yesterday").ok());
+    ASSERT_TRUE(Files::writeText(disk.path() + "/filler", std::string(40 * 1024, 'f')).ok());
+    expectFailure(join(book, false, {"--format", "xlsx"}), "No space left on device");
+    EXPECT_EQ(test::readFile(book), "the book of yesterday");
 }
 
 TEST_F(WriteFaultJoinCommand, AReadOnlyFolderOrAFolderAsTarget) {
