@@ -4,6 +4,7 @@
 
 #include "base/Numbers.h"
 #include "join/WorkbookCheck.h"
+#include "join/WorkbookPatch.h"
 #include "platform/ErrorOutputCapture.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
@@ -21,6 +22,43 @@ std::size_t utf16Length(std::string_view text) {
         if (byte >= 0xF0) ++units;
     }
     return units;
+}
+
+// Characters as the library counts them when it checks a text's length:
+// code points.
+std::size_t codePoints(std::string_view text) {
+    std::size_t points = 0;
+    for (const char c : text) points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return points;
+}
+
+// The `<t>` element the library would write for an already escaped text:
+// XML's specials as entities, control characters but tab and line feed as
+// "_xHHHH_", white space at either end kept.
+std::string textElement(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::string element =
+        space(text.front()) || space(text.back()) ? "<t xml:space=\"preserve\">" : "<t>";
+    element.reserve(text.size() + text.size() / 8 + 32);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '&') {
+            element += "&amp;";
+        } else if (c == '<') {
+            element += "&lt;";
+        } else if (c == '>') {
+            element += "&gt;";
+        } else if (byte < 0x20 && c != '\t' && c != '\n') {
+            element += "_x00";
+            element += kHex[byte >> 4];
+            element += kHex[byte & 15];
+            element += '_';
+        } else {
+            element += c;
+        }
+    }
+    return element + "</t>";
 }
 
 bool isHex(char c) {
@@ -174,6 +212,16 @@ void XlsxWriter::cell(std::string_view text) {
     // The library wants a terminated string; cells are views into larger
     // storage, so one buffer is reused rather than a string per cell.
     escapeInto(buffer_, text);
+    if (codePoints(buffer_) > kMaxCellLength) {
+        // Our escapes lengthened a text within the limit past the library's
+        // check of it: the cell goes in after the library has done.
+        auto marker = patch_.keep(textElement(buffer_));
+        if (!marker) {
+            fail(marker.error());
+            return;
+        }
+        buffer_ = std::move(marker).value();
+    }
     const lxw_error error =
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_ - 1),
                                static_cast<lxw_col_t>(column_ - 1), buffer_.c_str(), format_);
@@ -225,6 +273,9 @@ Status XlsxWriter::close() {
         if (error != LXW_NO_ERROR) {
             fail("Could not write the workbook of " + Numbers::grouped(row_) +
                  " rows: " + libraryCause(error, lines) + ".");
+        }
+        if (!failed_) {
+            if (Status patched = patch_.replace(path_); !patched) fail(patched.error());
         }
         // The library reports success even when its temporary files could
         // not be written; the workbook is read back to be sure.

@@ -8,6 +8,7 @@
 
 #include "base/Result.h"
 #include "join/RowSink.h"
+#include "join/WorkbookPatch.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -74,7 +75,8 @@ private:
     lxw_format* format_ = nullptr;  // of the cells being written; none for body rows
     bool failed_ = false;
     std::string error_;
-    std::string buffer_;  // the cell's text with the terminator the library needs
+    std::string buffer_;   // the cell's text with the terminator the library needs
+    WorkbookPatch patch_;  // cells the library would refuse, put in afterwards
 };
 
 }  // namespace korvelin

@@ -56,7 +56,11 @@ TEST(XlsxWriter, WorkbookHoldsTheSameCellsAsTheCsv) {
               // which would close the "_xHHHH" before it into an escape.
               {"r6", "k2", "_x0041\x01, _x005F\r and _x0041\t before control characters"},
               // Noncharacters XML forbids: raw, they make the sheet no XML at all.
-              {"r7", "k2", "\xEF\xBF\xBF and \xEF\xBF\xBE, _x\xEF\xBF\xBF_"}});
+              {"r7", "k2", "\xEF\xBF\xBF and \xEF\xBF\xBE, _x\xEF\xBF\xBF_"},
+              // At the limit as shown, though escaped far past it.
+              {"r8", "k2", repeated("_x0041_", XlsxWriter::kMaxCellLength / 7)},
+              {"r9", "k3",
+               (" " + repeated("_x0041_<&\x01\r\n", 3000)).substr(0, XlsxWriter::kMaxCellLength)}});
 
     auto join = KeyJoin::prepare(view1, 1, view2, 2);
     ASSERT_TRUE(join.ok());
