@@ -328,6 +328,24 @@ def _cases():
         return _write(f"{folder}/t\u00e4ble one\nline two.htm",
                       b"<table><tr><td>odd</td></tr></table>")
 
+    # ---- spanned cells: a few bytes asking for millions of positions ----
+    @case("span-long-text-600k", "one 600,000-character cell, colspan=1000")
+    def _(d):
+        return _write(f"{d}/span-long-text-600k.htm",
+                      b"<table><tr><td colspan=1000>" + b"z" * 600_000 + b"</td></tr></table>")
+
+    @case("span-block-1000x20000", "one cell spanning 1000 x 20,000 positions")
+    def _(d):
+        return _write_repeated(f"{d}/span-block-1000x20000.htm",
+                               b"<table><tr><td colspan=1000 rowspan=20000>x</td></tr>",
+                               b"<tr></tr>", 19_999, b"</table>")
+
+    @case("span-blocks-of-text", "1,000 cells of 50 characters, each 1000 x 20 positions")
+    def _(d):
+        cells = b"".join(b"<tr><td colspan=1000 rowspan=20>t%05d" % i + b"y" * 44 +
+                         b"</td></tr>" + b"<tr></tr>" * 19 for i in range(1000))
+        return _write(f"{d}/span-blocks-of-text.htm", b"<table>" + cells + b"</table>")
+
     @case("deleted-before-load", "a file deleted before it is loaded")
     def _(d):
         path = _write(f"{d}/deleted.htm", b"<table><tr><td>x</td></tr></table>")
@@ -343,4 +361,4 @@ CASES = _cases()
 # table holds rows x columns texts, which `store` never makes. They are run
 # as `join FILE FILE`; the test of the same file is in the join command's
 # tests, not in tests/support/HostileFiles.h.
-JOINED = {"wide-last-row-20k"}
+JOINED = {"wide-last-row-20k", "span-block-1000x20000"}

@@ -167,24 +167,32 @@ TEST_F(WriteFaultJoinCommand, AResultLargerThanMemoryIsWrittenAsItIsMade) {
     std::string many = "<table>";
     for (int i = 0; i < 1000; ++i) many += "<tr><td>" + std::to_string(i) + "</td><td>k</td></tr>";
     const std::string two = dir.write("many.htm", many + "</table>");
-    const std::string out = dir.file("large.htm");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const rlimit limit{96u << 20, 96u << 20};
-        ::setrlimit(RLIMIT_DATA, &limit);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        ::execl(KORVELIN_CLI, KORVELIN_CLI, "join", one.c_str(), two.c_str(), "--match", "inner",
-                "--common1", "1", "--common2", "2", "-o", out.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    // Into OUT with -o, and to standard output, which is made in a temporary
+    // file before any of it is written there.
+    for (const bool toStdout : {false, true}) {
+        SCOPED_TRACE(toStdout ? "standard output" : "-o OUT");
+        const std::string out = dir.file("large.htm");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit limit{96u << 20, 96u << 20};
+            ::setrlimit(RLIMIT_DATA, &limit);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            ::dup2(toStdout ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : null, 1);
+            ::execl(KORVELIN_CLI, KORVELIN_CLI, "join", one.c_str(), two.c_str(), "--match",
+                    "inner", "--common1", "1", "--common2", "2", "-o", toStdout ? "-" : out.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_GT(st.st_size, 150'000'000);
+        std::filesystem::remove(out);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    struct stat st {};
-    ASSERT_EQ(::stat(out.c_str(), &st), 0);
-    EXPECT_GT(st.st_size, 150'000'000);
 #endif
 }
 
