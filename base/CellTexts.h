@@ -8,10 +8,12 @@
 namespace korvelin {
 
 // The texts of many cells, one after another, at four bytes a position plus
-// each distinct run's text. A text equal to the one stored just before it is
-// not stored again: a cell spanning a thousand positions of a row costs its
-// text once, and a block of spanned cells millions of positions wide costs
-// those positions' indexes rather than millions of views and copies.
+// each distinct run's text. A text equal to the one stored just before it, or
+// to the one at the position the caller names as the cell above, is not
+// stored again: a cell spanning a thousand positions of a row, or a thousand
+// rows of a column, costs its text once, and a block of spanned cells
+// millions of positions wide costs those positions' indexes rather than
+// millions of views and copies.
 class CellTexts {
 public:
     CellTexts() = default;
@@ -21,9 +23,14 @@ public:
     std::size_t size() const { return ids_.size(); }
     std::string_view operator[](std::size_t position) const { return texts_[ids_[position]]; }
 
-    // Appends `count` positions holding `text`.
-    void append(std::string_view text, std::size_t count = 1);
-    void set(std::size_t position, std::string_view text) { ids_[position] = idOf(text); }
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // Appends `count` positions holding `text`; `above` is the position of
+    // the cell above the first of them, or kNone.
+    void append(std::string_view text, std::size_t count = 1, std::size_t above = kNone);
+    void set(std::size_t position, std::string_view text, std::size_t above = kNone) {
+        ids_[position] = idOf(text, above);
+    }
     // Appends a copy of what `position` holds.
     void appendCopyOf(std::size_t position) { ids_.push_back(ids_[position]); }
     void clear();
@@ -32,7 +39,7 @@ public:
     static constexpr std::size_t kMaxPositions = 0xFFFF'FFFFu;
 
 private:
-    std::uint32_t idOf(std::string_view text);
+    std::uint32_t idOf(std::string_view text, std::size_t above);
 
     TextPool pool_;
     std::vector<std::uint32_t> ids_;

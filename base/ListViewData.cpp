@@ -97,8 +97,14 @@ void ListViewData::setSubItem(int position, int k, std::string_view text) {
     Change change(*this);
     Row& r = rows_[static_cast<std::size_t>(position - 1)];
     const auto index = static_cast<std::uint32_t>(k);
+    // The item before may hold the same text in this column: a rowspan.
+    std::size_t above = CellTexts::kNone;
+    if (position >= 2) {
+        const Row& before = rows_[static_cast<std::size_t>(position - 2)];
+        if (index < before.count) above = before.first + index;
+    }
     if (index < r.count) {
-        cells_.set(r.first + index, text);
+        cells_.set(r.first + index, text, above);
         return;
     }
     if (r.first + r.count != cells_.size()) {
@@ -108,7 +114,7 @@ void ListViewData::setSubItem(int position, int k, std::string_view text) {
         r.first = moved;
     }
     cells_.append({}, index - r.count);
-    cells_.append(text);
+    cells_.append(text, 1, above);
     r.count = index + 1;
 }
 

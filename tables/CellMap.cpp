@@ -58,7 +58,14 @@ bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
                r.first + r.count != next) {
         return false;  // not the next cell of the row most recently added to
     }
-    cells_.append(text);
+    // The cell above, in the row before, may hold the same text: a rowspan.
+    std::size_t above = CellTexts::kNone;
+    if (row >= 2) {
+        const RowCells& before = rows[static_cast<std::size_t>(row - 2)];
+        if (static_cast<std::uint32_t>(cell) < before.count)
+            above = before.first + static_cast<std::uint32_t>(cell);
+    }
+    cells_.append(text, 1, above);
     ++r.count;
     return true;
 }

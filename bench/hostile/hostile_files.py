@@ -340,6 +340,13 @@ def _cases():
                                b"<table><tr><td colspan=1000 rowspan=20000>x</td></tr>",
                                b"<tr></tr>", 19_999, b"</table>")
 
+    @case("span-tall-columns", "1,000 cells each spanning 20,000 rows")
+    def _(d):
+        return _write_repeated(f"{d}/span-tall-columns.htm",
+                               b"<table><tr>" + b"".join(b"<td rowspan=20000>c%d</td>" % i
+                                                         for i in range(1000)) + b"</tr>",
+                               b"<tr></tr>", 19_999, b"</table>")
+
     @case("span-blocks-of-text", "1,000 cells of 50 characters, each 1000 x 20 positions")
     def _(d):
         cells = b"".join(b"<tr><td colspan=1000 rowspan=20>t%05d" % i + b"y" * 44 +
@@ -361,4 +368,4 @@ CASES = _cases()
 # table holds rows x columns texts, which `store` never makes. They are run
 # as `join FILE FILE`; the test of the same file is in the join command's
 # tests, not in tests/support/HostileFiles.h.
-JOINED = {"wide-last-row-20k", "span-block-1000x20000"}
+JOINED = {"wide-last-row-20k", "span-block-1000x20000", "span-tall-columns"}
