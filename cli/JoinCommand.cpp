@@ -72,11 +72,13 @@ constexpr const char* kUsage =
     "                          with --append, put table 2's columns under table 1's\n"
     "                          by position (default) or under the column of the same\n"
     "                          name, table 2's other columns at the right\n"
-    "  --format html|csv|xlsx  an HTML document (default), RFC 4180 CSV (cells exactly\n"
+    "  --format html|csv|xlsx  an HTML document, RFC 4180 CSV (cells exactly\n"
     "                          as they read: a text such as \"=1+1\" stays as it is, which a\n"
     "                          spreadsheet opening the CSV may take for a formula), or an Excel\n"
     "                          workbook of one sheet of text cells (needs -o, and\n"
-    "                          is never written to a terminal)\n"
+    "                          is never written to a terminal). Without --format, OUT's\n"
+    "                          extension decides (.htm or .html, .csv, .xlsx), else\n"
+    "                          HTML; a --format the extension contradicts is refused\n"
     "  -o OUT                  write to OUT, replacing it only once the output is\n"
     "                          complete; the default, and \"-o -\", is standard output.\n"
     "                          A file nobody may write is not replaced. A device, a\n"
@@ -112,6 +114,10 @@ struct Request {
     Header header[2] = {Header::Auto, Header::Auto};
     std::optional<bool> appendByNames;
     Format format = Format::Html;
+    bool formatGiven = false;
+    // What --common1/--common2 said when it was a plain number, which a
+    // column's name may also be.
+    std::optional<std::string> commonNumberText[2];
     std::optional<std::string> output;
     bool toStandardOutput = false;  // -o -
     bool quiet = false;
@@ -160,6 +166,36 @@ Result<Format> parseFormat(const std::string& text) {
     return Error{"--format is html, csv or xlsx, not '" + text + "'"};
 }
 
+// The format OUT's extension names: a workbook for .xlsx, CSV for .csv, HTML
+// for .htm and .html (any case); none for any other name.
+std::optional<Format> formatOfName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return {};
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (extension == "xlsx") return Format::Xlsx;
+    if (extension == "csv") return Format::Csv;
+    if (extension == "htm" || extension == "html") return Format::Html;
+    return {};
+}
+
+// Without --format, OUT's extension decides the format; a --format that says
+// otherwise than the extension is refused rather than guessed at.
+Status formatFromName(Request& request) {
+    if (!request.output || request.toStandardOutput) return {};
+    const std::optional<Format> named = formatOfName(*request.output);
+    if (!named) return {};
+    if (!request.formatGiven) {
+        request.format = *named;
+    } else if (*named != request.format) {
+        static constexpr const char* kNames[] = {"html", "csv", "xlsx"};
+        return Error{std::string("--format ") + kNames[static_cast<int>(request.format)] +
+                     " contradicts the name " + *request.output + ", which says " +
+                     kNames[static_cast<int>(*named)]};
+    }
+    return {};
+}
+
 // The checks of the whole request once its options are read; takes the files.
 Status checkRequest(Request& request, bool append, const std::vector<std::string>& files) {
     if (append && request.sideBySide)
@@ -177,8 +213,16 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
     if (request.appendByNames && (request.match || request.sideBySide))
         return Error{std::string("--append-by goes with --append, not with ") +
                      (request.match ? "--match" : "--side-by-side")};
+    if (request.match || request.sideBySide) {
+        const std::string how = request.match ? "--match" : "--side-by-side";
+        for (int side = 0; side < 2; ++side) {
+            if (!request.common[side])
+                return Error{"--common" + std::to_string(side + 1) + " is needed with " + how};
+        }
+    }
     request.files[0] = files[0];
     request.files[1] = files[1];
+    if (Status named = formatFromName(request); !named) return named;
     // A workbook is binary: on a terminal it is noise that can upset the
     // terminal, and it is refused before either file is read.
     if (request.format == Format::Xlsx) {
@@ -213,6 +257,7 @@ Status setOption(Request& request, const std::string& arg, const std::string& va
         const auto n = parseNumber(value, "Column ");
         if (n) {
             request.common[s] = n;
+            if (!value.starts_with("Column ")) request.commonNumberText[s] = value;
         } else if (!value.empty()) {
             // Not a number: the text of a header cell; 0 stands for the
             // column until the listing tells which one it names.
@@ -233,6 +278,7 @@ Status setOption(Request& request, const std::string& arg, const std::string& va
         auto format = parseFormat(value);
         if (!format) return Error{format.error()};
         request.format = format.value();
+        request.formatGiven = true;
     } else {
         if (value.empty()) return Error{arg + " needs a file name"};
         // "-" is standard output, as in other tools; "./-" names a file "-".
@@ -438,10 +484,29 @@ void applyHeader(Header header, ListViewData& view) {
     }
 }
 
+// A plain number for a common column that is also another column's name
+// could mean either; it is refused, naming both, rather than guessed.
+Status numberIsNoName(const Request& request, const ListViewData& view, int s) {
+    if (!request.commonNumberText[s]) return {};
+    const std::string& text = *request.commonNumberText[s];
+    const std::vector<std::string> names = ColumnNames::of(view);
+    const int number = *request.common[s];
+    for (int c = 1; c <= static_cast<int>(names.size()); ++c) {
+        if (c == number || names[static_cast<std::size_t>(c - 1)] != text) continue;
+        return Error{"--common" + std::to_string(s + 1) + " " + text +
+                     " could mean two columns of the table of " + request.files[s] + ": column " +
+                     text + " by its number, or column " + std::to_string(c) +
+                     ", whose name is \"" + text + "\"; give \"Column " + text + "\" or \"Column " +
+                     std::to_string(c) + "\""};
+    }
+    return {};
+}
+
 // A common column given by name: the one column of that name, or of that
 // caption ("Column N · name").
 Status resolveCommonHeaders(Request& request, const ListViewData (&views)[2]) {
     for (int s = 0; s < 2; ++s) {
+        if (Status plain = numberIsNoName(request, views[s], s); !plain) return plain;
         if (!request.commonHeader[s]) continue;
         const std::string& wanted = *request.commonHeader[s];
         const std::vector<std::string> names = ColumnNames::of(views[s]);
@@ -568,9 +633,6 @@ int readListAndJoin(Request& request) {
     choices.appendByNames = request.appendByNames.value_or(false);
     choices.common1 = request.common[0] ? *request.common[0] - 1 : -1;
     choices.common2 = request.common[1] ? *request.common[1] - 1 : -1;
-    if (const std::string_view missing = JoinEngine::missingChoice(choices); !missing.empty()) {
-        return fail(kWrongRequest, std::string(missing));
-    }
     if (request.sideBySide) {
         if (Status inside = commonColumnsInside(request, views); !inside)
             return fail(kWrongRequest, inside.error());

@@ -48,8 +48,9 @@ void usage(FILE* out) {
         "fast tree builder, or the full parser and why), with the time taken and\n"
         "the peak memory.\n"
         "\n"
-        "Exit status: 0 on success, 2 when the file is missing, a folder,\n"
-        "unreadable or refused (for example nested too deeply).\n",
+        "Exit status: 0 on success; 1 when the file is missing, a folder,\n"
+        "unreadable, not HTML or refused (for example nested too deeply), or\n"
+        "memory runs short; 2 for a wrong request.\n",
         out);
 }
 
@@ -92,9 +93,11 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A request that could not be carried out (the file missing, unreadable,
+// refused, or memory short): status 1, as from `join`; 2 is for a wrong request.
 int fail(const std::string& message) {
     std::fprintf(stderr, "korvelin-cli: %s\n", oneLine(message).c_str());
-    return 2;
+    return 1;
 }
 
 bool writeAll(const std::string& text) {
@@ -246,14 +249,8 @@ int storeTables(const StoreRequest& request) {
     }
     auto walk = TableWalk::collect(*document);
     if (request.explain) explain(*document, started);
-    const bool lackedMemory = document->lackedMemory();
     document.reset();  // the parse tree is the bulk of the memory; the walk holds the texts
-    if (!walk) {
-        // Running out of memory is a failure to carry out a sound request,
-        // as in `join`: status 1, not the status of a refused file.
-        const int status = fail(walk.error());
-        return lackedMemory ? 1 : status;
-    }
+    if (!walk) return fail(walk.error());
 
     RowStore store;
     walk.value().storeInto(store.side(1));
@@ -284,9 +281,8 @@ int runStore(int argc, char** argv) {
     try {
         return storeTables(request);
     } catch (const std::bad_alloc&) {
-        fail("Not enough memory to read " + request.path + " (" +
-             Numbers::megabytes(Files::size(request.path)) + ")");
-        return 1;
+        return fail("Not enough memory to read " + request.path + " (" +
+                    Numbers::megabytes(Files::size(request.path)) + ")");
     }
 }
 

@@ -10,8 +10,36 @@ void usage(FILE* out) {
     std::fputs(
         "usage: korvelin-cli store FILE\n"
         "       korvelin-cli join FILE1 FILE2 [options]\n"
+        "       korvelin-cli --version | --help\n"
         "Run 'korvelin-cli COMMAND --help' for a command's options.\n",
         out);
+}
+
+void help() {
+    std::fputs(
+        "korvelin-cli reads the tables of HTML files and joins two of them, as the\n"
+        "Korvelin wizard does.\n"
+        "\n"
+        "Commands:\n"
+        "  store FILE [--explain]\n"
+        "      prints every table of FILE as JSON: its rows, its column names and\n"
+        "      how many header rows it has\n"
+        "  join FILE1 FILE2 [options]\n"
+        "      joins one table of FILE1 with one of FILE2 and writes the result as\n"
+        "      HTML, CSV or a workbook. Main options:\n"
+        "        --table1 N, --table2 N     which table of each file (default: the first)\n"
+        "        --append | --side-by-side | --match inner|left|full\n"
+        "                                   rows of table 2 under table 1's, beside them\n"
+        "                                   by position, or beside the rows whose common\n"
+        "                                   column holds the same value\n"
+        "        --common1 C, --common2 C   the common columns, by number or by name\n"
+        "        -o OUT                     where to write; .htm, .csv or .xlsx in its\n"
+        "                                   name chooses the format\n"
+        "\n"
+        "Exit status: 0 on success, 1 when a file cannot be read or written (or\n"
+        "memory runs short), 2 for a wrong request.\n"
+        "Run 'korvelin-cli COMMAND --help' for all of a command's options.\n",
+        stdout);
 }
 }  // namespace
 
@@ -22,7 +50,11 @@ int main(int argc, char** argv) {
     }
     const char* command = argv[1];
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-        usage(stdout);
+        help();
+        return 0;
+    }
+    if (std::strcmp(command, "--version") == 0) {
+        std::puts("korvelin-cli " KORVELIN_VERSION);
         return 0;
     }
     // A file can ask for more memory than the machine has in ways no bound

@@ -158,7 +158,6 @@ struct HtmlDocument::State {
     // where it did; empty when it read the text or was not asked.
     std::string declined;
     std::size_t declinedLine = 0;
-    bool lackedMemory = false;
     std::atomic<bool> complete{false};
     std::mutex mutex;
     std::condition_variable finished;
@@ -280,7 +279,6 @@ void HtmlDocument::load(State& state) {
         }
     } catch (const std::bad_alloc&) {
         state.failure = outOfMemory(state.path, Files::size(state.path));
-        state.lackedMemory = true;
     } catch (const std::exception& e) {
         state.failure = "Cannot load " + state.path + ": " + e.what();
     }
@@ -329,7 +327,6 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         // The full parser needs several times the compact tree's memory:
         // asking it would only fail later, with a vaguer message.
         state.failure = outOfMemory(name, state.text.size());
-        state.lackedMemory = true;
         state.text.clear();
         state.text.shrink_to_fit();
         return;
@@ -380,10 +377,6 @@ std::string HtmlDocument::failure() const {
 std::string HtmlDocument::encoding() const {
     if (!state_ || !complete()) return {};
     return state_->encoding;
-}
-
-bool HtmlDocument::lackedMemory() const {
-    return state_ && complete() && state_->lackedMemory;
 }
 
 std::size_t HtmlDocument::textBytes() const {

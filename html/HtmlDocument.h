@@ -111,8 +111,6 @@ public:
     bool waitUntilComplete(std::chrono::milliseconds timeout) const;
     // Why the document could not be loaded; "" when it was (or is loading).
     std::string failure() const;
-    // True when the failure is that memory ran out: the file may be sound.
-    bool lackedMemory() const;
     // The encoding the bytes were decoded from ("UTF-8", "windows-1252", …).
     std::string encoding() const;
     const std::string& url() const { return url_; }

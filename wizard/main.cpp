@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Environment.h"
 #include "platform/gui/Desktop.h"
@@ -10,6 +11,13 @@
 
 int main(int argc, char** argv) {
     using namespace korvelin;
+    // Asked before any display is needed, so it answers on a server too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("korvelin " KORVELIN_VERSION);
+            return 0;
+        }
+    }
     if (Environment::get("DISPLAY").empty() && Environment::get("WAYLAND_DISPLAY").empty() &&
         Environment::get("QT_QPA_PLATFORM").empty()) {
         std::fputs("korvelin: no display found; run it under a virtual one: xvfb-run -a korvelin\n",

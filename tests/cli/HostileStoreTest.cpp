@@ -147,9 +147,9 @@ protected:
         if (!someCell.empty()) EXPECT_TRUE(count.hasWanted) << someCell;
     }
 
-    // One line on stderr, status 2, nothing on stdout.
+    // One line on stderr, status 1, nothing on stdout.
     void expectRefused(const ChildRun& r, const std::string& words) {
-        EXPECT_EQ(r.status, 2) << "signal " << r.signal << ": " << r.err;
+        EXPECT_EQ(r.status, 1) << "signal " << r.signal << ": " << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("korvelin-cli: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -187,9 +187,9 @@ TEST_F(HostileStore, BrokenOrStrangeContent) {
     // Junk decides nothing in advance; it must load or be refused cleanly.
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         const ChildRun r = run(dir.write("soup.htm", hostile::tokenSoup(2u << 20, seed)));
-        ASSERT_TRUE(r.status == 0 || r.status == 2) << seed << ": " << r.status << " " << r.err;
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << seed << ": " << r.status << " " << r.err;
         if (r.status == 0) EXPECT_TRUE(countStore(r.out, "").wellFormed) << seed;
-        if (r.status == 2) expectRefused(r, "");
+        if (r.status == 1) expectRefused(r, "");
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(HostileStore, PathsWithSpacesNonAsciiAndALineBreak) {
     // A refusal prints the odd name whole, on its one line with the break
     // shown, so a script reading stderr line by line still gets one line.
     const ChildRun missing = run(folder + "/no\nsuch.htm");
-    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
     EXPECT_NE(missing.err.find("/no\\nsuch.htm"), std::string::npos) << missing.err;
 }

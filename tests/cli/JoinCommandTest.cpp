@@ -119,20 +119,17 @@ TEST_F(JoinFiles, AFileWithoutTablesGivesAnEmptyListedTable) {
 }
 
 TEST_F(JoinFiles, SideBySideNeedsBothCommonColumnsInRange) {
-    const std::string message1 =
-        "korvelin-cli: You must select first common columns for file #1.\n";
-    const std::string message2 =
-        "korvelin-cli: You must select first common columns for file #2.\n";
+    // The option is named, not the page's sentence.
     CliRun r = run({file1, file2, "--side-by-side"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, message1);
+    EXPECT_EQ(r.err, "korvelin-cli: --common1 is needed with --side-by-side\n");
     EXPECT_EQ(r.out, "");
     r = run({file1, file2, "--side-by-side", "--common2", "1"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, message1);
+    EXPECT_EQ(r.err, "korvelin-cli: --common1 is needed with --side-by-side\n");
     r = run({file1, file2, "--side-by-side", "--common1", "1"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, message2);
+    EXPECT_EQ(r.err, "korvelin-cli: --common2 is needed with --side-by-side\n");
 
     expectError(run({file1, file2, "--side-by-side", "--common1", "3", "--common2", "1"}), 2,
                 "outside");
@@ -147,10 +144,10 @@ TEST_F(JoinFiles, SideBySideNeedsBothCommonColumnsInRange) {
     for (const std::string mode : {"inner", "left", "full"}) {
         r = run({file1, file2, "--match", mode, "--common2", "1"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, message1);
+        EXPECT_EQ(r.err, "korvelin-cli: --common1 is needed with --match\n");
         r = run({file1, file2, "--match", mode, "--common1", "1"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, message2);
+        EXPECT_EQ(r.err, "korvelin-cli: --common2 is needed with --match\n");
     }
     expectError(run({file1, file2, "--match", "left", "--common1", "3", "--common2", "1"}), 2,
                 "File #1 has no column 3");
@@ -376,11 +373,37 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
                                  "Dept", "--format", "csv"});
     EXPECT_EQ(byHeader.status, 0) << byHeader.err;
     EXPECT_EQ(byHeader.out, "Id,Id (2),Dept,Id (3),Id (4)\r\n1,2,D,1,2\r\n");
+    // A plain number that is also another column's name could mean either.
+    const std::string years = html("years.htm",
+                                   "<table><tr><th>Id</th><th>1</th><th>2</th></tr>"
+                                   "<tr><td>1</td><td>2</td><td>3</td></tr></table>");
+    expectError(run({years, years, "--match", "inner", "--common1", "2", "--common2", "1"}), 2,
+                "--common1 2 could mean two columns of the table of " + years +
+                    ": column 2 by its number, or column 3, whose name is \"2\"");
+    const CliRun byNumber = run({years, years, "--match", "inner", "--common1", "Column 1",
+                                 "--common2", "Id", "--format", "csv", "--quiet"});
+    EXPECT_EQ(byNumber.status, 0) << byNumber.err;
+    EXPECT_EQ(byNumber.out, "Id,1,2,1 (2),2 (2)\r\n1,2,3,2,3\r\n");
+    // Without --format, the name -o gives decides the format; a --format the
+    // name contradicts is refused.
+    const std::string named = dir.file("named.CSV");
+    EXPECT_EQ(run({file, file, "-o", named}).status, 0);
+    EXPECT_EQ(readFile(named), "x\r\nx\r\n");
+    ASSERT_EQ(run({file, file, "-o", dir.file("named.xlsx")}).status, 0);
+    EXPECT_EQ(readFile(dir.file("named.xlsx")).substr(0, 2), "PK");
+    ASSERT_EQ(run({file, file, "-o", dir.file("named.txt")}).status, 0);
+    EXPECT_TRUE(readFile(dir.file("named.txt")).starts_with("<"));
+    expectError(run({file, file, "--format", "html", "-o", dir.file("other.xlsx")}), 2,
+                "--format html contradicts the name");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("other.xlsx")));
     const CliRun missing = run({file, dir.file("missing.htm")});
     EXPECT_NE(missing.status, 0);
     EXPECT_TRUE(missing.err.starts_with("korvelin-cli: ")) << missing.err;
     EXPECT_NE(missing.err.find("missing.htm"), std::string::npos) << missing.err;
 
+    const CliRun version = CliRun::of(KORVELIN_CLI, "--version", {}, dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("korvelin-cli ")) << version.out;
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--side-by-side"), std::string::npos);

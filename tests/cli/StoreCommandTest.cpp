@@ -20,9 +20,10 @@ protected:
         return CliRun::of(KORVELIN_CLI, "store", args, dir);
     }
 
-    // The refusal contract: one line on stderr, status 2, nothing on stdout.
+    // The refusal contract: one line on stderr, status 1 (2 is for a wrong
+    // request), nothing on stdout.
     void expectRefusal(const CliRun& r, const std::string& fragment) {
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("korvelin-cli: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
