@@ -135,8 +135,11 @@ void SourceFilesAction::walkSide(GuardedProcedure& guard, int side) {
     RowStore::Side target = host_.rowStore().side(side);
     for (const TableWalk::StoredTable& table : walk->tables()) {
         guard.step(kAddCells + offset, [&] { walk->addCells(table, target.cells); });
-        guard.step(kAddListEntry + offset,
-                   [&] { host_.addTableListEntry(side, RowStore::tableName(table.number)); });
+        guard.step(kAddListEntry + offset, [&] {
+            host_.addTableListEntry(
+                side, RowStore::tableName(table.number),
+                RowStore::tableListEntry(table.number, table.label, table.rows, table.columns));
+        });
         guard.step(kAddRowList + offset,
                    [&] { target.rows.add(RowStore::rowListText(table.rows)); });
         guard.step(kAddColumnCount + offset, [&] { target.columnCounts.add(table.columns); });

@@ -16,6 +16,7 @@
 #include "base/Ascii.h"
 #include "base/Numbers.h"
 #include "html/ControlCharacters.h"
+#include "html/FileSignature.h"
 #include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
 #include "html/InnerText.h"
@@ -287,6 +288,10 @@ void HtmlDocument::load(State& state) {
 
 void HtmlDocument::parse(State& state, std::string bytes) {
     const std::string& name = state.path.empty() ? std::string("The document") : state.path;
+    if (const std::string kind = FileSignature::describe(bytes); !kind.empty()) {
+        state.failure = FileSignature::refusal(name, kind);
+        return;
+    }
     auto text = TextDecoder::decode(std::move(bytes), &state.encoding);
     if (!text) {
         state.failure = name + ": " + text.error();

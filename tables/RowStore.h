@@ -37,6 +37,10 @@ struct RowStore {
 
     // "Table N".
     static std::string tableName(int number);
+    // What a table list shows of a table: "Table 3 · Where everyone works
+    // (12 rows × 5 columns)"; a label is cut short at 60 characters, and a
+    // table without one shows its name and size alone.
+    static std::string tableListEntry(int number, std::string_view label, int rows, int columns);
     // "Row 1||MySeparator123||Row 2||MySeparator123||…" for rows 1 … count.
     static std::string rowListText(int count);
 };

@@ -27,6 +27,9 @@ struct TableState {
     bool bodyRow = false;        // an own row outside a thead came
     Head head = Head::NotYet;    // its first thead, when that comes before any body row
     int headRows = 0;            // own rows of that thead from row 1 on, without a gap
+    std::size_t depth = 0;       // of its element, to tell its own caption
+    bool captioned = false;      // its first caption was read
+    std::string label;           // its caption's text, or else its id
 };
 
 // One row of one table: a tr counts as a row of every table around it.
@@ -163,11 +166,16 @@ public:
             if (table.head == TableState::Head::NotYet && !table.bodyRow)
                 table.head = TableState::Head::Open;
         }
+        if (tag == GUMBO_TAG_CAPTION && !openTables_.empty()) readCaption(element);
         switch (element.kind()) {
             case HtmlElement::Kind::Table:
                 openTables_.push_back(static_cast<std::uint32_t>(tables_.size()));
                 tables_.push_back({});
                 tables_.back().number = static_cast<int>(tables_.size());
+                tables_.back().depth = openHides_.size();
+                if (hasAttributes(element)) {
+                    if (const auto id = attributeOf(element, "id")) tables_.back().label = *id;
+                }
                 return true;
             case HtmlElement::Kind::Row:
                 enterRow();
@@ -250,6 +258,7 @@ public:
             stored.rows = table.rows;
             stored.columns = static_cast<std::int32_t>(width[t]);
             stored.headerRows = table.headRows > 0 ? table.headRows : table.firstRowHeads ? 1 : 0;
+            stored.label = table.label;
             stored.firstCell = walk_.cells_.size();
             for (std::uint32_t r = perTable[t]; r < perTable[t + 1]; ++r) {
                 const std::uint32_t s = byRank[r];
@@ -269,6 +278,16 @@ private:
         return "its tables hold more than " + std::to_string(limits_.maxCells) +
                " cells (the rows of a nested table count again in every table around it, and "
                "a spanned cell counts at every position it covers), which is more than is read";
+    }
+
+    // A table's own first caption names it, before any id.
+    void readCaption(const HtmlElement& element) {
+        TableState& table = tables_[openTables_.back()];
+        if (table.captioned || openHides_.size() != table.depth + 1) return;
+        table.captioned = true;
+        std::string text =
+            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element, memo_);
+        if (!text.empty()) table.label = std::move(text);
     }
 
     void enterRow() {

@@ -37,6 +37,9 @@ public:
         // first row when that holds th cells only. Rows of nested tables
         // never count.
         int headerRows = 0;
+        // What names it for a reader: its own first caption's text, or else
+        // its id attribute; "" when it has neither.
+        std::string label;
         std::size_t firstCell = 0;  // range in the walk's cells, in key order
         std::size_t cellCount = 0;
     };

@@ -173,8 +173,9 @@ void Form2::clearTables(int side) {
     clearListing(side);
 }
 
-void Form2::addTable(int side, const QString& name) {
-    tableList(side)->addItem(name);
+void Form2::addTable(int side, const QString& name, const QString& entry) {
+    // The entry says what the table is; the name is what the listing keys by.
+    tableList(side)->addItem(entry, name);
 }
 
 int Form2::tableCount(int side) const {
@@ -194,7 +195,7 @@ void Form2::listTable(int side) {
     const int index = tables->currentIndex();
     if (index < 0) return;
     auto columns = ColumnListing::list(static_cast<const RowStore&>(store_).side(side), index,
-                                       tables->currentText().toStdString(), view);
+                                       tables->currentData().toString().toStdString(), view);
     commonList(side)->clear();
     foundHeaderRows_[side - 1] = view.headerRowCount();
     headerCheck(side)->setChecked(view.headerRowCount() > 0);

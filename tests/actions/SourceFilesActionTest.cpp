@@ -19,11 +19,13 @@ public:
     void clearTableList(int side) override {
         log.push_back("clear " + std::to_string(side));
         lists[side - 1].clear();
+        entries[side - 1].clear();
         selected[side - 1] = -1;
     }
-    void addTableListEntry(int side, const std::string& entry) override {
-        log.push_back("add " + std::to_string(side) + " " + entry);
-        lists[side - 1].push_back(entry);
+    void addTableListEntry(int side, const std::string& name, const std::string& entry) override {
+        log.push_back("add " + std::to_string(side) + " " + name);
+        lists[side - 1].push_back(name);
+        entries[side - 1].push_back(entry);
     }
     int tableListCount(int side) const override { return static_cast<int>(lists[side - 1].size()); }
     void selectTableListEntry(int side, int index) override {
@@ -56,6 +58,7 @@ public:
     };
     RowStore store;
     std::vector<std::string> lists[2];
+    std::vector<std::string> entries[2];
     int selected[2] = {-1, -1};
     std::string listedRows[2];
     std::vector<std::string> log;
@@ -151,6 +154,8 @@ TEST(SourceFilesActionRun, SameFileTwiceFillsBothSidesAlikeAndNothingAccumulates
         EXPECT_EQ(s.cells.size(), 6u);
         EXPECT_EQ(s.cells.lookup("Table 1_Row 1_0"), "a");
         EXPECT_EQ(host.lists[side - 1], std::vector<std::string>{"Table 1"});
+        EXPECT_EQ(host.entries[side - 1],
+                  std::vector<std::string>{"Table 1 (3 rows \u00D7 2 columns)"});
         EXPECT_EQ(host.selected[side - 1], 0);
     }
 }

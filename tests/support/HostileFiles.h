@@ -225,7 +225,28 @@ inline std::vector<Case> brokenContent() {
 
 inline std::vector<Case> notHtml() {
     return {
-        loads("a PNG renamed .htm", png(), 0, 0),
+        // A file with a known binary signature is refused, saying what it looks like.
+        refuses("a PNG renamed .htm", png(), "is not an HTML file (it looks like a PNG image)"),
+        refuses("a JPEG", "\xFF\xD8\xFF\xE0" + std::string(64, '\0'),
+                "(it looks like a JPEG image)"),
+        refuses("a PDF", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", "(it looks like a PDF document)"),
+        refuses("a workbook",
+                std::string("PK\x03\x04", 4) + std::string(26, '\0') + "xl/workbook.xml",
+                "(it looks like an Excel workbook). Korvelin reads the tables of HTML files"),
+        refuses("a zip archive", std::string("PK\x03\x04", 4) + std::string(26, '\0') + "notes.txt",
+                "(it looks like a ZIP archive)"),
+        refuses("an old Office document",
+                "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(512, '\0'),
+                "(it looks like an older Microsoft Office document"),
+        refuses("a gzip file", std::string("\x1F\x8B\x08\0", 4) + "<table>", "gzip-compressed"),
+        refuses("a program",
+                "\x7F"
+                "ELF\x02\x01\x01" +
+                    std::string(64, '\0'),
+                "(it looks like a program (ELF))"),
+        // Text that only begins like a signature is read as text.
+        loads("text beginning \"BZh\"", "BZh, said the table<table><tr><td>t</table>", 1, 1, "t"),
+        loads("text beginning \"GIF\"", "GIF<table><tr><td>g</table>", 1, 1, "g"),
         loads("a 0-byte file", "", 0, 0),
         loads("UTF-16LE without a BOM", std::string("<\0t\0a\0b\0l\0e\0>\0<\0t\0d\0>\0x\0", 24), 0,
               0),

@@ -384,4 +384,32 @@ TEST(TableWalkHeaderRows, ALeadingTheadOrAFirstRowOfThCellsOnly) {
 }
 
 }  // namespace
+// A table list says what each table is: its own first caption, else its id,
+// and its size. Captions of nested tables name only their own tables.
+TEST(TableWalk, TablesAreListedWithTheirCaptionOrIdAndSize) {
+    const std::string html =
+        "<table id=staff><caption> Where\n everyone   <b>works</b> </caption>"
+        "<tr><td>a<td>b<table id=inner><tr><td>n</table></table>"
+        "<table id='orders'><tr><td>1</table>"
+        "<table><caption></caption><tr><td>x</table>"
+        "<table><tr><td><table><caption>only mine</caption><tr><td>y</table></table>"
+        "<table><caption>" +
+        std::string(70, 'c') + "</caption><tr><td>z<tr><td>z</table>";
+    auto walk = TableWalk::collect(*HtmlDocument::fromBytes(html));
+    ASSERT_TRUE(walk.ok()) << walk.error();
+    std::vector<std::string> entries;
+    for (const auto& table : walk.value().tables())
+        entries.push_back(
+            RowStore::tableListEntry(table.number, table.label, table.rows, table.columns));
+    const std::string x = " \u00D7 ";
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{
+                  "Table 1 \u00B7 Where everyone works (2 rows" + x + "3 columns)",
+                  "Table 2 \u00B7 inner (1 row" + x + "1 column)",
+                  "Table 3 \u00B7 orders (1 row" + x + "1 column)",
+                  "Table 4 (1 row" + x + "1 column)", "Table 5 (2 rows" + x + "2 columns)",
+                  "Table 6 \u00B7 only mine (1 row" + x + "1 column)",
+                  "Table 7 \u00B7 " + std::string(60, 'c') + "\u2026 (2 rows" + x + "1 column)"}));
+}
+
 }  // namespace korvelin

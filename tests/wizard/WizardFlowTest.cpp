@@ -93,7 +93,9 @@ private slots:
         Form2& form2 = wizard_->form2();
         QCOMPARE(form2.tableListForTest(1)->count(), 1);
         QCOMPARE(form2.tableListForTest(2)->count(), 2);
-        QCOMPARE(form2.tableListForTest(1)->currentText(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.tableListForTest(1)->currentData().toString(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.tableListForTest(1)->currentText(),
+                 QStringLiteral("Table 1 (13 rows \u00D7 5 columns)"));
         QCOMPARE(form2.tableListForTest(2)->currentIndex(), 0);
         const int rows1 = form2.ListView1->model()->rowCount();
         const int columns1 = form2.ListView1->model()->columnCount();
