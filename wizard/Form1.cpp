@@ -109,7 +109,7 @@ void Form1::browse(PathBox* box, const char* procedure, const QString& filter) {
             SettingsStore::kApplication, SettingsStore::kSection, kLastFolderKey, ""));
     });
     guard.step(102, [this] { CommonDialog1.Flags = 2621441; });
-    guard.step(104, [this] { CommonDialog1.DialogTitle = QStringLiteral("Select Excel File"); });
+    guard.step(104, [this] { CommonDialog1.DialogTitle = QStringLiteral("Select HTML File"); });
     guard.step(106, [&] { CommonDialog1.Filter = filter + QStringLiteral("All Files (*)|*|"); });
     const QString before = CommonDialog1.FileName;
     guard.step(108, [this] { return CommonDialog1.ShowOpen(); });

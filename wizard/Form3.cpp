@@ -1,15 +1,22 @@
 #include "wizard/Form3.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QShowEvent>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
 #include "actions/PreviewExcerpt.h"
+#include "base/Numbers.h"
 #include "join/CsvWriter.h"
+#include "join/ProgressSink.h"
 #include "join/XlsxWriter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -45,8 +52,10 @@ std::string extensionOf(SaveFormat format) {
 }
 
 // The name to save under, and in which format: an extension of ours that the
-// user typed decides; a name without one gets the chosen filter's.
-std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIndex) {
+// user typed decides; a name without one gets the chosen filter's, and so
+// does the proposed name when it comes back unchanged under another filter.
+std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIndex,
+                                           const std::string& proposed) {
     const SaveFormat chosen = filterIndex == 2   ? SaveFormat::Workbook
                               : filterIndex == 3 ? SaveFormat::Csv
                                                  : SaveFormat::Html;
@@ -60,7 +69,7 @@ std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIn
         // The proposed "Join Results.htm" kept while another filter is
         // chosen: a workbook under an HTML name would open as garbage.
         if (extension == ".htm" || extension == ".html") {
-            if (chosen == SaveFormat::Html) return {path, SaveFormat::Html};
+            if (chosen == SaveFormat::Html || path != proposed) return {path, SaveFormat::Html};
             return {path.substr(0, dot) + extensionOf(chosen), chosen};
         }
         return {path, chosen};
@@ -68,27 +77,73 @@ std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIn
     return {path + extensionOf(chosen), chosen};
 }
 
-// The join's rows as CSV that replaces `path` whole or not at all.
-Status saveCsv(const std::string& path, const Form2& joined) {
-    return Files::replaceStreamed(path, [&joined](const Files::PieceWriter& write) {
+const QString kSaveCancelled = QStringLiteral("The save was cancelled.");
+
+// The join's rows as CSV that replaces `path` whole or not at all; a
+// cancelled save leaves it as it was.
+Status saveCsv(const std::string& path, const Form2& joined,
+               const ProgressSink::KeepGoing& keepGoing) {
+    return Files::replaceStreamed(path, [&](const Files::PieceWriter& write) -> Status {
         CsvWriter csv;
         csv.spillTo(write);
-        const Status rows = joined.writeJoinedRows(csv);
+        ProgressSink relay(csv, keepGoing);
+        const Status rows = joined.writeJoinedRows(relay);
+        if (relay.cancelled()) return Error{kSaveCancelled.toStdString()};
         csv.flush();
         return rows;
     });
 }
 
 // The join's rows as a workbook that replaces `path` whole or not at all.
-Status saveWorkbook(const std::string& path, const Form2& joined) {
-    return Files::replaceAtomically(path, [&joined](const std::string& temporary) -> Status {
+Status saveWorkbook(const std::string& path, const Form2& joined,
+                    const ProgressSink::KeepGoing& keepGoing) {
+    return Files::replaceAtomically(path, [&](const std::string& temporary) -> Status {
         XlsxWriter writer(temporary);
-        const Status rows = joined.writeJoinedRows(writer);
+        ProgressSink relay(writer, keepGoing);
+        const Status rows = joined.writeJoinedRows(relay);
+        if (relay.cancelled()) return Error{kSaveCancelled.toStdString()};
         const Status closed = writer.close();
         if (!rows) return rows;
         return closed;
     });
 }
+
+// A save that takes long shows how far it got after a moment, keeps the
+// windows painted, and can be cancelled. Until the window shows, no input is
+// taken, so nothing can start a second save meanwhile.
+class SaveProgress {
+public:
+    explicit SaveProgress(QWidget* parent)
+        : dialog_(QStringLiteral("Saving the results\u2026"), QStringLiteral("Cancel"), 0, 0,
+                  parent) {
+        dialog_.setObjectName(QStringLiteral("SaveProgress"));
+        dialog_.setWindowTitle(QStringLiteral("Korvelin"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(std::numeric_limits<int>::max());  // shown below, by time
+        started_.start();
+    }
+
+    bool keepGoing(std::uint64_t rows) {
+        if (lastEvents_.isValid() && lastEvents_.elapsed() < 50) return !dialog_.wasCanceled();
+        if (!dialog_.isVisible() && started_.elapsed() >= kShowAfterMs) dialog_.show();
+        if (dialog_.isVisible()) {
+            dialog_.setLabelText(QStringLiteral("Saving the results: %1 rows written\u2026")
+                                     .arg(QString::fromStdString(Numbers::grouped(rows))));
+        }
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        lastEvents_.start();
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    static constexpr qint64 kShowAfterMs = 400;
+    QProgressDialog dialog_;
+    QElapsedTimer started_;
+    QElapsedTimer lastEvents_;
+};
 
 // A redrawn name can only collide with an existing preview file; after this
 // many collisions in a row something else is wrong and the last name is used.
@@ -335,43 +390,53 @@ void Form3::PushButton6_Click() {
     bool written = false;
 
     // The dialog opens beside file #1 with a name the user can keep.
-    guard.step(106, [this] { CommonDialog1.FileName = defaultSaveName(); });
+    const QString proposed = defaultSaveName();
+    guard.step(106, [&] { CommonDialog1.FileName = proposed; });
     guard.step(108, [this] { CommonDialog1.DialogTitle = QStringLiteral("Output File"); });
     guard.step(110, [this] {
         CommonDialog1.Filter = QStringLiteral(
             "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|CSV Files (*.csv)|*.csv|"
             "All Files (*)|*|");
     });
-    // A cancel is the user's choice, never an application error.
-    guard.step(112, [this]() -> Status {
-        // The proposed name is no answer: a cancel must leave no name.
-        CommonDialog1.CancelError = true;
-        const Status shown = CommonDialog1.ShowSave();
-        if (!shown && QString::fromStdString(shown.error()) == CommonDialog::kCancelDescription) {
-            CommonDialog1.FileName.clear();
-            return {};
-        }
-        return shown;
-    });
-    guard.step(114, [this] { CommonDialog1.CancelError = true; });
     SaveFormat format = SaveFormat::Html;
-    guard.step(116, [&] {
-        path = CommonDialog1.FileName.toStdString();
-        if (!path.empty()) std::tie(path, format) = savedAs(path, CommonDialog1.FilterIndex);
-    });
-    if (guard.when(118, [&] { return !path.empty(); })) {
-        if (guard.when(120, [&] { return FileExists(path); })) {
-            guard.step(122, [&] {
-                answer =
-                    MessageBox::show(QStringLiteral("Are you sure you wish to overwrite ") +
-                                         QString::fromStdString(path) + QStringLiteral(" ?"),
-                                     MessageBox::kYesNo | MessageBox::kDefaultButton2, {}, this);
-            });
-            // The old file is not deleted first: the write below replaces it
-            // in one step, so a failed write leaves it as it was.
-        } else {
-            guard.step(128, [&] { answer = MessageBox::kYes; });
+    // No to the replace question brings the dialog back with the name kept.
+    for (answer = MessageBox::kNo; answer == MessageBox::kNo;) {
+        answer = 0;
+        // A cancel is the user's choice, never an application error.
+        guard.step(112, [this]() -> Status {
+            // The proposed name is no answer: a cancel must leave no name.
+            CommonDialog1.CancelError = true;
+            const Status shown = CommonDialog1.ShowSave();
+            if (!shown &&
+                QString::fromStdString(shown.error()) == CommonDialog::kCancelDescription) {
+                CommonDialog1.FileName.clear();
+                return {};
+            }
+            return shown;
+        });
+        guard.step(114, [this] { CommonDialog1.CancelError = true; });
+        guard.step(116, [&] {
+            path = CommonDialog1.FileName.toStdString();
+            if (!path.empty()) {
+                std::tie(path, format) =
+                    savedAs(path, CommonDialog1.FilterIndex, proposed.toStdString());
+            }
+        });
+        if (guard.when(118, [&] { return !path.empty(); })) {
+            if (guard.when(120, [&] { return FileExists(path); })) {
+                guard.step(122, [&] {
+                    answer = MessageBox::show(
+                        QStringLiteral("Are you sure you wish to overwrite ") +
+                            QString::fromStdString(path) + QStringLiteral(" ?"),
+                        MessageBox::kYesNo | MessageBox::kDefaultButton2, {}, this);
+                });
+                // The old file is not deleted first: the write below replaces
+                // it in one step, so a failed write leaves it as it was.
+            } else {
+                guard.step(128, [&] { answer = MessageBox::kYes; });
+            }
         }
+        if (answer == MessageBox::kNo) CommonDialog1.FileName = QString::fromStdString(path);
     }
     if (guard.when(130, [&] { return answer == MessageBox::kYes; })) {
         // A missing folder, a folder without permission or a full disk is
@@ -379,12 +444,18 @@ void Form3::PushButton6_Click() {
         // workbook is made from the join's rows, not parsed back out of the
         // HTML, so every cell keeps its text exactly.
         guard.step(132, [&] {
+            SaveProgress progress(this);
+            const auto keepGoing = [&progress](std::uint64_t rows) {
+                return progress.keepGoing(rows);
+            };
             const Status saved =
-                format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2())
-                : format == SaveFormat::Csv    ? saveCsv(path, wizard().form2())
+                format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2(), keepGoing)
+                : format == SaveFormat::Csv    ? saveCsv(path, wizard().form2(), keepGoing)
                                                : Files::replaceAtomically(path, text2_);
             written = saved.ok();
-            if (!written) showSaveFailed(path, saved.error());
+            // A cancelled save is the user's choice: the old file stays, unmentioned.
+            if (!written && QString::fromStdString(saved.error()) != kSaveCancelled)
+                showSaveFailed(path, saved.error());
         });
     }
     if (written) {

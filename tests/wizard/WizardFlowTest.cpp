@@ -6,6 +6,7 @@
 #include "wizard/WizardSession.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -327,12 +328,16 @@ private slots:
         Form3& form3 = wizard_->form3();
         const std::string path = temp_->write("old.htm", "old content");
 
-        // No: the old file stays and nothing more is shown.
+        // No: the old file stays, and the dialog comes back with the name
+        // kept (here cancelled).
         MessageBox::resetTestRecords();
+        CommonDialog::resetTestRecords();
         CommonDialog::queueAnswer(QString::fromStdString(path));
         MessageBox::queueAnswer(MessageBox::kNo);
         click("PushButton6", &form3);
         QCOMPARE(test::readFile(path), std::string("old content"));
+        QCOMPARE(CommonDialog::shown().size(), std::size_t{2});
+        QCOMPARE(CommonDialog::shown()[1].proposedName, QString::fromStdString(path));
         QCOMPARE(MessageBox::shown().size(), std::size_t{1});
         QCOMPARE(MessageBox::shown()[0].text,
                  QStringLiteral("Are you sure you wish to overwrite ") +
@@ -585,6 +590,49 @@ private slots:
         QVERIFY(reports_.empty());
     }
 
+    // The extension typed decides the format, whatever filter is chosen; the
+    // proposed name left as it is follows the filter. A save cancelled from
+    // its progress window leaves the old file and nothing beside it.
+    void savingFollowsTheNameAndCanBeCancelled() {
+        openPreviewOf(fileA_, fileA_);
+        Form3& form3 = wizard_->form3();
+        const auto saveAs = [&](const std::string& name, int filter) {
+            CommonDialog::queueAnswer(QString::fromStdString(name), filter);
+            click("PushButton6", &form3);
+        };
+        saveAs(temp_->file("typed.htm"), 2);  // the workbook filter
+        QCOMPARE(test::readFile(temp_->file("typed.htm")), form3.text2());
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(temp_->file("typed.xlsx"))));
+        saveAs(temp_->file("\u7D50\u679C Kunden.xlsx"), 1);  // the HTML filter
+        QCOMPARE(test::readFile(temp_->file("\u7D50\u679C Kunden.xlsx")).substr(0, 2),
+                 std::string("PK"));
+        saveAs(temp_->file("typed.CSV"), 1);
+        const std::string csv = test::readFile(temp_->file("typed.CSV"));
+        QVERIFY(!csv.empty() && !csv.starts_with("<"));
+        CommonDialog::resetTestRecords();
+        click("PushButton6", &form3);  // nothing queued: cancelled
+        const QString proposed = CommonDialog::shown().at(0).proposedName;
+        QVERIFY(proposed.endsWith(QStringLiteral(".htm")));
+        saveAs(proposed.toStdString(), 3);
+        QVERIFY(QFileInfo::exists(proposed.chopped(4) + QStringLiteral(".csv")));
+
+        const std::string kept = temp_->write("kept.csv", "the old rows");
+        MessageBox::resetTestRecords();
+        MessageBox::queueAnswer(MessageBox::kYes);
+        QTimer::singleShot(0, &form3, [&form3] {
+            if (auto* progress = form3.findChild<QProgressDialog*>(QStringLiteral("SaveProgress")))
+                progress->cancel();
+        });
+        saveAs(kept, 3);
+        QCOMPARE(test::readFile(kept), std::string("the old rows"));
+        QCOMPARE(MessageBox::shown().size(), std::size_t{1});  // the replace question alone
+        QCOMPARE(QDir(QString::fromStdString(temp_->path()))
+                     .entryList(QDir::Hidden | QDir::Files)
+                     .filter(QStringLiteral("kept")),
+                 QStringList{QStringLiteral("kept.csv")});
+        QVERIFY(reports_.empty());
+    }
+
     // A result too large to lay out is previewed by its first rows with a
     // line saying so, and saved whole; a render process that dies is told,
     // and the next preview works again.
@@ -778,7 +826,7 @@ private slots:
         QCOMPARE(form1.Text2->text().toStdString(), fileB_);
         QCOMPARE(form1.Text1->text(), QStringLiteral("kept"));
         QCOMPARE(CommonDialog::shown().size(), std::size_t{2});
-        QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Select Excel File"));
+        QCOMPARE(CommonDialog::shown()[0].title, QStringLiteral("Select HTML File"));
         QCOMPARE(CommonDialog::shown()[0].flags, 2621441);
         QCOMPARE(CommonDialog::shown()[0].filter,
                  QStringLiteral("All HTML Files (*.htm)|*.htm*|All Files (*)|*|"));
