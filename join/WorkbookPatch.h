@@ -32,6 +32,11 @@ public:
     Status replace(const std::string& path);
 
 private:
+    std::string pattern(std::size_t k) const;
+    // Takes the library's zip handles (kept out of this header) as void*.
+    bool patchSheet(void* from, void* to, const char* name, unsigned long dosDate,
+                    std::size_t& next);
+
     std::string marker_;
     std::FILE* kept_ = nullptr;
     std::vector<std::uint64_t> sizes_;

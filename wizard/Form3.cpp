@@ -44,9 +44,6 @@ QString shownText(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(n));
 }
 
-// The formats of the save filter, in its order ("All Files" saves HTML).
-enum class SaveFormat { Html = 1, Workbook = 2, Csv = 3 };
-
 std::string extensionOf(SaveFormat format) {
     return format == SaveFormat::Workbook ? ".xlsx" : format == SaveFormat::Csv ? ".csv" : ".htm";
 }
@@ -385,7 +382,6 @@ void Form3::showPreviewFailed() {
 
 void Form3::PushButton6_Click() {
     auto guard = ErrorReport::guard(windowName(), "PushButton6_Click");
-    int answer = 0;
     std::string path;
     bool written = false;
 
@@ -400,44 +396,8 @@ void Form3::PushButton6_Click() {
     });
     SaveFormat format = SaveFormat::Html;
     // No to the replace question brings the dialog back with the name kept.
-    for (answer = MessageBox::kNo; answer == MessageBox::kNo;) {
-        answer = 0;
-        // A cancel is the user's choice, never an application error.
-        guard.step(112, [this]() -> Status {
-            // The proposed name is no answer: a cancel must leave no name.
-            CommonDialog1.CancelError = true;
-            const Status shown = CommonDialog1.ShowSave();
-            if (!shown &&
-                QString::fromStdString(shown.error()) == CommonDialog::kCancelDescription) {
-                CommonDialog1.FileName.clear();
-                return {};
-            }
-            return shown;
-        });
-        guard.step(114, [this] { CommonDialog1.CancelError = true; });
-        guard.step(116, [&] {
-            path = CommonDialog1.FileName.toStdString();
-            if (!path.empty()) {
-                std::tie(path, format) =
-                    savedAs(path, CommonDialog1.FilterIndex, proposed.toStdString());
-            }
-        });
-        if (guard.when(118, [&] { return !path.empty(); })) {
-            if (guard.when(120, [&] { return FileExists(path); })) {
-                guard.step(122, [&] {
-                    answer = MessageBox::show(
-                        QStringLiteral("Are you sure you wish to overwrite ") +
-                            QString::fromStdString(path) + QStringLiteral(" ?"),
-                        MessageBox::kYesNo | MessageBox::kDefaultButton2, {}, this);
-                });
-                // The old file is not deleted first: the write below replaces
-                // it in one step, so a failed write leaves it as it was.
-            } else {
-                guard.step(128, [&] { answer = MessageBox::kYes; });
-            }
-        }
-        if (answer == MessageBox::kNo) CommonDialog1.FileName = QString::fromStdString(path);
-    }
+    int answer = MessageBox::kNo;
+    while (answer == MessageBox::kNo) answer = askSaveName(guard, proposed, path, format);
     if (guard.when(130, [&] { return answer == MessageBox::kYes; })) {
         // A missing folder, a folder without permission or a full disk is
         // the user's to mend: a warning naming the path and the cause. The
@@ -465,6 +425,45 @@ void Form3::PushButton6_Click() {
                 0, {}, this);
         });
     }
+}
+
+int Form3::askSaveName(GuardedProcedure& guard, const QString& proposed, std::string& path,
+                       SaveFormat& format) {
+    int answer = 0;
+    // A cancel is the user's choice, never an application error.
+    guard.step(112, [this]() -> Status {
+        // The proposed name is no answer: a cancel must leave no name.
+        CommonDialog1.CancelError = true;
+        const Status shown = CommonDialog1.ShowSave();
+        if (!shown && QString::fromStdString(shown.error()) == CommonDialog::kCancelDescription) {
+            CommonDialog1.FileName.clear();
+            return {};
+        }
+        return shown;
+    });
+    guard.step(114, [this] { CommonDialog1.CancelError = true; });
+    guard.step(116, [&] {
+        path = CommonDialog1.FileName.toStdString();
+        if (!path.empty())
+            std::tie(path, format) =
+                savedAs(path, CommonDialog1.FilterIndex, proposed.toStdString());
+    });
+    if (guard.when(118, [&] { return !path.empty(); })) {
+        if (guard.when(120, [&] { return FileExists(path); })) {
+            guard.step(122, [&] {
+                answer =
+                    MessageBox::show(QStringLiteral("Are you sure you wish to overwrite ") +
+                                         QString::fromStdString(path) + QStringLiteral(" ?"),
+                                     MessageBox::kYesNo | MessageBox::kDefaultButton2, {}, this);
+            });
+            // The old file is not deleted first: the write replaces it in one
+            // step, so a failed write leaves it as it was.
+        } else {
+            guard.step(128, [&] { answer = MessageBox::kYes; });
+        }
+    }
+    if (answer == MessageBox::kNo) CommonDialog1.FileName = QString::fromStdString(path);
+    return answer;
 }
 
 QString Form3::defaultSaveName() {

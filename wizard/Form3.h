@@ -13,6 +13,9 @@ namespace korvelin {
 
 class GuardedProcedure;
 
+// The formats of the save filter, in its order ("All Files" saves HTML).
+enum class SaveFormat { Html = 1, Workbook = 2, Csv = 3 };
+
 // The preview-and-save page: shows the join's result document in a browser
 // view and saves it where the user says.
 class Form3 : public WizardPage {
@@ -76,6 +79,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The save dialog and the replace question: Yes, No (asked again) or 0
+    // for no name.
+    int askSaveName(GuardedProcedure& guard, const QString& proposed, std::string& path,
+                    SaveFormat& format);
     void Form_Activate();
     void WebBrowser1_DownloadComplete() { mDownloadDone = true; }
     void runPreview();
