@@ -64,7 +64,7 @@ void Form1::buildControls() {
     anchor(PushButton1, 0, 0, 1, 1);
 
     // The order on screen: file #1, file #2, then the buttons below.
-    ControlBuilder::tabOrder({Text1, PushButton4, Text2, PushButton6, chkNext, PushButton1});
+    ControlBuilder::tabOrder({Text1, PushButton4, Text2, PushButton6, PushButton1, chkNext});
     setMainButton(chkNext);
     Text1->setFocus();
 }

@@ -59,35 +59,37 @@ void Form2::buildControls() {
     const ControlBuilder page(this);
     Frame2 = page.frame("Frame2", QStringLiteral("File #1"), {120, 120, 7800, 1335});
     const ControlBuilder frame2(Frame2);
-    Label3 = frame2.control<QLabel>("Label3", {240, 360, 1050, 225}, QStringLiteral("Table Name:"));
+    Label3 =
+        frame2.control<QLabel>("Label3", {240, 360, 1050, 225}, QStringLiteral("&Table Name:"));
     Combo1 = frame2.control<QComboBox>("Combo1", {1800, 360, 2835, 345});
     Check1 = frame2.control<QCheckBox>("Check1", {4740, 375, 2940, 315},
                                        QStringLiteral("&First row holds column names"));
     Label1 =
-        frame2.control<QLabel>("Label1", {240, 900, 1500, 225}, QStringLiteral("Common Column:"));
+        frame2.control<QLabel>("Label1", {240, 900, 1500, 225}, QStringLiteral("&Common Column:"));
     Combo3 = frame2.control<QComboBox>("Combo3", {1800, 840, 5775, 345});
     ListView1 = page.control<ListView>("ListView1", {120, 1560, 7800, 2535}, listData1_);
 
     Frame1 = page.frame("Frame1", QStringLiteral("File #2"), {120, 4200, 7800, 1335});
     const ControlBuilder frame1(Frame1);
-    Label2 = frame1.control<QLabel>("Label2", {240, 420, 1050, 225}, QStringLiteral("Table Name:"));
+    Label2 =
+        frame1.control<QLabel>("Label2", {240, 420, 1050, 225}, QStringLiteral("Tabl&e Name:"));
     Combo2 = frame1.control<QComboBox>("Combo2", {1800, 360, 2835, 345});
     Check2 = frame1.control<QCheckBox>("Check2", {4740, 375, 2940, 315},
                                        QStringLiteral("First row &holds column names"));
     Label4 =
-        frame1.control<QLabel>("Label4", {240, 900, 1500, 225}, QStringLiteral("Common Column:"));
+        frame1.control<QLabel>("Label4", {240, 900, 1500, 225}, QStringLiteral("Comm&on Column:"));
     Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 5775, 345});
     ListView2 = page.control<ListView>("ListView2", {120, 5640, 7800, 2535}, listData2_);
 
     Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 8280, 7815, 1395});
     const ControlBuilder frame3(Frame3);
     Option1 = frame3.control<QRadioButton>("Option1", {240, 300, 2895, 225},
-                                           QStringLiteral("Append Tables Up and Down"));
+                                           QStringLiteral("&Append Tables Up and Down"));
     Option2 = frame3.control<QRadioButton>(
         "Option2", {240, 650, 5415, 225},
-        QStringLiteral("Join Tables Left and Right By Common Column Of Data"));
+        QStringLiteral("Join Tables &Left and Right By Common Column Of Data"));
     Option3 = frame3.control<QRadioButton>("Option3", {240, 1000, 3975, 225},
-                                           QStringLiteral("Match Rows By Common Column Values"));
+                                           QStringLiteral("&Match Rows By Common Column Values"));
     Combo5 = frame3.control<QComboBox>("Combo5", {4320, 940, 3375, 345});
     // In the order of KeyJoinMode.
     Combo5->addItems({QStringLiteral("Matching rows only"), QStringLiteral("Every row of file #1"),
@@ -108,6 +110,11 @@ void Form2::buildControls() {
 
     for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4, Combo5}) list->setEditable(false);
     for (QLabel* label : {Label1, Label2, Label3, Label4}) fitCaption(*label);
+    // A label's Alt letter moves to its list.
+    Label3->setBuddy(Combo1);
+    Label1->setBuddy(Combo3);
+    Label2->setBuddy(Combo2);
+    Label4->setBuddy(Combo4);
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
 
     // Tab order by tab index; frames and labels take no focus.

@@ -1,6 +1,7 @@
 #include "wizard/WizardPage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -166,6 +167,13 @@ void WizardPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void WizardPage::pressForEnter() {
+    // Enter in an open drop-down list chooses its item and nothing more: the
+    // page's shortcut took the key before the list saw it.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(popup->focusWidget() ? popup->focusWidget() : popup, &press);
+        return;
+    }
     auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
     QAbstractButton* target =
         focused && !qobject_cast<QRadioButton*>(focused) ? focused : mainButton_;

@@ -14,6 +14,9 @@ ListView::ListView(ListViewData& listData, QWidget* parent) : QTableView(parent)
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // One Tab stop: Tab leaves the grid for the next control, the arrows
+    // move inside it.
+    setTabKeyNavigation(false);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     // Fixed row heights and a hidden row header keep a million rows cheap:

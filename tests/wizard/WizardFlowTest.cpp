@@ -763,7 +763,7 @@ private slots:
         Form1& form1 = wizard_->form1();
         QCOMPARE(form1.focusWidget(), form1.Text1);
         const std::vector<QWidget*> order{form1.PushButton4, form1.Text2, form1.PushButton6,
-                                          form1.chkNext};
+                                          form1.PushButton1, form1.chkNext};
         for (QWidget* expected : order) {
             QTest::keyClick(form1.focusWidget(), Qt::Key_Tab);
             QCOMPARE(form1.focusWidget(), expected);
@@ -780,6 +780,37 @@ private slots:
         QCOMPARE(form2.pos().x(), at.x());
         QCOMPARE(form2.pos().y(),
                  std::min(at.y(), std::max(room.top(), room.bottom() + 1 - form2.height())));
+
+        // Each grid is one Tab stop; Tab goes round the page in screen order
+        // (the common-column lists take part once a join by column is chosen).
+        form2.Option2->setChecked(true);
+        form2.tableListForTest(1)->setFocus();
+        std::vector<QWidget*> stops{form2.tableListForTest(1)};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(form2.focusWidget(), Qt::Key_Tab);
+            if (form2.focusWidget() == form2.tableListForTest(1)) break;
+            stops.push_back(form2.focusWidget());
+        }
+        QCOMPARE(std::count(stops.begin(), stops.end(), form2.ListView1), 1);
+        const auto stop = [&](QWidget* w) { return std::find(stops.begin(), stops.end(), w); };
+        QVERIFY(stop(form2.Combo3) < stop(form2.ListView1));
+        QCOMPARE(*(stop(form2.ListView1) + 1), static_cast<QWidget*>(form2.tableListForTest(2)));
+        QVERIFY(stop(form2.Combo4) < stop(form2.ListView2) &&
+                stop(form2.ListView2) < stop(form2.Option1));
+        QVERIFY(stop(form2.PushButton8) + 1 == stop(form2.PushButton6));
+        QCOMPARE(stops.back(), static_cast<QWidget*>(form2.PushButton6));
+        // Enter in an open list chooses the item and does not start the join.
+        form2.Combo3->setFocus();
+        form2.Combo3->setCurrentIndex(0);
+        form2.Combo3->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Down);
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(form2.Combo3->currentIndex(), 1);
+        QVERIFY(form2.isVisible() && !(wizard_->hasForm3() && wizard_->form3().isVisible()));
+        form2.Option1->setChecked(true);
 
         const QSize list = form2.ListView1->size();
         form2.resize(form2.size() + QSize(200, 100));
