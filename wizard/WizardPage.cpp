@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Files.h"
 #include "platform/gui/Desktop.h"
@@ -153,6 +154,9 @@ void WizardPage::setMainButton(QAbstractButton* button) {
         enter->setContext(Qt::WindowShortcut);
         connect(enter, &QShortcut::activated, this, [this] { pressForEnter(); });
     }
+    // An open list takes Enter while the shortcut is looked for, and closes;
+    // the page hears of the key first, to tell that from an Enter of its own.
+    QApplication::instance()->installEventFilter(this);
 }
 
 // Enter that reached the page itself: a window that is not the active one
@@ -167,8 +171,8 @@ void WizardPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void WizardPage::pressForEnter() {
-    // Enter in an open drop-down list chooses its item and nothing more: the
-    // page's shortcut took the key before the list saw it.
+    // Enter in an open drop-down list chooses its item and nothing more.
+    if (std::exchange(enterClosedPopup_, false)) return;
     if (QWidget* popup = QApplication::activePopupWidget()) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(popup->focusWidget() ? popup->focusWidget() : popup, &press);
@@ -186,6 +190,19 @@ void WizardPage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool WizardPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Only set while a list is open: the same key reaches the
+            // filter again once the list has closed.
+            if (event->type() == QEvent::KeyRelease) {
+                enterClosedPopup_ = false;
+            } else if (QApplication::activePopupWidget()) {
+                enterClosedPopup_ = true;
+            }
+        }
+        return false;
+    }
     if (event->type() == QEvent::MouseMove) {
         auto* surface = qobject_cast<QWidget*>(watched);
         const QVariant setting = watched->property(kHoverSetting);

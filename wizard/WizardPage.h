@@ -79,6 +79,9 @@ private:
     int mousePointer_ = kDefaultPointer;
     std::optional<QCursor> mouseIcon_;
     QAbstractButton* mainButton_ = nullptr;
+    // The Enter being handled closed an open drop-down list, which chose its
+    // item; the page's main button is not pressed for it.
+    bool enterClosedPopup_ = false;
     void pressForEnter();
     struct Anchor {
         QWidget* child;

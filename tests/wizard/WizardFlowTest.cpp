@@ -10,10 +10,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -800,15 +802,27 @@ private slots:
         QVERIFY(stop(form2.PushButton8) + 1 == stop(form2.PushButton6));
         QCOMPARE(stops.back(), static_cast<QWidget*>(form2.PushButton6));
         // Enter in an open list chooses the item and does not start the join.
+        // Under a window manager the list takes the key while the shortcut is
+        // looked for, and closes; the page's Enter shortcut then fires.
+        MessageBox::resetTestRecords();
         form2.Combo3->setFocus();
         form2.Combo3->setCurrentIndex(0);
         form2.Combo3->showPopup();
         QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
         QWidget* popup = QApplication::activePopupWidget();
-        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Down);
-        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Return);
-        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QWidget* items = popup->focusWidget() ? popup->focusWidget() : popup;
+        QTest::keyClick(items, Qt::Key_Down);
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        override.ignore();
+        QApplication::sendEvent(items, &override);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        for (QShortcut* enter : form2.findChildren<QShortcut*>()) {
+            if (enter->key() == QKeySequence(Qt::Key_Return)) emit enter->activated();
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form2.Combo3, &release);
         QCOMPARE(form2.Combo3->currentIndex(), 1);
+        QVERIFY(MessageBox::shown().empty());  // no join was asked for
         QVERIFY(form2.isVisible() && !(wizard_->hasForm3() && wizard_->form3().isVisible()));
         form2.Option1->setChecked(true);
 
