@@ -105,15 +105,31 @@ bool Splash::SplashShow() {
     show();
     CenterForm(*this);
     raise();
+    dismissed_ = false;
     emit shownForPause();
     Pause(pauseSeconds());
     hide();
     return true;
 }
 
+void Splash::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        dismissed_ = true;
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Splash::mousePressEvent(QMouseEvent* event) {
+    // The box keeps its own clicks; anywhere else on the window dismisses it.
+    dismissed_ = true;
+    QWidget::mousePressEvent(event);
+}
+
 void Splash::Pause(double seconds) {
     const double start = Clock::monotonicSeconds();
-    while (Clock::monotonicSeconds() - start < seconds && !Desktop::ending()) {
+    while (Clock::monotonicSeconds() - start < seconds && !Desktop::ending() && !dismissed_) {
         const double left = seconds - (Clock::monotonicSeconds() - start);
         Desktop::waitForEvents(std::clamp(static_cast<int>(left * 1000.0), 1, 50));
     }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWidget>
 #include <optional>
 
@@ -38,6 +40,14 @@ public:
 signals:
     // While the picture is up, before the pause.
     void shownForPause();
+
+protected:
+    // Esc, Enter or a click on the picture ends the pause at once.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool dismissed_ = false;
 };
 
 }  // namespace korvelin

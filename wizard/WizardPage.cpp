@@ -100,10 +100,20 @@ void WizardPage::anchor(QWidget* child, double left, double right, double top, d
 void WizardPage::openPage(WizardPage& next) {
     // Where this page stands, but wholly on its screen: a taller page opened
     // from a short one would otherwise run off the bottom.
+    // A page that was maximised opens maximised.
+    if (isMaximized()) {
+        next.showMaximized();
+        return;
+    }
     QPoint at = pos();
     if (const QScreen* on = screen()) {
         const QRect room = on->availableGeometry();
-        const QSize outer = next.frameGeometry().size();
+        // A page never shown has no frame yet: this page's frame stands in
+        // for the one the window manager will give it.
+        const QSize frame = frameGeometry().size() - size();
+        const QSize outer = next.frameGeometry().size() == next.size()
+                                ? next.size() + frame
+                                : next.frameGeometry().size();
         at.setX(std::clamp(at.x(), room.left(),
                            std::max(room.left(), room.right() + 1 - outer.width())));
         at.setY(std::clamp(at.y(), room.top(),

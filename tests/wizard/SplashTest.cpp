@@ -1,7 +1,9 @@
 #include "wizard/GuiTest.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/Application.h"
@@ -109,6 +111,39 @@ private slots:
         QCOMPARE(readShowAgain(), std::string("1"));
         splash.Check1->click();
         QCOMPARE(readShowAgain(), std::string("0"));
+    }
+
+    // Esc, Enter or a click on the picture ends the pause; a click on the
+    // box only ticks it.
+    void escEnterOrAClickEndsThePause() {
+        picture("a.png", QSize(200, 100));
+        Splash::setPauseOverride(30);
+        for (int way = 0; way < 4; ++way) {
+            Splash splash;
+            bool upAfterTheBox = false;
+            connect(&splash, &Splash::shownForPause, this, [&splash, &upAfterTheBox, way] {
+                if (way == 3) {
+                    QTest::mouseClick(splash.Check1, Qt::LeftButton);
+                    QTimer::singleShot(300, &splash, [&splash, &upAfterTheBox] {
+                        upAfterTheBox = splash.isVisible();
+                        QTest::keyClick(&splash, Qt::Key_Escape);
+                    });
+                } else if (way == 2) {
+                    QTest::mouseClick(&splash, Qt::LeftButton, {}, QPoint(20, 20));
+                } else {
+                    QTest::keyClick(&splash, way == 0 ? Qt::Key_Escape : Qt::Key_Return);
+                }
+            });
+            QElapsedTimer took;
+            took.start();
+            QVERIFY(splash.SplashShow());
+            QVERIFY2(took.elapsed() < 10'000, qPrintable(QString::number(way)));
+            QVERIFY(!splash.isVisible());
+            if (way == 3) {
+                QVERIFY(upAfterTheBox);
+                QCOMPARE(readShowAgain(), std::string("1"));
+            }
+        }
     }
 
 private:

@@ -774,14 +774,17 @@ private slots:
         form1.Text2->setText(QString::fromStdString(fileB_));
         form1.move(form1.pos() + QPoint(37, 23));
         const QPoint at = form1.pos();
+        const int frame = form1.frameGeometry().height() - form1.height();
         QTest::keyClick(form1.Text2, Qt::Key_Return);
         Form2& form2 = wizard_->form2();
         QVERIFY(form2.isVisible() && !form1.isVisible());
-        // In place, but moved up as far as needed to stay on the screen.
+        // In place, but moved up as far as needed to stay on the screen with
+        // its frame (a frame it does not have yet counts as page 1's).
         const QRect room = form2.screen()->availableGeometry();
         QCOMPARE(form2.pos().x(), at.x());
-        QCOMPARE(form2.pos().y(),
-                 std::min(at.y(), std::max(room.top(), room.bottom() + 1 - form2.height())));
+        QCOMPARE(
+            form2.pos().y(),
+            std::min(at.y(), std::max(room.top(), room.bottom() + 1 - form2.height() - frame)));
 
         // Each grid is one Tab stop; Tab goes round the page in screen order
         // (the common-column lists take part once a join by column is chosen).
