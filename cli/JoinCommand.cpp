@@ -431,9 +431,7 @@ struct HeldOutput {
     std::string inMemory;
 
     HeldOutput() {
-        const auto folder = TempFolder::path();
-        if (!folder) return;
-        const int fd = ::open(folder.value().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        const int fd = TempFolder::unnamedFile();
         file = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
         if (!file && fd >= 0) ::close(fd);
     }

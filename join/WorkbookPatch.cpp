@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::size_t kBuffer = 1 << 16;
 
-// An unnamed file in the private temporary folder, gone when closed.
-int unnamedFile() {
-    const auto folder = TempFolder::path();
-    if (!folder) return -1;
-    return ::open(folder.value().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-}
-
 std::string fdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -81,7 +74,7 @@ WorkbookPatch::~WorkbookPatch() {
 
 Result<std::string> WorkbookPatch::keep(const std::string& element) {
     if (!kept_) {
-        const int fd = unnamedFile();
+        const int fd = TempFolder::unnamedFile();
         if (fd < 0 || !(kept_ = ::fdopen(fd, "w+b"))) {
             if (fd >= 0) ::close(fd);
             return patchFailed(std::string("no temporary file (") + std::strerror(errno) + ")");
@@ -144,7 +137,7 @@ Status WorkbookPatch::replace(const std::string& path) {
     if (sizes_.empty()) return {};
     if (std::fflush(kept_) != 0 || std::fseek(kept_, 0, SEEK_SET) != 0)
         return patchFailed(std::string("its temporary file: ") + std::strerror(errno));
-    const int out = unnamedFile();
+    const int out = TempFolder::unnamedFile();
     if (out < 0)
         return patchFailed(std::string("no temporary file (") + std::strerror(errno) + ")");
     unzFile from = unzOpen64(path.c_str());

@@ -1,5 +1,6 @@
 #include "platform/TempFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,15 @@ Result<std::string> TempFolder::file(const std::string& name) {
     auto folder = path();
     if (!folder) return Error{folder.error()};
     return folder.value() + "/" + name;
+}
+
+int TempFolder::unnamedFile() {
+    const auto folder = path();
+    if (!folder) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(folder.value().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
 }  // namespace korvelin

@@ -17,6 +17,10 @@ public:
     static Result<std::string> path();
     // A path for `name` inside the folder.
     static Result<std::string> file(const std::string& name);
+    // A file without a name in the folder, open for reading and writing and
+    // gone once closed, whatever ends the program; -1 (errno set) when
+    // there is none to be had.
+    static int unnamedFile();
 };
 
 }  // namespace korvelin
