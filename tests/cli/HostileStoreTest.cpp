@@ -93,7 +93,7 @@ std::string jsonEscaped(const std::string& text) {
 
 class HostileStore : public ::testing::Test {
 protected:
-    ChildRun run(const std::string& path) {
+    ChildRun run(const std::string& path, rlim_t memoryLimit = kMemoryLimit) {
         const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
@@ -101,7 +101,7 @@ protected:
 #ifndef KORVELIN_UNDER_ASAN
             // AddressSanitizer reserves terabytes of address space up front, so
             // the ceiling only applies to the ordinary build.
-            const rlimit limit{kMemoryLimit, kMemoryLimit};
+            const rlimit limit{memoryLimit, memoryLimit};
             ::setrlimit(RLIMIT_AS, &limit);
 #endif
             const int in = ::open("/dev/null", O_RDONLY);
@@ -208,6 +208,20 @@ TEST_F(HostileStore, FilesThatAreNotHtml) {
     const std::string gone = dir.write("gone.htm", "<table><tr><td>x</td></tr></table>");
     ASSERT_EQ(::unlink(gone.c_str()), 0);
     expectRefused(run(gone), "No such file or directory: " + gone);
+}
+
+// Memory that runs out where no bound foresees it: one line saying what
+// could not be read and how big it is, status 1.
+TEST_F(HostileStore, MemoryRunningShortIsOneLineWithTheSize) {
+#ifdef KORVELIN_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves its address space up front";
+#else
+    std::string rows = "<table>";
+    while (rows.size() < (40u << 20)) rows += "<tr><td>cell</td><td>another cell</td></tr>";
+    const std::string path = dir.write("big.htm", rows + "</table>");
+    const ChildRun r = run(path, rlim_t{160} << 20);
+    expectRefused(r, "Not enough memory to read " + path + " (41 MB)");
+#endif
 }
 
 TEST_F(HostileStore, PathsWithSpacesNonAsciiAndALineBreak) {
