@@ -20,6 +20,7 @@
 #include "base/ListViewData.h"
 #include "base/Numbers.h"
 #include "cli/Commands.h"
+#include "cli/HeldOutput.h"
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
@@ -28,7 +29,6 @@
 #include "join/TextSink.h"
 #include "join/XlsxWriter.h"
 #include "platform/Files.h"
-#include "platform/TempFolder.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
 
@@ -422,56 +422,6 @@ Status writeOut(const std::string& text, const std::optional<std::string>& outpu
     return {};
 }
 
-// A result on its way to standard output: in an unnamed file of the private
-// temporary folder, gone once closed, or in memory when there is no such
-// file or it ran out of room.
-struct HeldOutput {
-    std::FILE* file = nullptr;
-    std::uint64_t written = 0;
-    std::string inMemory;
-
-    HeldOutput() {
-        const int fd = TempFolder::unnamedFile();
-        file = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
-        if (!file && fd >= 0) ::close(fd);
-    }
-    ~HeldOutput() {
-        if (file) std::fclose(file);
-    }
-    HeldOutput(const HeldOutput&) = delete;
-    HeldOutput& operator=(const HeldOutput&) = delete;
-
-    bool add(std::string_view piece) {
-        if (inMemory.empty() && std::fwrite(piece.data(), 1, piece.size(), file) == piece.size()) {
-            written += piece.size();
-            return true;
-        }
-        if (inMemory.empty()) {
-            // What the file took so far comes back into memory first.
-            inMemory.resize(written);
-            if (::pread(::fileno(file), inMemory.data(), written, 0) !=
-                static_cast<ssize_t>(written)) {
-                return false;
-            }
-        }
-        inMemory += piece;
-        return true;
-    }
-
-    Status copyToStandardOutput() {
-        if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
-            return Error{Files::describe(errno, "the result's temporary file")};
-        std::vector<char> buffer(1 << 16);
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-            if (std::fwrite(buffer.data(), 1, n, stdout) != n)
-                return Error{Files::describe(errno, "standard output")};
-        }
-        if (std::ferror(file)) return Error{Files::describe(errno, "the result's temporary file")};
-        if (std::fflush(stdout) != 0) return Error{Files::describe(errno, "standard output")};
-        return {};
-    }
-};
-
 // The user's word on a table's header rows: "yes" keeps the rows the reader
 // found, or takes the first row when it found none.
 void applyHeader(Header header, ListViewData& view) {
@@ -595,13 +545,13 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
     // file of the private folder first rather than in memory; in memory
     // after all when that file cannot take it (a full temporary folder).
     HeldOutput held;
-    if (held.file) sink.spillTo([&held](std::string_view piece) { return held.add(piece); });
+    if (held.hasFile()) sink.spillTo([&held](std::string_view piece) { return held.add(piece); });
     produce();
     sink.flush();
     if (!failure.empty()) return Error{failure};
-    if (!held.file || !held.inMemory.empty()) {
-        held.inMemory += sink.text();
-        return writeOut(held.inMemory, request.output);
+    if (!held.hasFile() || held.inMemory()) {
+        held.memory() += sink.text();
+        return writeOut(held.memory(), request.output);
     }
     return held.copyToStandardOutput();
 }
