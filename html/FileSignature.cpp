@@ -31,6 +31,12 @@ std::string_view zipKind(std::string_view bytes) {
     return "a ZIP archive";
 }
 
+// The kinds a spreadsheet program writes (workbooks old and new, OpenDocument
+// spreadsheets): the user may need telling how to get HTML out of them.
+bool isSpreadsheet(std::string_view kind) {
+    return kind == kExcel || kind == kOldOffice || kind == kOpenDocumentSheet;
+}
+
 }  // namespace
 
 std::string FileSignature::describe(std::string_view bytes) {
@@ -68,10 +74,6 @@ std::string FileSignature::describe(std::string_view bytes) {
         return std::string(zipKind(bytes));
     }
     return {};
-}
-
-bool FileSignature::isSpreadsheet(std::string_view kind) {
-    return kind == kExcel || kind == kOldOffice || kind == kOpenDocumentSheet;
 }
 
 std::string FileSignature::refusal(const std::string& name, const std::string& kind) {

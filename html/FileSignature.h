@@ -12,9 +12,6 @@ struct FileSignature {
     // "a PNG image", "an Excel workbook", …; "" when the bytes carry no
     // signature known here (HTML, text, or anything else).
     static std::string describe(std::string_view bytes);
-    // True for the kinds a spreadsheet program writes (workbooks old and new,
-    // OpenDocument spreadsheets): the user may need telling how to get HTML.
-    static bool isSpreadsheet(std::string_view kind);
     // "NAME is not an HTML file (it looks like KIND)", with a hint for a
     // spreadsheet.
     static std::string refusal(const std::string& name, const std::string& kind);

@@ -21,7 +21,6 @@ public:
         : next_(next), keepGoing_(std::move(keepGoing)), every_(every ? every : 1) {}
 
     bool cancelled() const { return cancelled_; }
-    std::uint64_t rows() const { return rows_; }
 
     void width(std::size_t columns) override { next_.width(columns); }
     void headerRow(const std::vector<std::string>& names) override {

@@ -26,7 +26,6 @@ public:
     // The marker text of the next cell to keep aside, to be written in its
     // place; the cell's `<t>…</t>` element is kept, in a temporary file.
     Result<std::string> keep(const std::string& element);
-    std::size_t size() const { return sizes_.size(); }
 
     // Rewrites the workbook at `path` with every kept element in its marker's place.
     Status replace(const std::string& path);
