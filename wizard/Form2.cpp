@@ -116,14 +116,23 @@ void Form2::buildControls() {
     Label2->setBuddy(Combo2);
     Label4->setBuddy(Combo4);
     for (ListView* view : {ListView1, ListView2}) view->setFont(LookAndFeel::windowFont());
+    for (QCheckBox* box : {Check1, Check2}) box->setEnabled(false);
+    anchorControls();
 
-    // Tab order by tab index; frames and labels take no focus.
-    // The lists share what the page grows by, top and bottom.
+    // The order on screen, top to bottom; Enter starts the join.
+    ControlBuilder::tabOrder({Combo1, Check1, Combo3, ListView1, Combo2, Check2, Combo4, ListView2,
+                              Option1, Check3, Option2, Option3, Combo5, PushButton8, PushButton6});
+    setMainButton(PushButton6);
+}
+
+// How the controls follow the page's size: the lists share what the page
+// grows by, top and bottom; on a screen too short for the page the frames
+// close up around the lists.
+void Form2::anchorControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Combo3, Combo4})
         anchor(w, 0, 1, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Combo2}) anchor(w, 0, 0.5, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2}) anchor(w, 0.5, 1, 0, 0);
-    for (QCheckBox* box : {Check1, Check2}) box->setEnabled(false);
     anchor(ListView1, 0, 1, 0, 0.5);
     anchor(Frame1, 0, 1, 0.5, 0.5);
     anchor(ListView2, 0, 1, 0.5, 1);
@@ -131,10 +140,39 @@ void Form2::buildControls() {
     anchor(PushButton8, 0, 0, 1, 1);
     anchor(PushButton6, 1, 1, 1, 1);
 
-    // The order on screen, top to bottom; Enter starts the join.
-    ControlBuilder::tabOrder({Combo1, Check1, Combo3, ListView1, Combo2, Check2, Combo4, ListView2,
-                              Option1, Check3, Option2, Option3, Combo5, PushButton8, PushButton6});
-    setMainButton(PushButton6);
+    designShortPage();
+}
+
+// On a screen too short for the page, the frames close up around their
+// lists and the gaps narrow, so that each grid still shows a few rows.
+void Form2::designShortPage() {
+    struct Band {
+        QWidget* frame;
+        double top;
+    };
+    for (const Band& band : {Band{Frame2, 60}, Band{Frame1, 3825}}) {
+        placeWhenShort(band.frame, band.top, 1110);
+    }
+    for (QLabel* label : {Label3, Label2, Label1, Label4}) {
+        // Each row moves up with the frame's first row, the second closer to it.
+        const double up = label == Label3 || label == Label2 ? 30 : 135;
+        placeWhenShort(label, Twips::fromPixels(label->y()) - up, 225);
+    }
+    for (QComboBox* list : {Combo1, Combo2}) placeWhenShort(list, 330, 345);
+    for (QCheckBox* box : {Check1, Check2}) placeWhenShort(box, 345, 315);
+    for (QComboBox* list : {Combo3, Combo4}) placeWhenShort(list, 705, 345);
+    placeWhenShort(ListView1, 1230, 2535);
+    placeWhenShort(ListView2, 4995, 2535);
+    placeWhenShort(Frame3, 7590, 1230);
+    placeWhenShort(Option1, 285, 225);
+    placeWhenShort(Check3, 240, 315);
+    placeWhenShort(Option2, 585, 225);
+    placeWhenShort(Option3, 885, 225);
+    placeWhenShort(Combo5, 825, 345);
+    for (QWidget* button : std::initializer_list<QWidget*>{PushButton8, PushButton6}) {
+        placeWhenShort(button, 8880, 405);
+    }
+    designShort(9345);
 }
 
 Form2::~Form2() {

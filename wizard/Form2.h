@@ -94,6 +94,8 @@ public:
 
 private:
     void buildControls();
+    void anchorControls();
+    void designShortPage();
     void greyCommonColumns();
     QComboBox* tableList(int side) const { return side == 1 ? Combo1 : Combo2; }
     QComboBox* commonList(int side) const { return side == 1 ? Combo3 : Combo4; }

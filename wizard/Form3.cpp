@@ -8,7 +8,9 @@
 #include <QProgressDialog>
 #include <QShowEvent>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -76,35 +78,6 @@ std::pair<std::string, SaveFormat> savedAs(const std::string& path, int filterIn
 
 const QString kSaveCancelled = QStringLiteral("The save was cancelled.");
 
-// The join's rows as CSV that replaces `path` whole or not at all; a
-// cancelled save leaves it as it was.
-Status saveCsv(const std::string& path, const Form2& joined,
-               const ProgressSink::KeepGoing& keepGoing) {
-    return Files::replaceStreamed(path, [&](const Files::PieceWriter& write) -> Status {
-        CsvWriter csv;
-        csv.spillTo(write);
-        ProgressSink relay(csv, keepGoing);
-        const Status rows = joined.writeJoinedRows(relay);
-        if (relay.cancelled()) return Error{kSaveCancelled.toStdString()};
-        csv.flush();
-        return rows;
-    });
-}
-
-// The join's rows as a workbook that replaces `path` whole or not at all.
-Status saveWorkbook(const std::string& path, const Form2& joined,
-                    const ProgressSink::KeepGoing& keepGoing) {
-    return Files::replaceAtomically(path, [&](const std::string& temporary) -> Status {
-        XlsxWriter writer(temporary);
-        ProgressSink relay(writer, keepGoing);
-        const Status rows = joined.writeJoinedRows(relay);
-        if (relay.cancelled()) return Error{kSaveCancelled.toStdString()};
-        const Status closed = writer.close();
-        if (!rows) return rows;
-        return closed;
-    });
-}
-
 // A save that takes long shows how far it got after a moment, keeps the
 // windows painted, and can be cancelled. Until the window shows, no input is
 // taken, so nothing can start a second save meanwhile.
@@ -122,25 +95,99 @@ public:
         started_.start();
     }
 
-    bool keepGoing(std::uint64_t rows) {
+    ProgressSink::KeepGoing rowsWritten() {
+        return [this](std::uint64_t rows) {
+            return pump([rows] {
+                return QStringLiteral("Saving the results: %1 rows written\u2026")
+                    .arg(QString::fromStdString(Numbers::grouped(rows)));
+            });
+        };
+    }
+
+    // For a save whose size is known: how much of it is written.
+    bool keepGoing(std::uint64_t bytes, std::uint64_t total) {
+        return pump([this, bytes, total] {
+            dialog_.setMaximum(100);
+            dialog_.setValue(static_cast<int>(bytes * 100 / std::max<std::uint64_t>(total, 1)));
+            return QStringLiteral("Saving the results: %1 of %2 written\u2026")
+                .arg(QString::fromStdString(Numbers::megabytes(bytes)),
+                     QString::fromStdString(Numbers::megabytes(total)));
+        });
+    }
+
+    bool cancelled() const { return dialog_.wasCanceled(); }
+
+    // Work that tells nothing of its progress, on a thread of its own while
+    // the window answers. A cancel waits for it to end.
+    Status runBeside(const std::function<Status()>& work) {
+        auto done = std::async(std::launch::async, work);
+        while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            pump([] { return QStringLiteral("Saving the results: finishing the file\u2026"); });
+        }
+        return done.get();
+    }
+
+private:
+    static constexpr qint64 kShowAfterMs = 400;
+
+    bool pump(const std::function<QString()>& label) {
         if (lastEvents_.isValid() && lastEvents_.elapsed() < 50) return !dialog_.wasCanceled();
         if (!dialog_.isVisible() && started_.elapsed() >= kShowAfterMs) dialog_.show();
-        if (dialog_.isVisible()) {
-            dialog_.setLabelText(QStringLiteral("Saving the results: %1 rows written\u2026")
-                                     .arg(QString::fromStdString(Numbers::grouped(rows))));
-        }
+        if (dialog_.isVisible()) dialog_.setLabelText(label());
         QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
                                                             : QEventLoop::ExcludeUserInputEvents);
         lastEvents_.start();
         return !dialog_.wasCanceled();
     }
 
-private:
-    static constexpr qint64 kShowAfterMs = 400;
     QProgressDialog dialog_;
     QElapsedTimer started_;
     QElapsedTimer lastEvents_;
 };
+
+// The join's rows as CSV that replaces `path` whole or not at all; a
+// cancelled save leaves it as it was.
+Status saveCsv(const std::string& path, const Form2& joined, SaveProgress& progress) {
+    return Files::replaceStreamed(path, [&](const Files::PieceWriter& write) -> Status {
+        CsvWriter csv;
+        csv.spillTo(write);
+        ProgressSink relay(csv, progress.rowsWritten());
+        const Status rows = joined.writeJoinedRows(relay);
+        if (relay.cancelled()) return Error{kSaveCancelled.toStdString()};
+        csv.flush();
+        return rows;
+    });
+}
+
+// The join's rows as a workbook that replaces `path` whole or not at all.
+Status saveWorkbook(const std::string& path, const Form2& joined, SaveProgress& progress) {
+    return Files::replaceAtomically(path, [&](const std::string& temporary) -> Status {
+        XlsxWriter writer(temporary);
+        ProgressSink relay(writer, progress.rowsWritten());
+        const Status rows = joined.writeJoinedRows(relay);
+        if (relay.cancelled()) return Error{kSaveCancelled.toStdString()};
+        // Packing and checking the workbook tells nothing of its progress:
+        // it runs beside the window, which stays painted meanwhile.
+        const Status closed = progress.runBeside([&writer] { return writer.close(); });
+        if (progress.cancelled()) return Error{kSaveCancelled.toStdString()};
+        if (!rows) return rows;
+        return closed;
+    });
+}
+
+// The preview's HTML, written in pieces so that a long write shows how far it
+// got and can be cancelled, leaving the old file as it was.
+Status saveHtml(const std::string& path, std::string_view html, SaveProgress& progress) {
+    return Files::replaceStreamed(path, [&](const Files::PieceWriter& write) -> Status {
+        constexpr std::size_t kPiece = std::size_t{1} << 22;
+        for (std::size_t at = 0; at < html.size(); at += kPiece) {
+            if (!progress.keepGoing(at, html.size())) return Error{kSaveCancelled.toStdString()};
+            // A failed piece is reported, with its cause, once the writing ends.
+            if (!write(html.substr(at, kPiece))) return {};
+        }
+        return {};
+    });
+}
 
 // A redrawn name can only collide with an existing preview file; after this
 // many collisions in a row something else is wrong and the last name is used.
@@ -405,13 +452,10 @@ void Form3::PushButton6_Click() {
         // HTML, so every cell keeps its text exactly.
         guard.step(132, [&] {
             SaveProgress progress(this);
-            const auto keepGoing = [&progress](std::uint64_t rows) {
-                return progress.keepGoing(rows);
-            };
             const Status saved =
-                format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2(), keepGoing)
-                : format == SaveFormat::Csv    ? saveCsv(path, wizard().form2(), keepGoing)
-                                               : Files::replaceAtomically(path, text2_);
+                format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2(), progress)
+                : format == SaveFormat::Csv    ? saveCsv(path, wizard().form2(), progress)
+                                               : saveHtml(path, text2_, progress);
             written = saved.ok();
             // A cancelled save is the user's choice: the old file stays, unmentioned.
             if (!written && QString::fromStdString(saved.error()) != kSaveCancelled)

@@ -93,8 +93,30 @@ void WizardPage::designWindow(const QString& caption, double width, double heigh
     resize(fitting);
 }
 
+WizardPage::Anchor& WizardPage::anchorOf(QWidget* child) {
+    const auto found = std::find_if(anchors_.begin(), anchors_.end(),
+                                    [child](const Anchor& a) { return a.child == child; });
+    if (found != anchors_.end()) return *found;
+    // Not yet moved by any resize: where it stands is where it was designed.
+    return anchors_.emplace_back(Anchor{child, child->geometry(), child->geometry()});
+}
+
 void WizardPage::anchor(QWidget* child, double left, double right, double top, double bottom) {
-    anchors_.push_back({child, child->geometry(), left, right, top, bottom});
+    Anchor& a = anchorOf(child);
+    a.left = left;
+    a.right = right;
+    a.top = top;
+    a.bottom = bottom;
+}
+
+void WizardPage::designShort(double height) {
+    shortHeight_ = Twips::toPixels(height);
+}
+
+void WizardPage::placeWhenShort(QWidget* child, double top, double height) {
+    Anchor& a = anchorOf(child);
+    a.whenShort.setTop(Twips::toPixels(top));
+    a.whenShort.setHeight(Twips::toPixels(height));
 }
 
 void WizardPage::openPage(WizardPage& next) {
@@ -126,14 +148,16 @@ void WizardPage::openPage(WizardPage& next) {
 void WizardPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (designed_.isEmpty()) return;
+    const bool isShort = shortHeight_ > 0 && height() < designed_.height();
     const double dx = width() - designed_.width();
-    const double dy = height() - designed_.height();
+    const double dy = height() - (isShort ? shortHeight_ : designed_.height());
     const auto by = [](double share, double change) {
         return static_cast<int>(std::lround(share * change));
     };
     for (const Anchor& a : anchors_) {
+        const QRect& base = isShort ? a.whenShort : a.designed;
         a.child->setGeometry(
-            a.designed.adjusted(by(a.left, dx), by(a.top, dy), by(a.right, dx), by(a.bottom, dy)));
+            base.adjusted(by(a.left, dx), by(a.top, dy), by(a.right, dx), by(a.bottom, dy)));
     }
 }
 

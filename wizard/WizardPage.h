@@ -61,6 +61,12 @@ protected:
     // left, right, top and bottom edges move by these shares of the page's
     // change in width and height from its designed size.
     void anchor(QWidget* child, double left, double right, double top, double bottom);
+    // A second, shorter design for a screen that can't hold the first (a
+    // laptop at 144 dpi): while the page is shorter than designed, each child
+    // given a place here stands at that top and height (in twips) on a page
+    // `height` twips tall, and its anchor moves it from there.
+    void designShort(double height);
+    void placeWhenShort(QWidget* child, double top, double height);
     // Shows `next` where this page stands, so the wizard stays in one place.
     void openPage(WizardPage& next);
 
@@ -86,10 +92,13 @@ private:
     struct Anchor {
         QWidget* child;
         QRect designed;
-        double left, right, top, bottom;
+        QRect whenShort;
+        double left = 0, right = 0, top = 0, bottom = 0;
     };
+    Anchor& anchorOf(QWidget* child);
     std::vector<Anchor> anchors_;
     QSize designed_;
+    int shortHeight_ = 0;
 };
 
 }  // namespace korvelin

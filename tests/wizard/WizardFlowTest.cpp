@@ -618,20 +618,25 @@ private slots:
         saveAs(proposed.toStdString(), 3);
         QVERIFY(QFileInfo::exists(proposed.chopped(4) + QStringLiteral(".csv")));
 
-        const std::string kept = temp_->write("kept.csv", "the old rows");
-        MessageBox::resetTestRecords();
-        MessageBox::queueAnswer(MessageBox::kYes);
-        QTimer::singleShot(0, &form3, [&form3] {
-            if (auto* progress = form3.findChild<QProgressDialog*>(QStringLiteral("SaveProgress")))
-                progress->cancel();
-        });
-        saveAs(kept, 3);
-        QCOMPARE(test::readFile(kept), std::string("the old rows"));
-        QCOMPARE(MessageBox::shown().size(), std::size_t{1});  // the replace question alone
+        for (const auto& [name, filter] :
+             {std::pair{"kept.csv", 3}, std::pair{"kept.htm", 1}, std::pair{"kept.xlsx", 2}}) {
+            const std::string kept = temp_->write(name, "the old rows");
+            MessageBox::resetTestRecords();
+            MessageBox::queueAnswer(MessageBox::kYes);
+            QTimer::singleShot(0, &form3, [&form3] {
+                if (auto* progress =
+                        form3.findChild<QProgressDialog*>(QStringLiteral("SaveProgress")))
+                    progress->cancel();
+            });
+            saveAs(kept, filter);
+            QCOMPARE(test::readFile(kept), std::string("the old rows"));
+            QCOMPARE(MessageBox::shown().size(), std::size_t{1});  // the replace question alone
+        }
         QCOMPARE(QDir(QString::fromStdString(temp_->path()))
                      .entryList(QDir::Hidden | QDir::Files)
                      .filter(QStringLiteral("kept")),
-                 QStringList{QStringLiteral("kept.csv")});
+                 (QStringList{QStringLiteral("kept.csv"), QStringLiteral("kept.htm"),
+                              QStringLiteral("kept.xlsx")}));
         QVERIFY(reports_.empty());
     }
 
@@ -835,6 +840,21 @@ private slots:
         QCOMPARE(form2.ListView2->size(), list + QSize(200, 50));
         QVERIFY(form2.ListView2->geometry().bottom() < form2.PushButton6->geometry().top());
         QCOMPARE(form2.PushButton6->geometry().right(), form2.width() - 9);
+        // On a screen too short for it (1366x768 at 144 dpi leaves some 470
+        // pixels), the page closes up and each grid still shows three rows.
+        form2.setMinimumSize(0, 0);
+        form2.resize(form2.width(), 472);
+        for (const ListView* grid : {form2.ListView1, form2.ListView2}) {
+            QVERIFY(grid->viewport()->height() >= 3 * grid->rowHeight(0));
+        }
+        const std::vector<QWidget*> column{form2.Frame2,    form2.ListView1, form2.Frame1,
+                                           form2.ListView2, form2.Frame3,    form2.PushButton6};
+        for (std::size_t i = 1; i < column.size(); ++i) {
+            QVERIFY(column[i - 1]->geometry().bottom() < column[i]->geometry().top());
+        }
+        QVERIFY(form2.PushButton6->geometry().bottom() < form2.height());
+        QVERIFY(form2.Combo3->geometry().bottom() < form2.Frame2->height());
+        QVERIFY(form2.Combo5->geometry().bottom() < form2.Frame3->height());
 
         const int before = wizard_->hasForm3() ? wizard_->form3().previewsFinished() : 0;
         QTest::keyClick(form2.ListView1, Qt::Key_Return);
