@@ -192,6 +192,11 @@ bool hasNames(const ListViewData& view1, const ListViewData& view2) {
 }
 
 // The columns of a view that holds a table; an empty view adds none.
+Result<KeyJoin> prepareKeys(const ListViewData& view1, const ListViewData& view2,
+                            const JoinChoices& choices) {
+    return KeyJoin::prepare(view1, choices.keys1(), view2, choices.keys2(), choices.folding);
+}
+
 int listedColumns(const ListViewData& view) {
     return view.itemCount() > 0 ? view.columnHeaderCount() : 0;
 }
@@ -202,12 +207,15 @@ std::string_view JoinEngine::missingChoice(const JoinChoices& choices) {
     if (choices.option == JoinOption::Append) return {};
     if (choices.common1 < 0) return kMissingCommon1;
     if (choices.common2 < 0) return kMissingCommon2;
+    if (choices.option == JoinOption::Match &&
+        choices.moreKeys1.size() != choices.moreKeys2.size())
+        return kUnpairedKeys;
     return {};
 }
 
 Result<KeyJoin> JoinEngine::prepareMatch(const ListViewData& view1, const ListViewData& view2,
                                          const JoinChoices& choices) {
-    auto match = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
+    auto match = prepareKeys(view1, view2, choices);
     if (!match) return match;
     if (Status fits = KeyJoin::checkLimit(match.value().size(choices.keep)); !fits)
         return Error{fits.error()};
@@ -231,11 +239,20 @@ std::vector<std::string> JoinEngine::columnNames(const ListViewData& view1,
             if (name.empty() && at < names2.size()) name = names2[at];
             names.push_back(ColumnNames::orGeneric(name, c));
         }
+    } else if (choices.option == JoinOption::Match && choices.keep == KeyJoinMode::AntiRight) {
+        names = rawNames(view2);
     } else {
         names = rawNames(view1);
-        const std::vector<std::string> names2 = rawNames(view2);
-        for (std::size_t c = 0; c < names2.size(); ++c) {
-            if (static_cast<int>(c) != choices.common2) names.push_back(names2[c]);
+        if (choices.option != JoinOption::Match || choices.keep != KeyJoinMode::AntiLeft) {
+            // File #2's key columns are file #1's already.
+            const std::vector<int> keys2 = choices.option == JoinOption::Match
+                                               ? choices.keys2()
+                                               : std::vector<int>{choices.common2 + 1};
+            const std::vector<std::string> names2 = rawNames(view2);
+            for (std::size_t c = 0; c < names2.size(); ++c) {
+                if (std::find(keys2.begin(), keys2.end(), static_cast<int>(c) + 1) == keys2.end())
+                    names.push_back(names2[c]);
+            }
         }
     }
     ColumnNames::makeUnique(names);
@@ -247,6 +264,11 @@ std::size_t JoinEngine::width(const ListViewData& view1, const ListViewData& vie
     if (choices.option == JoinOption::Append) {
         if (choices.appendByNames) return namedLayout(view1, view2).names.size();
         return static_cast<std::size_t>(std::max(listedColumns(view1), listedColumns(view2)));
+    }
+    if (choices.option == JoinOption::Match) {
+        return static_cast<std::size_t>(KeyJoin::width(choices.keep, view1.columnHeaderCount(),
+                                                       view2.columnHeaderCount(),
+                                                       choices.moreKeys1.size() + 1));
     }
     const int columns2 = view2.columnHeaderCount();
     return static_cast<std::size_t>(view1.columnHeaderCount() + std::max(columns2 - 1, 0));
@@ -292,7 +314,7 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
         const std::size_t header =
             hasNames(view1, view2) ? ResultDocument::headerSize(columnNames(view1, view2, choices))
                                    : 0;
-        auto match = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
+        auto match = prepareKeys(view1, view2, choices);
         if (!match) return frame + header;
         return header + static_cast<std::size_t>(match.value().size(choices.keep).documentBytes);
     }
@@ -323,7 +345,7 @@ std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& v
     if (choices.option == JoinOption::Match) {
         std::optional<KeyJoin> prepared;
         if (!match) {
-            auto made = KeyJoin::prepare(view1, choices.common1 + 1, view2, choices.common2 + 1);
+            auto made = prepareKeys(view1, view2, choices);
             if (!made) return {};
             prepared.emplace(std::move(made).value());
             match = &*prepared;
@@ -343,11 +365,12 @@ std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& v
     int differ = 0;
     std::string scratch1;
     std::string scratch2;
+    const KeyFolding folding;
     for (int i = 1; i <= pairs; ++i) {
         const std::string_view key1 =
-            KeyJoin::keyOf(view1.cell(view1.headerRowCount() + i, k1), scratch1);
+            folding.key(view1.cell(view1.headerRowCount() + i, k1), scratch1);
         const std::string_view key2 =
-            KeyJoin::keyOf(view2.cell(view2.headerRowCount() + i, k2), scratch2);
+            folding.key(view2.cell(view2.headerRowCount() + i, k2), scratch2);
         if (key1 != key2) ++differ;
     }
     if (differ == 0) return {};

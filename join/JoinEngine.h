@@ -30,6 +30,23 @@ struct JoinChoices {
     // Append: file #2's columns go under file #1's columns of the same name
     // (its other columns at the right) rather than by position.
     bool appendByNames = false;
+    // The match's further key columns (list indexes, as common1 and common2),
+    // paired in order: a second and a third column that must match too.
+    std::vector<int> moreKeys1;
+    std::vector<int> moreKeys2;
+    // How the match compares its keys.
+    KeyFolding folding;
+
+    // The match's key columns of each file, 1-based, the common column first.
+    std::vector<int> keys1() const { return keyColumns(common1, moreKeys1); }
+    std::vector<int> keys2() const { return keyColumns(common2, moreKeys2); }
+
+private:
+    static std::vector<int> keyColumns(int common, const std::vector<int>& more) {
+        std::vector<int> keys{common + 1};
+        for (const int key : more) keys.push_back(key + 1);
+        return keys;
+    }
 };
 
 // The joins of the join-options page over the two list views it holds.
@@ -54,9 +71,11 @@ public:
         "You must select first common columns for file #1.";
     static constexpr std::string_view kMissingCommon2 =
         "You must select first common columns for file #2.";
+    static constexpr std::string_view kUnpairedKeys =
+        "Choose as many common columns for file #2 as for file #1.";
     // The one input check: the message for a missing common column of the
-    // side-by-side join or the match, file #1 first; empty when the join may
-    // go on.
+    // side-by-side join or the match, file #1 first, or for further key
+    // columns of the match that pair with none; empty when the join may go on.
     static std::string_view missingChoice(const JoinChoices& choices);
 
     // The match of rows by value, its index of file #2's keys built once:
