@@ -207,9 +207,6 @@ std::string_view JoinEngine::missingChoice(const JoinChoices& choices) {
     if (choices.option == JoinOption::Append) return {};
     if (choices.common1 < 0) return kMissingCommon1;
     if (choices.common2 < 0) return kMissingCommon2;
-    if (choices.option == JoinOption::Match &&
-        choices.moreKeys1.size() != choices.moreKeys2.size())
-        return kUnpairedKeys;
     return {};
 }
 

@@ -71,11 +71,9 @@ public:
         "You must select first common columns for file #1.";
     static constexpr std::string_view kMissingCommon2 =
         "You must select first common columns for file #2.";
-    static constexpr std::string_view kUnpairedKeys =
-        "Choose as many common columns for file #2 as for file #1.";
     // The one input check: the message for a missing common column of the
-    // side-by-side join or the match, file #1 first, or for further key
-    // columns of the match that pair with none; empty when the join may go on.
+    // side-by-side join or the match, file #1 first; empty when the join may
+    // go on.
     static std::string_view missingChoice(const JoinChoices& choices);
 
     // The match of rows by value, its index of file #2's keys built once:

@@ -32,9 +32,9 @@ Result<KeyJoin> KeyJoin::prepare(const ListViewData& view1, std::vector<int> key
                                  const ListViewData& view2, std::vector<int> keys2,
                                  KeyFolding folding) {
     if (keys1.empty() || keys1.size() != keys2.size()) {
-        return Error{"Choose as many common columns in file #2 as in file #1 (" +
-                     std::to_string(keys1.size()) + " and " + std::to_string(keys2.size()) +
-                     " are chosen)."};
+        return Error{"Choose as many common columns for file #2 as for file #1: " +
+                     std::to_string(keys1.size()) + " are chosen for file #1 and " +
+                     std::to_string(keys2.size()) + " for file #2."};
     }
     if (Status ok = checkKeys(1, keys1, view1.columnHeaderCount()); !ok) return Error{ok.error()};
     if (Status ok = checkKeys(2, keys2, view2.columnHeaderCount()); !ok) return Error{ok.error()};

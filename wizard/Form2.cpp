@@ -40,8 +40,13 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
     connect(Option1, &QRadioButton::toggled, this, [this] { greyCommonColumns(); });
     connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
     connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });
-    // The rows to keep mean something only to the match.
-    connect(Option3, &QRadioButton::toggled, Combo5, &QComboBox::setEnabled);
+    // The rows to keep, the further key columns and the ways of comparing
+    // keys mean something only to the match.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Combo5, Combo6, Combo7, Combo8, Combo9, Check4, Check5}) {
+        connect(Option3, &QRadioButton::toggled, w, &QWidget::setEnabled);
+        w->setEnabled(false);
+    }
     connect(Check1, &QCheckBox::clicked, this, [this] { HeaderCheck_Click(1); });
     connect(Check2, &QCheckBox::clicked, this, [this] { HeaderCheck_Click(2); });
     connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
@@ -66,10 +71,12 @@ void Form2::buildControls() {
                                        QStringLiteral("&First row holds column names"));
     Label1 =
         frame2.control<QLabel>("Label1", {240, 900, 1500, 225}, QStringLiteral("&Common Column:"));
-    Combo3 = frame2.control<QComboBox>("Combo3", {1800, 840, 5775, 345});
-    ListView1 = page.control<ListView>("ListView1", {120, 1560, 7800, 2535}, listData1_);
+    Combo3 = frame2.control<QComboBox>("Combo3", {1800, 840, 2295, 345});
+    Combo6 = frame2.control<QComboBox>("Combo6", {4155, 840, 1680, 345});
+    Combo7 = frame2.control<QComboBox>("Combo7", {5895, 840, 1680, 345});
+    ListView1 = page.control<ListView>("ListView1", {120, 1560, 7800, 2385}, listData1_);
 
-    Frame1 = page.frame("Frame1", QStringLiteral("File #2"), {120, 4200, 7800, 1335});
+    Frame1 = page.frame("Frame1", QStringLiteral("File #2"), {120, 4050, 7800, 1335});
     const ControlBuilder frame1(Frame1);
     Label2 =
         frame1.control<QLabel>("Label2", {240, 420, 1050, 225}, QStringLiteral("Tabl&e Name:"));
@@ -78,10 +85,12 @@ void Form2::buildControls() {
                                        QStringLiteral("First row &holds column names"));
     Label4 =
         frame1.control<QLabel>("Label4", {240, 900, 1500, 225}, QStringLiteral("Comm&on Column:"));
-    Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 5775, 345});
-    ListView2 = page.control<ListView>("ListView2", {120, 5640, 7800, 2535}, listData2_);
+    Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 2295, 345});
+    Combo8 = frame1.control<QComboBox>("Combo8", {4155, 840, 1680, 345});
+    Combo9 = frame1.control<QComboBox>("Combo9", {5895, 840, 1680, 345});
+    ListView2 = page.control<ListView>("ListView2", {120, 5490, 7800, 2385}, listData2_);
 
-    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 8280, 7815, 1395});
+    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 7980, 7815, 1695});
     const ControlBuilder frame3(Frame3);
     Option1 = frame3.control<QRadioButton>("Option1", {240, 300, 2895, 225},
                                            QStringLiteral("&Append Tables Up and Down"));
@@ -93,13 +102,22 @@ void Form2::buildControls() {
     Combo5 = frame3.control<QComboBox>("Combo5", {4320, 940, 3375, 345});
     // In the order of KeyJoinMode.
     Combo5->addItems({QStringLiteral("Matching rows only"), QStringLiteral("Every row of file #1"),
-                      QStringLiteral("Every row of both files")});
+                      QStringLiteral("Every row of both files"),
+                      QStringLiteral("Every row of file #2"),
+                      QStringLiteral("Rows of file #1 without a match"),
+                      QStringLiteral("Rows of file #2 without a match")});
     Combo5->setCurrentIndex(0);
-    Combo5->setEnabled(false);
     Check3 = frame3.control<QCheckBox>("Check3", {4320, 255, 3375, 315},
                                        QStringLiteral("Match columns by &name"));
     Check3->setToolTip(QStringLiteral(
         "Put each column of file #2 under the column of file #1 with the same name"));
+    Check4 =
+        frame3.control<QCheckBox>("Check4", {540, 1320, 1740, 315}, QStringLiteral("&Ignore case"));
+    Check5 = frame3.control<QCheckBox>("Check5", {2340, 1320, 3300, 315},
+                                       QStringLiteral("Com&patible forms match"));
+    Check5->setToolTip(QStringLiteral(
+        "Full-width and ordinary digits and letters match, and so do ligatures and their "
+        "letters"));
     Option1->setChecked(true);
     greyCommonColumns();
 
@@ -108,7 +126,23 @@ void Form2::buildControls() {
         page.button("PushButton6", QStringLiteral("Start &Joining"), {4080, 9795, 3840, 405});
     CommonDialog1 = CommonDialog(this);
 
-    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4, Combo5}) list->setEditable(false);
+    for (QComboBox* list : {Combo1, Combo2, Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo9})
+        list->setEditable(false);
+    // A second and a third key column pair with the ones below them in the
+    // other file's frame; they take part in the match only.
+    for (int side : {1, 2}) {
+        for (int rank : {1, 2}) {
+            QComboBox* more = keyList(side, rank);
+            more->setPlaceholderText(rank == 1 ? QStringLiteral("and column\u2026")
+                                               : QStringLiteral("and another\u2026"));
+            more->setAccessibleName(
+                QStringLiteral("%1 common column of file #%2")
+                    .arg(rank == 1 ? QStringLiteral("Second") : QStringLiteral("Third"))
+                    .arg(side));
+            more->setToolTip(QStringLiteral(
+                "Rows match when this column matches too (Match Rows By Common Column Values)"));
+        }
+    }
     for (QLabel* label : {Label1, Label2, Label3, Label4}) fitCaption(*label);
     // A label's Alt letter moves to its list.
     Label3->setBuddy(Combo1);
@@ -120,8 +154,10 @@ void Form2::buildControls() {
     anchorControls();
 
     // The order on screen, top to bottom; Enter starts the join.
-    ControlBuilder::tabOrder({Combo1, Check1, Combo3, ListView1, Combo2, Check2, Combo4, ListView2,
-                              Option1, Check3, Option2, Option3, Combo5, PushButton8, PushButton6});
+    ControlBuilder::tabOrder({Combo1,  Check1,      Combo3,     Combo6,  Combo7, ListView1,
+                              Combo2,  Check2,      Combo4,     Combo8,  Combo9, ListView2,
+                              Option1, Check3,      Option2,    Option3, Combo5, Check4,
+                              Check5,  PushButton8, PushButton6});
     setMainButton(PushButton6);
 }
 
@@ -129,8 +165,13 @@ void Form2::buildControls() {
 // grows by, top and bottom; on a screen too short for the page the frames
 // close up around the lists.
 void Form2::anchorControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Combo3, Combo4})
-        anchor(w, 0, 1, 0, 0);
+    anchor(Frame2, 0, 1, 0, 0);
+    // The common-column lists share the width a row gains.
+    for (int side : {1, 2}) {
+        anchor(keyList(side, 0), 0, 0.4, 0, 0);
+        anchor(keyList(side, 1), 0.4, 0.7, 0, 0);
+        anchor(keyList(side, 2), 0.7, 1, 0, 0);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Combo2}) anchor(w, 0, 0.5, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2}) anchor(w, 0.5, 1, 0, 0);
     anchor(ListView1, 0, 1, 0, 0.5);
@@ -150,7 +191,7 @@ void Form2::designShortPage() {
         QWidget* frame;
         double top;
     };
-    for (const Band& band : {Band{Frame2, 60}, Band{Frame1, 3825}}) {
+    for (const Band& band : {Band{Frame2, 30}, Band{Frame1, 3705}}) {
         placeWhenShort(band.frame, band.top, 1110);
     }
     for (QLabel* label : {Label3, Label2, Label1, Label4}) {
@@ -160,19 +201,22 @@ void Form2::designShortPage() {
     }
     for (QComboBox* list : {Combo1, Combo2}) placeWhenShort(list, 330, 345);
     for (QCheckBox* box : {Check1, Check2}) placeWhenShort(box, 345, 315);
-    for (QComboBox* list : {Combo3, Combo4}) placeWhenShort(list, 705, 345);
-    placeWhenShort(ListView1, 1230, 2535);
-    placeWhenShort(ListView2, 4995, 2535);
-    placeWhenShort(Frame3, 7590, 1230);
+    for (int side : {1, 2}) {
+        for (int rank : {0, 1, 2}) placeWhenShort(keyList(side, rank), 705, 345);
+    }
+    placeWhenShort(ListView1, 1170, 2535);
+    placeWhenShort(ListView2, 4845, 2535);
+    placeWhenShort(Frame3, 7410, 1530);
     placeWhenShort(Option1, 285, 225);
     placeWhenShort(Check3, 240, 315);
     placeWhenShort(Option2, 585, 225);
     placeWhenShort(Option3, 885, 225);
     placeWhenShort(Combo5, 825, 345);
+    for (QCheckBox* box : {Check4, Check5}) placeWhenShort(box, 1185, 315);
     for (QWidget* button : std::initializer_list<QWidget*>{PushButton8, PushButton6}) {
-        placeWhenShort(button, 8880, 405);
+        placeWhenShort(button, 8985, 405);
     }
-    designShort(9345);
+    designShort(9435);
 }
 
 Form2::~Form2() {
@@ -205,7 +249,7 @@ void Form2::clearListing(int side) {
     view.clearItems();
     view.clearColumnHeaders();
     view.endUpdate();
-    commonList(side)->clear();
+    for (int rank : {0, 1, 2}) keyList(side, rank)->clear();
     foundHeaderRows_[side - 1] = 0;
     headerCheck(side)->setChecked(false);
     headerCheck(side)->setEnabled(false);
@@ -241,7 +285,7 @@ void Form2::listTable(int side) {
     if (index < 0) return;
     auto columns = ColumnListing::list(static_cast<const RowStore&>(store_).side(side), index,
                                        tables->currentData().toString().toStdString(), view);
-    commonList(side)->clear();
+    for (int rank : {0, 1, 2}) keyList(side, rank)->clear();
     foundHeaderRows_[side - 1] = view.headerRowCount();
     headerCheck(side)->setChecked(view.headerRowCount() > 0);
     headerCheck(side)->setEnabled(view.itemCount() > 0);
@@ -252,14 +296,17 @@ void Form2::listTable(int side) {
         // why its lists are empty rather than left to guess.
         showMessage(columns.error(), MessageBox::kExclamation, {});
     }
-    commonList(side)->setCurrentIndex(-1);
+    for (int rank : {0, 1, 2}) keyList(side, rank)->setCurrentIndex(-1);
 }
 
 void Form2::fillCommonList(int side, const std::vector<std::string>& captions) {
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(captions.size()));
     for (const std::string& caption : captions) entries << QString::fromStdString(caption);
-    commonList(side)->addItems(entries);
+    keyList(side, 0)->addItems(entries);
+    // A further key column can be taken back: its first entry is none.
+    entries.prepend(QStringLiteral("(none)"));
+    for (int rank : {1, 2}) keyList(side, rank)->addItems(entries);
 }
 
 void Form2::HeaderCheck_Click(int side) {
@@ -267,12 +314,17 @@ void Form2::HeaderCheck_Click(int side) {
     // the first row of a table whose header is written with td cells.
     const int rows = headerCheck(side)->isChecked() ? std::max(foundHeaderRows_[side - 1], 1) : 0;
     const std::vector<std::string> captions = ColumnListing::setHeaderRows(listData(side), rows);
-    // The chosen common column stays chosen; only its caption changes.
-    QComboBox* common = commonList(side);
-    const int chosen = common->currentIndex();
-    common->clear();
+    // The chosen common columns stay chosen; only their captions change.
+    int chosen[3];
+    for (int rank : {0, 1, 2}) {
+        chosen[rank] = keyList(side, rank)->currentIndex();
+        keyList(side, rank)->clear();
+    }
     fillCommonList(side, captions);
-    common->setCurrentIndex(chosen < common->count() ? chosen : -1);
+    for (int rank : {0, 1, 2}) {
+        QComboBox* list = keyList(side, rank);
+        list->setCurrentIndex(chosen[rank] < list->count() ? chosen[rank] : -1);
+    }
 }
 
 void Form2::Option1_Click() {
@@ -307,8 +359,20 @@ void Form2::PushButton6_Click() {
                                             : JoinOption::Match;
     choices.common1 = Combo3->currentIndex();
     choices.common2 = Combo4->currentIndex();
-    choices.keep = static_cast<KeyJoinMode>(std::clamp(Combo5->currentIndex(), 0, 2));
+    choices.keep = static_cast<KeyJoinMode>(std::clamp(Combo5->currentIndex(), 0, 5));
     choices.appendByNames = Check3->isChecked();
+    if (choices.option == JoinOption::Match) {
+        // Further key columns in the order of their lists, those left at
+        // none skipped; the join refuses lists that do not pair.
+        for (int side : {1, 2}) {
+            std::vector<int>& more = side == 1 ? choices.moreKeys1 : choices.moreKeys2;
+            for (int rank : {1, 2}) {
+                const int chosen = keyList(side, rank)->currentIndex();
+                if (chosen > 0) more.push_back(chosen - 1);
+            }
+        }
+        choices.folding = {Check4->isChecked(), Check5->isChecked()};
+    }
     lastOutcome_ = StartJoiningAction::run(listData1_, listData2_, choices, *this);
     if (lastOutcome_ == StartJoiningAction::Outcome::HandedOver) joined_ = choices;
 }

@@ -74,12 +74,16 @@ public:
     QLabel* Label3;
     QLabel* Label1;
     QComboBox* Combo3;
+    QComboBox* Combo6;  // file #1's second and third key columns, for the match
+    QComboBox* Combo7;
     QCheckBox* Check1;  // "First row holds column names", file #1
     ListView* ListView1;
     QGroupBox* Frame1;  // "File #2"
     QLabel* Label2;
     QLabel* Label4;
     QComboBox* Combo4;
+    QComboBox* Combo8;  // file #2's second and third key columns
+    QComboBox* Combo9;
     QCheckBox* Check2;  // "First row holds column names", file #2
     ListView* ListView2;
     QGroupBox* Frame3;  // "Join Option"
@@ -88,6 +92,8 @@ public:
     QRadioButton* Option3;        // "Match Rows By Common Column Values"
     QComboBox* Combo5;            // which rows the match keeps
     QCheckBox* Check3 = nullptr;  // "Match columns by name", for appending
+    QCheckBox* Check4;            // "Ignore case", for the match
+    QCheckBox* Check5;            // "Compatible forms match", for the match
     PushButton* PushButton8;      // "< Back"
     PushButton* PushButton6;      // "Start Joining"
     CommonDialog CommonDialog1;
@@ -98,7 +104,12 @@ private:
     void designShortPage();
     void greyCommonColumns();
     QComboBox* tableList(int side) const { return side == 1 ? Combo1 : Combo2; }
-    QComboBox* commonList(int side) const { return side == 1 ? Combo3 : Combo4; }
+    // A side's key column lists: the common column (rank 0), then the
+    // second and third key columns of the match.
+    QComboBox* keyList(int side, int rank) const {
+        QComboBox* const lists[2][3] = {{Combo3, Combo6, Combo7}, {Combo4, Combo8, Combo9}};
+        return lists[side - 1][rank];
+    }
     QCheckBox* headerCheck(int side) const { return side == 1 ? Check1 : Check2; }
     void fillCommonList(int side, const std::vector<std::string>& captions);
     void listTable(int side);

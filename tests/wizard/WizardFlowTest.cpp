@@ -234,25 +234,38 @@ private slots:
         QVERIFY(form2.ListView2->columnWidth(1) > form2.ListView2->columnWidth(0));
 
         QTest::mouseClick(form2.Option3, Qt::LeftButton, {}, QPoint(5, 5));
-        const std::string head =
-            "<thead>\r\n<tr>\r\n<th>Customer No</th>\r\n<th>Name</th>\r\n<th>Order</th>\r\n"
-            "</tr>\r\n</thead>\r\n";
-        const std::string rows[3] = {
-            row({"C1", "Ann", "O3"}) + row({"C3", "Cy", "O1"}),
-            row({"C1", "Ann", "O3"}) + row({"C2", "Bo", "&nbsp;"}) + row({"C3", "Cy", "O1"}),
-            row({"C1", "Ann", "O3"}) + row({"C2", "Bo", "&nbsp;"}) + row({"C3", "Cy", "O1"}) +
-                row({"C9", "&nbsp;", "O2"})};
-        for (int keep = 0; keep < 3; ++keep) {
+        const auto head = [](std::initializer_list<std::string> names) {
+            std::string cells;
+            for (const std::string& name : names) cells += "<th>" + name + "</th>\r\n";
+            return "<thead>\r\n<tr>\r\n" + cells + "</tr>\r\n</thead>\r\n";
+        };
+        const std::string joined = head({"Customer No", "Name", "Order"});
+        // Each kind in the list's order: file #1 leads, except where file #2 does.
+        const std::string results[6] = {joined + row({"C1", "Ann", "O3"}) + row({"C3", "Cy", "O1"}),
+                                        joined + row({"C1", "Ann", "O3"}) +
+                                            row({"C2", "Bo", "&nbsp;"}) + row({"C3", "Cy", "O1"}),
+                                        joined + row({"C1", "Ann", "O3"}) +
+                                            row({"C2", "Bo", "&nbsp;"}) + row({"C3", "Cy", "O1"}) +
+                                            row({"C9", "&nbsp;", "O2"}),
+                                        joined + row({"C3", "Cy", "O1"}) +
+                                            row({"C9", "&nbsp;", "O2"}) + row({"C1", "Ann", "O3"}),
+                                        head({"Customer No", "Name"}) + row({"C2", "Bo"}),
+                                        head({"Order", "Customer No"}) + row({"O2", "C9"})};
+        QCOMPARE(form2.Combo5->count(), 6);
+        for (int keep = 0; keep < 6; ++keep) {
             if (keep > 0) click("PushButton8", &wizard_->form3());
             form2.Combo5->setCurrentIndex(keep);
             form2.Combo3->setCurrentIndex(0);
             form2.Combo4->setCurrentIndex(1);
             startJoining();
-            QCOMPARE(wizard_->form3().text2(), document(head + rows[keep]));
+            QCOMPARE(wizard_->form3().text2(), document(results[keep]));
             QCOMPARE(wizard_->form3().Label1->text(),
                      QStringLiteral("2 rows of file #1 matched, 1 did not; 1 rows of file #2 "
                                     "matched nothing."));
         }
+        click("PushButton8", &wizard_->form3());
+        form2.Combo5->setCurrentIndex(2);
+        startJoining();
         const QString shown = pageText(wizard_->form3());
         QCOMPARE(shown.count(QStringLiteral("Customer No")), 1);
         QVERIFY(!shown.contains(QStringLiteral("Order\tCustomer No")));
@@ -282,6 +295,56 @@ private slots:
         startJoining();
         QVERIFY(wizard_->form3().text2().find("<td>Order</td>") != std::string::npos);
         QVERIFY(wizard_->form3().Label1->text().startsWith(QStringLiteral("In 3 of 3 row pairs")));
+        QVERIFY(reports_.empty());
+    }
+
+    // A second key column on each side, chosen in the lists beside the
+    // common columns, with and without case; lists that do not pair are
+    // refused before anything is joined.
+    void twoKeyColumnsAndIgnoringCase() {
+        next(folder_->write("people.htm",
+                            "<table><tr><th>First</th><th>Last</th><th>Age</th></tr>"
+                            "<tr><td>Ann</td><td>Lee</td><td>30</td></tr>"
+                            "<tr><td>Ann</td><td>Kim</td><td>41</td></tr>"
+                            "<tr><td>BO</td><td>Lee</td><td>22</td></tr></table>"),
+             folder_->write("cities.htm",
+                            "<table><tr><th>Last</th><th>First</th><th>City</th></tr>"
+                            "<tr><td>lee</td><td>ann</td><td>Oslo</td></tr>"
+                            "<tr><td>Kim</td><td>Ann</td><td>Rome</td></tr>"
+                            "<tr><td>Lee</td><td>Bo</td><td>Bergen</td></tr></table>"));
+        Form2& form2 = wizard_->form2();
+        QVERIFY(!form2.Combo6->isEnabled() && !form2.Check4->isEnabled());
+        QTest::mouseClick(form2.Option3, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(form2.Combo6->isEnabled() && form2.Combo9->isEnabled() &&
+                form2.Check4->isEnabled());
+        QCOMPARE(form2.Combo6->itemText(0), QStringLiteral("(none)"));
+        form2.Combo3->setCurrentIndex(0);  // First
+        form2.Combo4->setCurrentIndex(1);  // First
+        form2.Combo6->setCurrentIndex(2);  // Last
+        MessageBox::resetTestRecords();
+        click("PushButton6", &form2);
+        QCOMPARE(MessageBox::shown().back().text,
+                 QStringLiteral("Choose as many common columns for file #2 as for file #1: 2 are "
+                                "chosen for file #1 and 1 for file #2."));
+        QVERIFY(form2.isVisible());
+        form2.Combo8->setCurrentIndex(1);  // Last
+        startJoining();
+        const std::string head =
+            "<thead>\r\n<tr>\r\n<th>First</th>\r\n<th>Last</th>\r\n"
+            "<th>Age</th>\r\n<th>City</th>\r\n</tr>\r\n</thead>\r\n";
+        QCOMPARE(wizard_->form3().text2(), document(head + row({"Ann", "Kim", "41", "Rome"})));
+        click("PushButton8", &wizard_->form3());
+        QTest::mouseClick(form2.Check4, Qt::LeftButton, {}, QPoint(5, 5));
+        startJoining();
+        // Compared without case, written as read.
+        QCOMPARE(wizard_->form3().text2(),
+                 document(head + row({"Ann", "Lee", "30", "Oslo"}) +
+                          row({"Ann", "Kim", "41", "Rome"}) + row({"BO", "Lee", "22", "Bergen"})));
+        CommonDialog::queueAnswer(QString::fromStdString(temp_->file("people")), 3);
+        click("PushButton6", &wizard_->form3());
+        QCOMPARE(test::readFile(temp_->file("people.csv")),
+                 std::string("First,Last,Age,City\r\nAnn,Lee,30,Oslo\r\nAnn,Kim,41,Rome\r\n"
+                             "BO,Lee,22,Bergen\r\n"));
         QVERIFY(reports_.empty());
     }
 
