@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -16,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ColumnNames.h"
 #include "base/ListViewData.h"
 #include "base/Numbers.h"
+#include "cli/ColumnReference.h"
 #include "cli/Commands.h"
 #include "cli/HeldOutput.h"
 #include "join/ColumnListing.h"
@@ -37,8 +36,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: korvelin-cli join FILE1 FILE2 [--table1 N] [--table2 N]\n"
-    "                         [--append | --side-by-side | --match inner|left|full]\n"
-    "                         [--common1 C] [--common2 C] [--header1 H] [--header2 H]\n"
+    "                         [--append | --side-by-side | --match MODE]\n"
+    "                         [--common1 C[,C...]] [--common2 C[,C...]]\n"
+    "                         [--ignore-case] [--fold-compatible] [--header1 H] [--header2 H]\n"
     "                         [--append-by position|names] [--format html|csv|xlsx]\n"
     "                         [-o OUT] [--quiet]\n"
     "\n"
@@ -50,17 +50,34 @@ constexpr const char* kUsage =
     "  --append                all rows of table 1, then all rows of table 2 (default)\n"
     "  --side-by-side          row 1 beside row 1, row 2 beside row 2, and so on; the\n"
     "                          common column of table 2 is left out\n"
-    "  --match inner|left|full each row of table 1 beside every row of table 2 whose\n"
-    "                          common column holds the same value (white space runs\n"
-    "                          count as one space, case counts, empty cells match\n"
-    "                          nothing); the common column of table 2 is left out.\n"
-    "                          inner keeps matching rows only, left also every other\n"
-    "                          row of table 1, full also every other row of table 2.\n"
+    "  --match MODE            each row of table 1 beside every row of table 2 whose\n"
+    "                          common columns hold the same values (white space runs\n"
+    "                          count as one space, characters that show nothing are\n"
+    "                          left out, a letter with an accent matches the letter\n"
+    "                          followed by a combining accent, case counts, empty\n"
+    "                          cells match nothing); the common columns of table 2\n"
+    "                          are left out. MODE is one of\n"
+    "                            inner       matching rows only\n"
+    "                            left        also every other row of table 1\n"
+    "                            full        also every other row of table 2\n"
+    "                            right       every row of table 2 in its own order,\n"
+    "                                        each beside its matches or alone\n"
+    "                            anti-left   the rows of table 1 that match nothing,\n"
+    "                                        with table 1's columns only\n"
+    "                            anti-right  the rows of table 2 that match nothing,\n"
+    "                                        with table 2's columns only\n"
     "                          A result of more than 20,000,000 cells is refused\n"
     "  --common1 C, --common2 C  the common column of each table, from 1 (\"Column C\"\n"
     "                          is accepted too, and so is the column's name when it\n"
     "                          names one column); both are needed with --side-by-side\n"
-    "                          and --match\n"
+    "                          and --match. With --match, C may list several columns,\n"
+    "                          comma-separated (\"2,3\" or \"Surname,Born\"), as many for\n"
+    "                          each table: rows match when each pair of columns does.\n"
+    "                          A column name that holds a comma names that column\n"
+    "  --ignore-case           with --match, case does not count: \"ABC\" matches \"abc\"\n"
+    "  --fold-compatible       with --match, compatibility forms match: full-width\n"
+    "                          letters and digits match plain ones, a ligature matches\n"
+    "                          its letters\n"
     "  --header1 auto|yes|no, --header2 auto|yes|no\n"
     "                          whether the table's first row holds column names: auto\n"
     "                          (default) takes the rows of the table's thead, or a\n"
@@ -105,35 +122,19 @@ enum class Header { Auto, Yes, No };
 struct Request {
     std::string files[2];
     std::optional<int> table[2];
-    std::optional<int> common[2];
-    // A header text given for a common column instead of its number; it is
-    // turned into the number once the table is listed.
-    std::optional<std::string> commonHeader[2];
+    std::optional<ColumnReference> common[2];
     bool sideBySide = false;
     std::optional<KeyJoinMode> match;
     Header header[2] = {Header::Auto, Header::Auto};
     std::optional<bool> appendByNames;
+    KeyFolding folding;  // --ignore-case, --fold-compatible
     Format format = Format::Html;
     bool formatGiven = false;
-    // What --common1/--common2 said when it was a plain number, which a
-    // column's name may also be.
-    std::optional<std::string> commonNumberText[2];
     std::optional<std::string> output;
     bool toStandardOutput = false;  // -o -
     bool quiet = false;
     bool help = false;
 };
-
-// A positive decimal, optionally after `prefix` ("Table ", "Column ").
-std::optional<int> parseNumber(std::string_view text, std::string_view prefix) {
-    if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // Whether `path` names a terminal, as /dev/tty, /dev/pts/N or /dev/stdout
 // on one do.
@@ -149,7 +150,11 @@ Result<KeyJoinMode> parseMatch(const std::string& text) {
     if (text == "inner") return KeyJoinMode::Inner;
     if (text == "left") return KeyJoinMode::Left;
     if (text == "full") return KeyJoinMode::Full;
-    return Error{"--match is inner, left or full, not '" + text + "'"};
+    if (text == "right") return KeyJoinMode::Right;
+    if (text == "anti-left") return KeyJoinMode::AntiLeft;
+    if (text == "anti-right") return KeyJoinMode::AntiRight;
+    return Error{"--match is inner, left, full, right, anti-left or anti-right, not '" + text +
+                 "'"};
 }
 
 Result<Header> parseHeader(const std::string& option, const std::string& text) {
@@ -210,6 +215,10 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
     if ((request.common[0] || request.common[1]) && !request.match && !request.sideBySide)
         return Error{std::string(request.common[0] ? "--common1" : "--common2") +
                      " goes with --side-by-side or --match; appending takes no common column"};
+    if ((request.folding.ignoreCase || request.folding.compatible) && !request.match)
+        return Error{
+            std::string(request.folding.ignoreCase ? "--ignore-case" : "--fold-compatible") +
+            " goes with --match: only the match compares values"};
     if (request.appendByNames && (request.match || request.sideBySide))
         return Error{std::string("--append-by goes with --append, not with ") +
                      (request.match ? "--match" : "--side-by-side")};
@@ -249,23 +258,14 @@ Status setOption(Request& request, const std::string& arg, const std::string& va
         if (!mode) return Error{mode.error()};
         request.match = mode.value();
     } else if (arg == "--table1" || arg == "--table2") {
-        const auto n = parseNumber(value, "Table ");
+        const auto n = ColumnReference::number(value, "Table ");
         if (!n) return Error{arg + " wants a table number N or \"Table N\", not '" + value + "'"};
         request.table[arg == "--table1" ? 0 : 1] = n;
     } else if (arg == "--common1" || arg == "--common2") {
-        const int s = arg == "--common1" ? 0 : 1;
-        const auto n = parseNumber(value, "Column ");
-        if (n) {
-            request.common[s] = n;
-            if (!value.starts_with("Column ")) request.commonNumberText[s] = value;
-        } else if (!value.empty()) {
-            // Not a number: the text of a header cell; 0 stands for the
-            // column until the listing tells which one it names.
-            request.commonHeader[s] = value;
-            request.common[s] = 0;
-        } else {
-            return Error{arg + " wants a column number from 1 or a header text, not ''"};
-        }
+        const int side = arg == "--common1" ? 1 : 2;
+        auto reference = ColumnReference::parse(side, value);
+        if (!reference) return Error{reference.error()};
+        request.common[side - 1] = std::move(reference).value();
     } else if (arg == "--header1" || arg == "--header2") {
         auto header = parseHeader(arg, value);
         if (!header) return Error{header.error()};
@@ -340,6 +340,10 @@ Result<Request> parse(int argc, char** argv) {
         } else if (arg == "--append" || arg == "--side-by-side") {
             if (auto s = flag(); !s) return Error{s.error()};
             (arg == "--append" ? append : request.sideBySide) = true;
+        } else if (arg == "--ignore-case" || arg == "--fold-compatible") {
+            if (auto s = flag(); !s) return Error{s.error()};
+            (arg == "--ignore-case" ? request.folding.ignoreCase : request.folding.compatible) =
+                true;
         } else if (takesValue(arg)) {
             auto v = value();
             if (!v) return Error{v.error()};
@@ -432,67 +436,24 @@ void applyHeader(Header header, ListViewData& view) {
     }
 }
 
-// A plain number for a common column that is also another column's name
-// could mean either; it is refused, naming both, rather than guessed.
-Status numberIsNoName(const Request& request, const ListViewData& view, int s) {
-    if (!request.commonNumberText[s]) return {};
-    const std::string& text = *request.commonNumberText[s];
-    const std::vector<std::string> names = ColumnNames::of(view);
-    const int number = *request.common[s];
-    for (int c = 1; c <= static_cast<int>(names.size()); ++c) {
-        if (c == number || names[static_cast<std::size_t>(c - 1)] != text) continue;
-        return Error{"--common" + std::to_string(s + 1) + " " + text +
-                     " could mean two columns of the table of " + request.files[s] + ": column " +
-                     text + " by its number, or column " + std::to_string(c) +
-                     ", whose name is \"" + text + "\"; give \"Column " + text + "\" or \"Column " +
-                     std::to_string(c) + "\""};
+// The page's choices for the request, with the key columns the listed tables
+// resolved: none when appending.
+JoinChoices choicesOf(const Request& request, const ColumnReference::Pairs& keys) {
+    JoinChoices choices;
+    choices.option = request.match        ? JoinOption::Match
+                     : request.sideBySide ? JoinOption::SideBySide
+                                          : JoinOption::Append;
+    if (request.match) choices.keep = *request.match;
+    choices.appendByNames = request.appendByNames.value_or(false);
+    choices.folding = request.folding;
+    if (keys[0].empty()) return choices;
+    choices.common1 = keys[0].front() - 1;
+    choices.common2 = keys[1].front() - 1;
+    for (std::size_t k = 1; k < keys[0].size(); ++k) {
+        choices.moreKeys1.push_back(keys[0][k] - 1);
+        choices.moreKeys2.push_back(keys[1][k] - 1);
     }
-    return {};
-}
-
-// A common column given by name: the one column of that name, or of that
-// caption ("Column N · name").
-Status resolveCommonHeaders(Request& request, const ListViewData (&views)[2]) {
-    for (int s = 0; s < 2; ++s) {
-        if (Status plain = numberIsNoName(request, views[s], s); !plain) return plain;
-        if (!request.commonHeader[s]) continue;
-        const std::string& wanted = *request.commonHeader[s];
-        const std::vector<std::string> names = ColumnNames::of(views[s]);
-        std::vector<int> found;
-        for (int c = 1; c <= static_cast<int>(names.size()); ++c) {
-            const std::string& name = names[static_cast<std::size_t>(c - 1)];
-            if (!name.empty() && (name == wanted || views[s].columnHeader(c) == wanted))
-                found.push_back(c);
-        }
-        const std::string option = "--common" + std::to_string(s + 1);
-        if (found.size() != 1) {
-            return Error{option + " '" + wanted + "' names " +
-                         (found.empty() ? std::string("no column")
-                                        : std::to_string(found.size()) + " columns") +
-                         " of the table of " + request.files[s] +
-                         (found.empty() ? " (a column's name comes from the table's header rows: "
-                                          "its thead, or a first row of th cells, or the first "
-                                          "row with --header" +
-                                              std::to_string(s + 1) + " yes)"
-                                        : "; give the column's number")};
-        }
-        request.common[s] = found.front();
-    }
-    return {};
-}
-
-// The side-by-side join's common columns inside their tables.
-Status commonColumnsInside(const Request& request, const ListViewData (&views)[2]) {
-    for (int s = 0; s < 2; ++s) {
-        const int columns = views[s].columnHeaderCount();
-        if (*request.common[s] > columns) {
-            return Error{"--common" + std::to_string(s + 1) + " " +
-                         std::to_string(*request.common[s]) + " is outside the table of " +
-                         request.files[s] + ", which has " + std::to_string(columns) +
-                         (columns == 1 ? " column" : " columns")};
-        }
-    }
-    return {};
+    return choices;
 }
 
 // Joins the rows and writes them in the requested format; a failed step of
@@ -556,7 +517,7 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
     return held.copyToStandardOutput();
 }
 
-int readListAndJoin(Request& request) {
+int readListAndJoin(const Request& request) {
     auto read = readBoth(request);
     if (!read) return fail(kFailed, read.error());
     const SourceTables& tables = read.value();
@@ -569,22 +530,14 @@ int readListAndJoin(Request& request) {
     }
 
     for (int side = 0; side < 2; ++side) applyHeader(request.header[side], views[side]);
-    if (Status resolved = resolveCommonHeaders(request, views); !resolved) {
-        return fail(kWrongRequest, resolved.error());
+    ColumnReference::Pairs keys;
+    if (request.common[0] && request.common[1]) {
+        auto resolved = ColumnReference::resolvePairs(*request.common[0], *request.common[1], views,
+                                                      request.files, request.sideBySide);
+        if (!resolved) return fail(kWrongRequest, resolved.error());
+        keys = std::move(resolved).value();
     }
-
-    JoinChoices choices;
-    choices.option = request.match        ? JoinOption::Match
-                     : request.sideBySide ? JoinOption::SideBySide
-                                          : JoinOption::Append;
-    if (request.match) choices.keep = *request.match;
-    choices.appendByNames = request.appendByNames.value_or(false);
-    choices.common1 = request.common[0] ? *request.common[0] - 1 : -1;
-    choices.common2 = request.common[1] ? *request.common[1] - 1 : -1;
-    if (request.sideBySide) {
-        if (Status inside = commonColumnsInside(request, views); !inside)
-            return fail(kWrongRequest, inside.error());
-    }
+    const JoinChoices choices = choicesOf(request, keys);
 
     // The match is sized before anything is built, so a result too large to
     // hold is refused with its cell count instead of ending in an abort.

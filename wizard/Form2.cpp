@@ -90,36 +90,7 @@ void Form2::buildControls() {
     Combo9 = frame1.control<QComboBox>("Combo9", {5895, 840, 1680, 345});
     ListView2 = page.control<ListView>("ListView2", {120, 5490, 7800, 2385}, listData2_);
 
-    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 7980, 7815, 1695});
-    const ControlBuilder frame3(Frame3);
-    Option1 = frame3.control<QRadioButton>("Option1", {240, 300, 2895, 225},
-                                           QStringLiteral("&Append Tables Up and Down"));
-    Option2 = frame3.control<QRadioButton>(
-        "Option2", {240, 650, 5415, 225},
-        QStringLiteral("Join Tables &Left and Right By Common Column Of Data"));
-    Option3 = frame3.control<QRadioButton>("Option3", {240, 1000, 3975, 225},
-                                           QStringLiteral("&Match Rows By Common Column Values"));
-    Combo5 = frame3.control<QComboBox>("Combo5", {4320, 940, 3375, 345});
-    // In the order of KeyJoinMode.
-    Combo5->addItems({QStringLiteral("Matching rows only"), QStringLiteral("Every row of file #1"),
-                      QStringLiteral("Every row of both files"),
-                      QStringLiteral("Every row of file #2"),
-                      QStringLiteral("Rows of file #1 without a match"),
-                      QStringLiteral("Rows of file #2 without a match")});
-    Combo5->setCurrentIndex(0);
-    Check3 = frame3.control<QCheckBox>("Check3", {4320, 255, 3375, 315},
-                                       QStringLiteral("Match columns by &name"));
-    Check3->setToolTip(QStringLiteral(
-        "Put each column of file #2 under the column of file #1 with the same name"));
-    Check4 =
-        frame3.control<QCheckBox>("Check4", {540, 1320, 1740, 315}, QStringLiteral("&Ignore case"));
-    Check5 = frame3.control<QCheckBox>("Check5", {2340, 1320, 3300, 315},
-                                       QStringLiteral("Com&patible forms match"));
-    Check5->setToolTip(QStringLiteral(
-        "Full-width and ordinary digits and letters match, and so do ligatures and their "
-        "letters"));
-    Option1->setChecked(true);
-    greyCommonColumns();
+    buildJoinOptions(page);
 
     PushButton8 = page.button("PushButton8", QStringLiteral("< &Back"), {120, 9795, 3855, 405});
     PushButton6 =
@@ -159,6 +130,40 @@ void Form2::buildControls() {
                               Option1, Check3,      Option2,    Option3, Combo5, Check4,
                               Check5,  PushButton8, PushButton6});
     setMainButton(PushButton6);
+}
+
+// The join options: the three ways of joining, with what each may add.
+void Form2::buildJoinOptions(const ControlBuilder& page) {
+    Frame3 = page.frame("Frame3", QStringLiteral("Join Option"), {120, 7980, 7815, 1695});
+    const ControlBuilder frame3(Frame3);
+    Option1 = frame3.control<QRadioButton>("Option1", {240, 300, 2895, 225},
+                                           QStringLiteral("&Append Tables Up and Down"));
+    Option2 = frame3.control<QRadioButton>(
+        "Option2", {240, 650, 5415, 225},
+        QStringLiteral("Join Tables &Left and Right By Common Column Of Data"));
+    Option3 = frame3.control<QRadioButton>("Option3", {240, 1000, 3975, 225},
+                                           QStringLiteral("&Match Rows By Common Column Values"));
+    Combo5 = frame3.control<QComboBox>("Combo5", {4320, 940, 3375, 345});
+    // In the order of KeyJoinMode.
+    Combo5->addItems({QStringLiteral("Matching rows only"), QStringLiteral("Every row of file #1"),
+                      QStringLiteral("Every row of both files"),
+                      QStringLiteral("Every row of file #2"),
+                      QStringLiteral("Rows of file #1 without a match"),
+                      QStringLiteral("Rows of file #2 without a match")});
+    Combo5->setCurrentIndex(0);
+    Check3 = frame3.control<QCheckBox>("Check3", {4320, 255, 3375, 315},
+                                       QStringLiteral("Match columns by &name"));
+    Check3->setToolTip(QStringLiteral(
+        "Put each column of file #2 under the column of file #1 with the same name"));
+    Check4 =
+        frame3.control<QCheckBox>("Check4", {540, 1320, 1740, 315}, QStringLiteral("&Ignore case"));
+    Check5 = frame3.control<QCheckBox>("Check5", {2340, 1320, 3300, 315},
+                                       QStringLiteral("Com&patible forms match"));
+    Check5->setToolTip(QStringLiteral(
+        "Full-width and ordinary digits and letters match, and so do ligatures and their "
+        "letters"));
+    Option1->setChecked(true);
+    greyCommonColumns();
 }
 
 // How the controls follow the page's size: the lists share what the page

@@ -12,6 +12,7 @@
 #include "platform/gui/ListView.h"
 #include "platform/gui/PushButton.h"
 #include "tables/RowStore.h"
+#include "wizard/ControlBuilder.h"
 #include "wizard/WizardPage.h"
 
 namespace korvelin {
@@ -100,6 +101,7 @@ public:
 
 private:
     void buildControls();
+    void buildJoinOptions(const ControlBuilder& page);
     void anchorControls();
     void designShortPage();
     void greyCommonColumns();

@@ -168,7 +168,8 @@ TEST_F(JoinFiles, CsvHoldsTheSameRows) {
 }
 
 // Rows matched by value: duplicates on both sides give every pair, blank keys
-// match nothing, case counts.
+// match nothing, case counts unless told otherwise; with several key columns
+// every pair must match.
 TEST_F(JoinCommand, MatchKeepsTheRowsItsModeSays) {
     const std::string left = html("left.htm",
                                   "<table><tr><td>k1</td><td>a</td></tr>"
@@ -182,25 +183,54 @@ TEST_F(JoinCommand, MatchKeepsTheRowsItsModeSays) {
                                    "<tr><td>z</td><td>k1</td></tr>"
                                    "<tr><td>w</td><td>k9</td></tr>"
                                    "<tr><td>v</td><td></td></tr></table>");
+    // Ann is in both, but only Ann of 1990 is Ann of 1990.
+    const std::string people = html("people.htm",
+                                    "<table><thead><tr><th>Name<th>Year<th>City</thead>"
+                                    "<tr><td>Ann<td>1980<td>Oslo<tr><td>Ann<td>1990<td>Rome"
+                                    "<tr><td>Bo<td>1980<td>Lima</table>");
+    const std::string jobs = html("jobs.htm",
+                                  "<table><thead><tr><th>Job, title<th>Name<th>Year</thead>"
+                                  "<tr><td>Baker<td>Ann<td>1990<tr><td>Pilot<td>Bo<td>1990"
+                                  "</table>");
     const std::string matched = "k1,a,x\r\nk1,a,z\r\nk2,b,y\r\n";
     const std::string tail = "k1,e,x\r\nk1,e,z\r\n";
+    const std::vector<std::string> byValue = {left, right, "--common1", "1", "--common2=2"};
+    const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
     const struct {
-        std::string mode;
+        std::vector<std::string> args;
         std::string csv;
     } cases[] = {
-        {"inner", matched + tail},
-        {"left", matched + "K1,c,\r\n,d,\r\n" + tail},
-        {"full", matched + "K1,c,\r\n,d,\r\n" + tail + "k9,,w\r\n,,v\r\n"},
+        {with(byValue, {"--match", "inner"}), matched + tail},
+        {with(byValue, {"--match", "left"}), matched + "K1,c,\r\n,d,\r\n" + tail},
+        {with(byValue, {"--match=full"}), matched + "K1,c,\r\n,d,\r\n" + tail + "k9,,w\r\n,,v\r\n"},
+        // Led by file #2, each of its rows with its matches in file #1's order.
+        {with(byValue, {"--match", "right"}),
+         "k1,a,x\r\nk1,e,x\r\nk2,b,y\r\nk1,a,z\r\nk1,e,z\r\nk9,,w\r\n,,v\r\n"},
+        {with(byValue, {"--match", "anti-left"}), "K1,c\r\n,d\r\n"},
+        {with(byValue, {"--match", "anti-right"}), "w,k9\r\nv,\r\n"},
+        {with(byValue, {"--match", "inner", "--ignore-case"}),
+         matched + "K1,c,x\r\nK1,c,z\r\n" + tail},
+        {{people, jobs, "--match", "inner", "--common1", "1,2", "--common2", "2,3"},
+         "Name,Year,City,\"Job, title\"\r\nAnn,1990,Rome,Baker\r\n"},
+        {{people, jobs, "--match", "left", "--common1", "Name,Year", "--common2", "Name, Column 3"},
+         "Name,Year,City,\"Job, title\"\r\nAnn,1980,Oslo,\r\nAnn,1990,Rome,Baker\r\n"
+         "Bo,1980,Lima,\r\n"},
+        // A name with a comma in it is that one column, not two.
+        {{people, jobs, "--match", "anti-right", "--common1", "City", "--common2", "Job, title"},
+         "\"Job, title\",Name,Year\r\nBaker,Ann,1990\r\nPilot,Bo,1990\r\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
-        const CliRun r = run(
-            {left, right, "--match", c.mode, "--common1", "1", "--common2=2", "--format", "csv"});
+        std::string trace;
+        for (const auto& arg : c.args) trace += arg + " ";
+        SCOPED_TRACE(trace);
+        const CliRun r = run(with(c.args, {"--format", "csv"}));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.csv);
         // The HTML holds the same rows: one <tr> per CSV record.
-        const CliRun h =
-            run({left, right, "--match=" + c.mode, "--common1", "1", "--common2", "2"});
+        const CliRun h = run(c.args);
         EXPECT_EQ(h.status, 0) << h.err;
         std::size_t rows = 0;
         for (auto at = h.out.find("<tr>"); at != std::string::npos; at = h.out.find("<tr>", at + 1))
@@ -340,11 +370,15 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     expectError(run({file, file, "--append", "--side-by-side"}), 2, "exclude");
     expectError(run({file, file, "--match", "left", "--append"}), 2, "exclude");
     expectError(run({file, file, "--side-by-side", "--match=full"}), 2, "exclude");
-    expectError(run({file, file, "--match", "outer"}), 2, "outer");
+    expectError(run({file, file, "--match", "outer"}), 2,
+                "--match is inner, left, full, right, anti-left or anti-right, not 'outer'");
     expectError(run({file, file, "--table1"}), 2, "--table1");
     // Options that do not apply, or come twice, are refused, not ignored.
     expectError(run({file, file, "--common1", "1"}), 2, "--common1 goes with --side-by-side");
     expectError(run({file, file, "--append", "--common2", "1"}), 2, "--common2 goes with");
+    expectError(
+        run({file, file, "--side-by-side", "--common1", "1", "--common2", "1", "--ignore-case"}), 2,
+        "--ignore-case goes with --match");
     expectError(run({file, file, "--table1", "1", "--table1", "1"}), 2, "more than once");
     expectError(run({file, file, "-o", "a.htm", "--output=b.htm"}), 2, "more than once");
     expectError(run({file, file, "--quiet", "-q"}), 2, "more than once");
@@ -369,6 +403,14 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
                 2, "names no column");
     expectError(run({headed, headed, "--match", "inner", "--common1", "Id", "--common2", "Dept"}),
                 2, "names 2 columns");
+    // Several key columns: as many on each side, each once, and only to match by.
+    expectError(run({headed, headed, "--match", "inner", "--common1", "1,3", "--common2", "Dept"}),
+                2, "--common1 names 2 columns and --common2 names 1 column");
+    expectError(
+        run({headed, headed, "--match", "inner", "--common1", "3,Dept", "--common2", "1,2"}), 2,
+        "--common1 names column 3 twice");
+    expectError(run({headed, headed, "--side-by-side", "--common1", "1,3", "--common2", "1,3"}), 2,
+                "takes one common column of each table");
     const CliRun byHeader = run({headed, headed, "--side-by-side", "--common1", "Dept", "--common2",
                                  "Dept", "--format", "csv"});
     EXPECT_EQ(byHeader.status, 0) << byHeader.err;
@@ -380,6 +422,9 @@ TEST_F(JoinCommand, BadRequestsAreOneLineErrors) {
     expectError(run({years, years, "--match", "inner", "--common1", "2", "--common2", "1"}), 2,
                 "--common1 2 could mean two columns of the table of " + years +
                     ": column 2 by its number, or column 3, whose name is \"2\"");
+    expectError(
+        run({years, years, "--match", "inner", "--common1", "Column 1,2", "--common2", "Id,3"}), 2,
+        "--common1 2 could mean two columns");
     const CliRun byNumber = run({years, years, "--match", "inner", "--common1", "Column 1",
                                  "--common2", "Id", "--format", "csv", "--quiet"});
     EXPECT_EQ(byNumber.status, 0) << byNumber.err;
