@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
-#include <QRadioButton>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -212,9 +212,11 @@ void WizardPage::pressForEnter() {
         QApplication::sendEvent(popup->focusWidget() ? popup->focusWidget() : popup, &press);
         return;
     }
-    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-    QAbstractButton* target =
-        focused && !qobject_cast<QRadioButton*>(focused) ? focused : mainButton_;
+    // Only a push button takes Enter for itself: Enter on a check box or an
+    // option button starts the page's work, as in other programs, rather
+    // than toggling the box the user just set.
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QAbstractButton* target = focused ? focused : mainButton_;
     if (target && target->isEnabled() && target->isVisible()) target->click();
 }
 

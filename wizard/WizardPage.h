@@ -71,7 +71,7 @@ protected:
     void openPage(WizardPage& next);
 
     // The button that Enter presses wherever the focus is, unless the focus
-    // is on another button, which Enter then presses instead.
+    // is on another push button, which Enter then presses instead.
     void setMainButton(QAbstractButton* button);
 
     void closeEvent(QCloseEvent* event) override;

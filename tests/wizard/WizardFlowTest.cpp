@@ -919,10 +919,19 @@ private slots:
         QVERIFY(form2.Combo3->geometry().bottom() < form2.Frame2->height());
         QVERIFY(form2.Combo5->geometry().bottom() < form2.Frame3->height());
 
-        const int before = wizard_->hasForm3() ? wizard_->form3().previewsFinished() : 0;
-        QTest::keyClick(form2.ListView1, Qt::Key_Return);
-        QVERIFY(wizard_->hasForm3() && wizard_->form3().isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(wizard_->form3().previewsFinished() > before, kPreviewTimeoutMs);
+        // Enter starts the join from a grid, and from a check box, which it
+        // leaves as the user set it.
+        for (QWidget* focus : std::initializer_list<QWidget*>{form2.Check3, form2.ListView1}) {
+            if (wizard_->hasForm3() && wizard_->form3().isVisible())
+                click("PushButton8", &wizard_->form3());
+            const int before = wizard_->hasForm3() ? wizard_->form3().previewsFinished() : 0;
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY(!form2.Check3->isChecked());
+            QVERIFY(wizard_->hasForm3() && wizard_->form3().isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(wizard_->form3().previewsFinished() > before,
+                                     kPreviewTimeoutMs);
+        }
         CommonDialog::resetTestRecords();
         QTest::keyClick(&wizard_->form3(), Qt::Key_Return);
         QCOMPARE(CommonDialog::shown().size(), std::size_t{1});  // the Save dialog
