@@ -1,6 +1,8 @@
 // Key join benchmark: two listed tables of 500k rows, file #2's keys in a
 // shuffled order, matched by value into a result document (the target is
-// under a second), then into CSV and, when asked, a workbook.
+// under a second), then into CSV and, when asked, a workbook. The same match
+// by two key columns, and with case folding, is timed beside the one-column
+// match (the target for each is within 1.5 times its time).
 //
 //   key_join_bench [rows] [runs] [workbook-path]
 #include <algorithm>
@@ -67,20 +69,84 @@ std::string key(int n) {
     return id;
 }
 
+// A second key part, such as a branch code beside an order number: few
+// distinct values, so it only matches together with the id.
+std::string part(int n) {
+    std::string code = "B";
+    code += std::to_string(n % 97);
+    return code;
+}
+
+// The key in `keyColumn`, its second part in `partColumn`, and text naming
+// side, row and column in the others.
 void fill(ListViewData& view, const std::vector<int>& ids, int columns, int keyColumn,
-          const char* side) {
+          int partColumn, const char* side) {
     view.beginUpdate();
     for (int c = 1; c <= columns; ++c) view.addColumnHeader("Column " + std::to_string(c));
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto text = [&](int c) {
-            return c == keyColumn
-                       ? key(ids[i])
-                       : std::string(side) + " " + std::to_string(i) + "." + std::to_string(c);
+            if (c == keyColumn) return key(ids[i]);
+            if (c == partColumn) return part(ids[i]);
+            return std::string(side) + " " + std::to_string(i) + "." + std::to_string(c);
         };
         const int item = view.addItem(text(1));
         for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, text(c));
     }
     view.endUpdate();
+}
+
+// One way of matching.
+struct Variant {
+    const char* name;
+    std::vector<int> keys1;
+    std::vector<int> keys2;
+    KeyFolding folding;
+};
+
+// A variant's times over the runs, and what it wrote.
+struct Measured {
+    Series prepare, sizing, document, total;
+    KeyJoin::Size size;
+    std::size_t documentBytes = 0;
+};
+
+// Prepares, sizes and writes the full match into a document once, adding
+// the times to `v`; false when the join was refused.
+bool runOnce(const Variant& variant, Measured& v, const ListViewData& view1,
+             const ListViewData& view2) {
+    Result<KeyJoin> join = Error{""};
+    const Time prepared = seconds([&] {
+        join = KeyJoin::prepare(view1, variant.keys1, view2, variant.keys2, variant.folding);
+    });
+    if (!join) {
+        std::fprintf(stderr, "%s: %s\n", variant.name, join.error().c_str());
+        return false;
+    }
+    const Time sized = seconds([&] { v.size = join.value().size(KeyJoinMode::Full); });
+    const Time written = seconds([&] {
+        ResultDocument out;
+        out.reserve(v.size.documentBytes);
+        out.begin();
+        join.value().write(KeyJoinMode::Full, out);
+        out.end();
+        v.documentBytes = out.text().size();
+    });
+    v.prepare.add(prepared);
+    v.sizing.add(sized);
+    v.document.add(written);
+    v.total.add(
+        {prepared.wall + sized.wall + written.wall, prepared.cpu + sized.cpu + written.cpu});
+    if (v.documentBytes != v.size.documentBytes)
+        std::fprintf(stderr, "%s: document size %zu, predicted %llu\n", variant.name,
+                     v.documentBytes, static_cast<unsigned long long>(v.size.documentBytes));
+    return true;
+}
+
+void line(const char* what, const Series& series, std::size_t bytes) {
+    std::printf("  %-38s wall %7.3f s  processor %7.3f s", what, median(series.wall),
+                median(series.cpu));
+    if (bytes) std::printf("  (%.1f MiB)", static_cast<double>(bytes) / (1 << 20));
+    std::printf("\n");
 }
 
 }  // namespace
@@ -99,55 +165,60 @@ int main(int argc, char** argv) {
     std::shuffle(ids2.begin(), ids2.end(), std::mt19937(42));
 
     ListViewData view1, view2;
-    fill(view1, ids1, 4, 1, "left");
-    fill(view2, ids2, 3, 2, "right");
+    fill(view1, ids1, 4, 1, 3, "left");
+    fill(view2, ids2, 3, 2, 3, "right");
     std::printf("tables: %d x 4 and %d x 3 cells, file #2 shuffled\n", rows, rows);
 
-    Series prepare, sizing, document, csv, total;
-    std::size_t documentBytes = 0, csvBytes = 0;
-    KeyJoin::Size size;
+    // The same tables and the same pairs each time: a second key column (the
+    // part, which agrees wherever the ids do), or every key case folded (the
+    // ids' capitals make each key a copy).
+    const Variant variants[] = {
+        {"one key column", {1}, {2}, {}},
+        {"two key columns", {1, 3}, {2, 3}, {}},
+        {"one key column, case folded", {1}, {2}, {true, false}},
+    };
+    std::vector<Measured> measured(std::size(variants));
+    Series csv;
+    std::size_t csvBytes = 0;
+    // The variants take turns within each run, each run starting with the
+    // next one, so that neither a busy spell of the machine nor the place in
+    // the turn (the first after the CSV finds the memory of the last join
+    // freed) falls on one of them more than on the others.
     for (int run = 0; run < runs; ++run) {
-        Result<KeyJoin> join = Error{""};
-        prepare.add(seconds([&] { join = KeyJoin::prepare(view1, 1, view2, 2); }));
-        if (!join) {
-            std::fprintf(stderr, "%s\n", join.error().c_str());
-            return 1;
+        for (std::size_t turn = 0; turn < measured.size(); ++turn) {
+            const std::size_t k = (static_cast<std::size_t>(run) + turn) % measured.size();
+            if (!runOnce(variants[k], measured[k], view1, view2)) return 1;
         }
-        sizing.add(seconds([&] { size = join.value().size(KeyJoinMode::Full); }));
-        document.add(seconds([&] {
-            ResultDocument out;
-            out.reserve(size.documentBytes);
-            out.begin();
-            join.value().write(KeyJoinMode::Full, out);
-            out.end();
-            documentBytes = out.text().size();
-        }));
-        const std::size_t n = prepare.wall.size() - 1;
-        total.add({prepare.wall[n] + sizing.wall[n] + document.wall[n],
-                   prepare.cpu[n] + sizing.cpu[n] + document.cpu[n]});
+        auto join = KeyJoin::prepare(view1, 1, view2, 2);
         csv.add(seconds([&] {
             CsvWriter out;
             join.value().write(KeyJoinMode::Full, out);
             csvBytes = out.text().size();
         }));
     }
-    if (documentBytes != size.documentBytes)
-        std::fprintf(stderr, "document size %zu, predicted %llu\n", documentBytes,
-                     static_cast<unsigned long long>(size.documentBytes));
-    std::printf("full join: %llu rows, %llu cells; medians of %d runs\n",
-                static_cast<unsigned long long>(size.rows),
-                static_cast<unsigned long long>(size.cells), runs);
-    auto line = [](const char* what, const Series& series, std::size_t bytes) {
-        std::printf("%-38s wall %7.3f s  processor %7.3f s", what, median(series.wall),
-                    median(series.cpu));
-        if (bytes) std::printf("  (%.1f MiB)", static_cast<double>(bytes) / (1 << 20));
-        std::printf("\n");
-    };
-    line("prepare (hash file #2, match file #1)", prepare, 0);
-    line("size of the result", sizing, 0);
-    line("rows into the document", document, documentBytes);
-    line("join into a document, in all", total, 0);
-    line("rows into CSV", csv, csvBytes);
+
+    const Measured& base = measured[0];
+    std::printf("full join: medians of %d runs\n", runs);
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        const Measured& v = measured[k];
+        std::printf("%s: %llu rows, %llu cells\n", variants[k].name,
+                    static_cast<unsigned long long>(v.size.rows),
+                    static_cast<unsigned long long>(v.size.cells));
+        line("prepare (hash file #2, match file #1)", v.prepare, 0);
+        line("size of the result", v.sizing, 0);
+        line("rows into the document", v.document, v.documentBytes);
+        line("join into a document, in all", v.total, 0);
+        if (k > 0) {
+            const auto ratio = [&](const char* what, const Series& mine, const Series& theirs) {
+                std::printf("  %-38s wall %7.2fx    processor %7.2fx\n", what,
+                            median(mine.wall) / median(theirs.wall),
+                            median(mine.cpu) / median(theirs.cpu));
+            };
+            ratio("prepare, against one key column", v.prepare, base.prepare);
+            ratio("in all, against one key column", v.total, base.total);
+        }
+    }
+    line("one key column, rows into CSV", csv, csvBytes);
 
     if (workbook) {
         auto join = KeyJoin::prepare(view1, 1, view2, 2);

@@ -18,21 +18,30 @@
 //     a text at its row and column holding exactly that text, and no other
 //     cell: a filler or an empty text is no cell at all.
 //
-// The common columns draw their texts from a tiny alphabet of letters and
+// The match takes one to three key columns on each side, in any of its six
+// kinds, with or without case folding and compatibility forms, as the input
+// says. The key columns draw their texts from a tiny alphabet of letters and
 // white space (unless the input says to keep them), so that the match meets
 // duplicate keys, keys equal only once white space is folded, blank keys and
 // keys without a partner in most runs. Some runs give them raw white space
 // (runs, tabs, line breaks, at the edges), as a cell of a <pre> holds it;
 // reading the HTML back would render those texts, so these runs check the
-// HTML result by its grammar instead, text for text.
+// HTML result by its grammar instead, text for text. Others draw them from
+// texts that differ only in what the keys fold: Unicode spaces, characters
+// that show nothing, composed and decomposed accents, case, and compatibility
+// forms.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Check.h"
@@ -69,15 +78,8 @@ bool htmlSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-// Fuzz bytes as a rendered cell text: valid UTF-8 of the code points the
-// reader can hand over (no NUL, no code point of the private plane it uses
-// to carry control characters through the parser), white space collapsed.
-std::string renderedText(const std::string& bytes) {
-    std::u32string points;
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        points.push_back(b < 0x80 ? char32_t{b} : static_cast<char32_t>(0xA0 + (b & 0x3F) * 0x31));
-    }
+// Code points as the reader renders a cell: no NUL, its white space collapsed.
+std::string rendered(const std::u32string& points) {
     std::u32string text;
     bool space = false;
     for (char32_t c : points) {
@@ -93,6 +95,18 @@ std::string renderedText(const std::string& bytes) {
     std::string out;
     for (char32_t c : text) korvelin::Utf8::append(out, c);
     return out;
+}
+
+// Fuzz bytes as a rendered cell text: valid UTF-8 of the code points the
+// reader can hand over (no NUL, no code point of the private plane it uses
+// to carry control characters through the parser), white space collapsed.
+std::string renderedText(const std::string& bytes) {
+    std::u32string points;
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        points.push_back(b < 0x80 ? char32_t{b} : static_cast<char32_t>(0xA0 + (b & 0x3F) * 0x31));
+    }
+    return rendered(points);
 }
 
 Table makeTable(FuzzedDataProvider& in, int columns) {
@@ -155,15 +169,67 @@ Rows expectSideBySide(const Table& one, int columns1, const Table& two, int colu
     return rows;
 }
 
-// A key as the match documents it: the cell's words, split at runs of
-// ASCII white space and U+00A0, joined by single spaces.
-std::u32string keyOf(const std::string& text) {
+// The match's key columns, 0-based, paired in order, and how it compares them.
+struct KeyColumns {
+    std::vector<int> keys1;
+    std::vector<int> keys2;
+    korvelin::KeyFolding folding;
+};
+
+using NormalForm = utf8proc_uint8_t* (*)(const utf8proc_uint8_t*);
+
+std::u32string normalised(const std::u32string& points, NormalForm form) {
+    std::string text;
+    for (const char32_t c : points) korvelin::Utf8::append(text, c);
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> out(
+        form(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str())), &std::free);
+    check(out != nullptr, "a key text that could not be normalised");
+    const auto decoded = korvelin::fuzz::Utf8::decode(reinterpret_cast<const char*>(out.get()));
+    check(decoded.has_value(), "a normalised key text that is not UTF-8");
+    return *decoded;
+}
+
+// Full case folding, one code point at a time.
+std::u32string caseFolded(const std::u32string& points) {
+    std::u32string folded;
+    for (const char32_t c : points) {
+        std::array<utf8proc_int32_t, 4> mapped{};
+        int boundary = UTF8PROC_BOUNDCLASS_START;
+        const utf8proc_ssize_t n = utf8proc_decompose_char(
+            static_cast<utf8proc_int32_t>(c), mapped.data(),
+            static_cast<utf8proc_ssize_t>(mapped.size()), UTF8PROC_CASEFOLD, &boundary);
+        check(n >= 0 && n <= static_cast<utf8proc_ssize_t>(mapped.size()),
+              "a code point without a case folding");
+        for (utf8proc_ssize_t k = 0; k < n; ++k)
+            folded.push_back(static_cast<char32_t>(mapped[static_cast<std::size_t>(k)]));
+    }
+    return folded;
+}
+
+// A key as the match documents it, by the definitions rather than the
+// product's single pass: the characters that show nothing dropped, the text
+// normalised (NFC, or NFKC for compatibility forms) and, when case is
+// ignored, folded as Unicode defines a caseless match; then its words, split
+// at ASCII white space and the space separators, joined by single spaces.
+std::u32string keyOf(const std::string& text, korvelin::KeyFolding folding) {
     const auto points = korvelin::fuzz::Utf8::decode(text);
     check(points.has_value(), "a cell text that is not UTF-8");
+    std::u32string shown;
+    for (const char32_t c : *points) {
+        if (!utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->ignorable) shown.push_back(c);
+    }
+    const NormalForm form = folding.compatible ? utf8proc_NFKC : utf8proc_NFC;
+    std::u32string normal = normalised(shown, form);
+    if (folding.ignoreCase) {
+        normal = normalised(caseFolded(normalised(shown, utf8proc_NFD)), form);
+        if (folding.compatible) normal = normalised(caseFolded(normal), form);
+    }
     std::u32string key;
     bool space = false;
-    for (const char32_t c : *points) {
-        if (c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0) {
+    for (const char32_t c : normal) {
+        if (c == ' ' || (c >= '\t' && c <= '\r') ||
+            (c > 0x7F &&
+             utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_ZS)) {
             space = !key.empty();
             continue;
         }
@@ -174,49 +240,110 @@ std::u32string keyOf(const std::string& text) {
     return key;
 }
 
-Rows expectMatch(const Table& one, int columns1, int common1, const Table& two, int columns2,
-                 int common2, korvelin::KeyJoinMode mode) {
-    const auto k1 = static_cast<std::size_t>(common1);
-    const auto k2 = static_cast<std::size_t>(common2);
-    auto right = [&](std::size_t j, std::vector<Expected>& row) {
+// The result's width for the match's kind, from its documented layout.
+std::size_t matchWidth(int columns1, int columns2, std::size_t keys, korvelin::KeyJoinMode mode) {
+    if (mode == korvelin::KeyJoinMode::AntiLeft) return static_cast<std::size_t>(columns1);
+    if (mode == korvelin::KeyJoinMode::AntiRight) return static_cast<std::size_t>(columns2);
+    return static_cast<std::size_t>(columns1 + columns2) - keys;
+}
+
+Rows expectMatch(const Table& one, int columns1, const Table& two, int columns2,
+                 const KeyColumns& k, korvelin::KeyJoinMode mode) {
+    using Mode = korvelin::KeyJoinMode;
+    const auto isKey2 = [&](int c) {
+        return std::find(k.keys2.begin(), k.keys2.end(), c) != k.keys2.end();
+    };
+    const auto keysOf = [&](const Table& table, const std::vector<int>& keys) {
+        std::vector<std::vector<std::u32string>> rowKeys;
+        for (const auto& row : table) {
+            auto& parts = rowKeys.emplace_back();
+            for (const int key : keys)
+                parts.push_back(keyOf(row[static_cast<std::size_t>(key)], k.folding));
+        }
+        return rowKeys;
+    };
+    const auto keys1 = keysOf(one, k.keys1);
+    const auto keys2 = keysOf(two, k.keys2);
+    // A row with an empty key part matches nothing.
+    const auto matches = [&](std::size_t i, std::size_t j) {
+        for (std::size_t p = 0; p < k.keys1.size(); ++p) {
+            if (keys1[i][p].empty() || keys1[i][p] != keys2[j][p]) return false;
+        }
+        return true;
+    };
+    const auto left = [&](std::size_t i, std::vector<Expected>& row) {
+        for (const auto& text : one[i]) row.push_back({text});
+    };
+    const auto right = [&](std::size_t j, std::vector<Expected>& row) {
         for (int c = 0; c < columns2; ++c) {
-            if (c != common2) row.push_back({two[j][static_cast<std::size_t>(c)]});
+            if (!isKey2(c)) row.push_back({two[j][static_cast<std::size_t>(c)]});
         }
     };
     Rows rows;
+    const auto pair = [&](std::size_t i, std::size_t j) {
+        auto& row = rows.emplace_back();
+        left(i, row);
+        right(j, row);
+    };
+    // File #2's row without a partner: its key cells in file #1's key
+    // columns they pair with, fillers in file #1's other columns.
+    const auto alone2 = [&](std::size_t j) {
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < columns1; ++c) {
+            const auto at = std::find(k.keys1.begin(), k.keys1.end(), c);
+            row.push_back(at == k.keys1.end()
+                              ? Expected{{}, true}
+                              : Expected{two[j][static_cast<std::size_t>(
+                                    k.keys2[static_cast<std::size_t>(at - k.keys1.begin())])]});
+        }
+        right(j, row);
+    };
+
+    if (mode == Mode::Right || mode == Mode::AntiRight) {
+        for (std::size_t j = 0; j < two.size(); ++j) {
+            bool any = false;
+            for (std::size_t i = 0; i < one.size(); ++i) {
+                if (!matches(i, j)) continue;
+                any = true;
+                if (mode == Mode::Right) pair(i, j);
+            }
+            if (any) continue;
+            if (mode == Mode::Right) {
+                alone2(j);
+            } else {
+                auto& row = rows.emplace_back();
+                for (const auto& text : two[j]) row.push_back({text});
+            }
+        }
+        return rows;
+    }
     std::vector<bool> matched(two.size(), false);
-    for (const auto& left : one) {
-        const std::u32string key = keyOf(left[k1]);
+    for (std::size_t i = 0; i < one.size(); ++i) {
         bool any = false;
         for (std::size_t j = 0; j < two.size(); ++j) {
-            if (key.empty() || keyOf(two[j][k2]) != key) continue;
+            if (!matches(i, j)) continue;
             any = matched[j] = true;
-            auto& row = rows.emplace_back();
-            for (const auto& text : left) row.push_back({text});
-            right(j, row);
+            if (mode != Mode::AntiLeft) pair(i, j);
         }
-        if (any || mode == korvelin::KeyJoinMode::Inner) continue;
+        if (any || mode == Mode::Inner) continue;
         auto& row = rows.emplace_back();
-        for (const auto& text : left) row.push_back({text});
-        row.resize(row.size() + static_cast<std::size_t>(columns2 - 1), Expected{{}, true});
+        left(i, row);
+        if (mode != Mode::AntiLeft)
+            row.resize(matchWidth(columns1, columns2, k.keys1.size(), mode), Expected{{}, true});
     }
-    if (mode != korvelin::KeyJoinMode::Full) return rows;
-    // File #2's rows without a partner, its key cell in file #1's common column.
+    if (mode != Mode::Full) return rows;
     for (std::size_t j = 0; j < two.size(); ++j) {
-        if (matched[j]) continue;
-        auto& row = rows.emplace_back();
-        for (int c = 0; c < columns1; ++c)
-            row.push_back(c == common1 ? Expected{two[j][k2]} : Expected{{}, true});
-        right(j, row);
+        if (!matched[j]) alone2(j);
     }
     return rows;
 }
 
-// How a run makes its common columns' texts.
+// How a run makes its key columns' texts.
 enum class Keys {
     Rendered,  // tiny keys, as a read cell holds them
     Raw,       // tiny keys with raw white space, as a cell of a <pre> holds it
     Kept,      // the texts as made
+    Unicode,   // tiny keys of texts that only the keys' folding makes equal
 };
 
 // A key of at most three characters of "a", "A", space, U+00A0 and U+000B
@@ -241,13 +368,45 @@ std::string rawTinyKey(const std::string& text) {
     return key;
 }
 
-Table withKeys(Table table, int column, Keys keys) {
+// A key of at most three pieces that differ only in what a key folds:
+// Unicode spaces, characters that show nothing, an accent composed and not,
+// case, and compatibility forms; rendered as a read cell would be.
+std::string unicodeTinyKey(const std::string& text) {
+    static constexpr std::array<std::u32string_view, 24> kPieces = {
+        U"a",      U"A",      U"\u00E9", U"e\u0301", U"\u00C9", U"ss",     U"\u00DF", U"\u1E9E",
+        U"1",      U"\uFF11", U"fi",     U"\uFB01",  U"F",      U" ",      U"\u00A0", U"\u2007",
+        U"\u202F", U"\u2003", U"\u3000", U"\u200B",  U"\u00AD", U"\uFEFF", U"\u200D", U"\u2060"};
+    std::u32string points;
+    for (std::size_t k = 0; k < text.size() % 4; ++k)
+        points += kPieces[static_cast<unsigned char>(text[k]) % kPieces.size()];
+    return rendered(points);
+}
+
+Table withKeys(Table table, const std::vector<int>& columns, Keys keys) {
     if (keys == Keys::Kept) return table;
     for (auto& row : table) {
-        std::string& cell = row[static_cast<std::size_t>(column)];
-        cell = keys == Keys::Raw ? rawTinyKey(cell) : tinyKey(cell);
+        for (const int column : columns) {
+            std::string& cell = row[static_cast<std::size_t>(column)];
+            cell = keys == Keys::Raw       ? rawTinyKey(cell)
+                   : keys == Keys::Unicode ? unicodeTinyKey(cell)
+                                           : tinyKey(cell);
+        }
     }
     return table;
+}
+
+// `count` different columns of a table of `columns`, in the order the input
+// picks them.
+std::vector<int> pickColumns(FuzzedDataProvider& in, int columns, std::size_t count) {
+    std::vector<int> free(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) free[static_cast<std::size_t>(c)] = c;
+    std::vector<int> picked;
+    while (picked.size() < count) {
+        const auto at = in.ConsumeIntegralInRange<std::size_t>(0, free.size() - 1);
+        picked.push_back(free[at]);
+        free.erase(free.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return picked;
 }
 
 korvelin::TableWalk readBack(const std::string& html) {
@@ -417,10 +576,12 @@ void checkTexts(const korvelin::ListViewData& view1, const korvelin::ListViewDat
     checkCsv(csv.text(), join.expected, korvelin::JoinEngine::width(view1, view2, join.choices));
 }
 
-constexpr std::array<korvelin::KeyJoinMode, 3> kModes = {
-    korvelin::KeyJoinMode::Inner, korvelin::KeyJoinMode::Left, korvelin::KeyJoinMode::Full};
+constexpr std::array<korvelin::KeyJoinMode, 6> kModes = {
+    korvelin::KeyJoinMode::Inner,    korvelin::KeyJoinMode::Left,
+    korvelin::KeyJoinMode::Full,     korvelin::KeyJoinMode::Right,
+    korvelin::KeyJoinMode::AntiLeft, korvelin::KeyJoinMode::AntiRight};
 // The first is what an input that ran out of bytes gets.
-constexpr std::array<Keys, 3> kKeys = {Keys::Rendered, Keys::Raw, Keys::Kept};
+constexpr std::array<Keys, 4> kKeys = {Keys::Rendered, Keys::Raw, Keys::Kept, Keys::Unicode};
 
 }  // namespace
 
@@ -448,15 +609,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paired.option = korvelin::JoinOption::SideBySide;
     korvelin::KeyJoinMode keep = korvelin::KeyJoinMode::Inner;
     Keys keys = Keys::Kept;
+    KeyColumns keyColumns;
     if (common) {
-        paired.common1 = in.ConsumeIntegralInRange(0, columns1 - 1);
-        paired.common2 = in.ConsumeIntegralInRange(0, columns2 - 1);
+        const auto count = in.ConsumeIntegralInRange<std::size_t>(
+            1, static_cast<std::size_t>(std::min({3, columns1, columns2})));
+        keyColumns.keys1 = pickColumns(in, columns1, count);
+        keyColumns.keys2 = pickColumns(in, columns2, count);
+        keyColumns.folding.ignoreCase = in.ConsumeBool();
+        keyColumns.folding.compatible = in.ConsumeBool();
+        paired.common1 = keyColumns.keys1[0];
+        paired.common2 = keyColumns.keys2[0];
         keep = kModes[in.ConsumeIntegralInRange<std::size_t>(0, kModes.size() - 1)];
         keys = kKeys[in.ConsumeIntegralInRange<std::size_t>(0, kKeys.size() - 1)];
         // The other joins take the tiny keys as they take any text; one pair
         // of list views serves all three.
-        one = withKeys(std::move(one), paired.common1, keys);
-        two = withKeys(std::move(two), paired.common2, keys);
+        one = withKeys(std::move(one), keyColumns.keys1, keys);
+        two = withKeys(std::move(two), keyColumns.keys2, keys);
     }
     korvelin::ListViewData view1;
     korvelin::ListViewData view2;
@@ -472,8 +640,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvelin::JoinChoices match = paired;
         match.option = korvelin::JoinOption::Match;
         match.keep = keep;
-        joins.push_back({match, expectMatch(one, columns1, match.common1, two, columns2,
-                                            match.common2, match.keep)});
+        match.moreKeys1.assign(keyColumns.keys1.begin() + 1, keyColumns.keys1.end());
+        match.moreKeys2.assign(keyColumns.keys2.begin() + 1, keyColumns.keys2.end());
+        match.folding = keyColumns.folding;
+        check(korvelin::JoinEngine::width(view1, view2, match) ==
+                  matchWidth(columns1, columns2, keyColumns.keys1.size(), keep),
+              "the match's width differs from its layout");
+        joins.push_back({match, expectMatch(one, columns1, two, columns2, keyColumns, match.keep)});
     }
 
     for (const Join& join : joins) checkTexts(view1, view2, join, keys != Keys::Raw);

@@ -1,5 +1,6 @@
 #include "join/KeyJoin.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <utility>
@@ -20,8 +21,12 @@ std::string describeColumn(int file, int column, int columns) {
 }
 
 Status checkKeys(int file, const std::vector<int>& keys, int columns) {
-    for (const int key : keys) {
-        if (key < 1 || key > columns) return Error{describeColumn(file, key, columns)};
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        if (*key < 1 || *key > columns) return Error{describeColumn(file, *key, columns)};
+        if (std::find(keys.begin(), key, *key) != key) {
+            return Error{"File #" + std::to_string(file) + "'s column " + std::to_string(*key) +
+                         " is chosen twice as a common column; choose another one."};
+        }
     }
     return {};
 }
