@@ -348,9 +348,12 @@ std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& v
             match = &*prepared;
         }
         const KeyJoin::Counts counts = match->counts();
-        return std::to_string(counts.matched1) + " rows of file #1 matched, " +
-               std::to_string(counts.unmatched1) + " did not; " +
-               std::to_string(counts.unmatched2) + " rows of file #2 matched nothing.";
+        const auto rows = [](std::uint64_t n) {
+            return Numbers::grouped(n) + (n == 1 ? " row" : " rows");
+        };
+        return rows(counts.matched1) + " of file #1 matched, " +
+               Numbers::grouped(counts.unmatched1) + " did not; " + rows(counts.unmatched2) +
+               " of file #2 matched nothing.";
     }
     // Side by side: rows pair by position, which is rarely what the user
     // meant when their common columns disagree.

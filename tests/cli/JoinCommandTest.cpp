@@ -298,7 +298,7 @@ TEST_F(JoinFiles, HeaderRowsAreChosenAndTheJoinSaysWhatItDid) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "No,Name,Column 1\r\n1,Ann,\r\n2,Bo,O1\r\nNo,,Order\r\n7,,O2\r\n");
     EXPECT_EQ(r.err,
-              "korvelin-cli: 1 rows of file #1 matched, 1 did not; 2 rows of file #2 matched "
+              "korvelin-cli: 1 row of file #1 matched, 1 did not; 2 rows of file #2 matched "
               "nothing.\n");
     r = run({people, orders, "--match", "full", "--common1", "No", "--common2", "No", "--header2",
              "yes", "--format", "csv", "--quiet"});

@@ -266,7 +266,7 @@ TEST(JoinEngineHeaders, TheLineOnWhatTheJoinDid) {
     fillHeaded(customers, 1, {{"No", "Name"}, {"C1", "Ann"}, {"C2", "Bo"}, {"C3", "Cy"}});
     fillHeaded(orders, 1, {{"Order", "No"}, {"O1", "C3"}, {"O2", "C9"}, {"O3", " C2\u00A0"}});
     EXPECT_EQ(JoinEngine::summary(customers, orders, {JoinOption::Match, 0, 1, KeyJoinMode::Inner}),
-              "2 rows of file #1 matched, 1 did not; 1 rows of file #2 matched nothing.");
+              "2 rows of file #1 matched, 1 did not; 1 row of file #2 matched nothing.");
     // Paired by position: C1/C3, C2/C9, C3/C2 all differ; white space alone does not.
     EXPECT_EQ(JoinEngine::summary(customers, orders, sideBySide(0, 1)),
               "In 3 of 3 row pairs the common columns differ: rows are paired by position. To "

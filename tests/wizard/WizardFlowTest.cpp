@@ -260,7 +260,7 @@ private slots:
             startJoining();
             QCOMPARE(wizard_->form3().text2(), document(results[keep]));
             QCOMPARE(wizard_->form3().Label1->text(),
-                     QStringLiteral("2 rows of file #1 matched, 1 did not; 1 rows of file #2 "
+                     QStringLiteral("2 rows of file #1 matched, 1 did not; 1 row of file #2 "
                                     "matched nothing."));
         }
         click("PushButton8", &wizard_->form3());
