@@ -143,6 +143,12 @@ void KeyJoin::index() {
     }
 }
 
+std::uint64_t KeyJoin::rightColumns() const {
+    return width(KeyJoinMode::Inner, view1_->columnHeaderCount(), view2_->columnHeaderCount(),
+                 keys1_.size()) -
+           static_cast<std::uint64_t>(view1_->columnHeaderCount());
+}
+
 bool KeyJoin::matched2(int row) const {
     const std::int32_t g = group2_[static_cast<std::size_t>(row)];
     return g != kNoGroup && groups_[static_cast<std::size_t>(g)].rows1.count > 0;
@@ -196,11 +202,7 @@ KeyJoin::Size KeyJoin::size(KeyJoinMode mode) const {
             if (g != kNoGroup) {
                 bytes1[static_cast<std::size_t>(g)] += leftBytes(i);
             } else if (mode == KeyJoinMode::Left || mode == KeyJoinMode::Full) {
-                add(1, kRowFrame + leftBytes(i) +
-                           (width(mode, view1_->columnHeaderCount(), view2_->columnHeaderCount(),
-                                  keys1_.size()) -
-                            static_cast<std::uint64_t>(view1_->columnHeaderCount())) *
-                               ResultDocument::kFiller.size());
+                add(1, kRowFrame + leftBytes(i) + rightColumns() * ResultDocument::kFiller.size());
             }
         }
         for (int j = first2_; j <= view2_->itemCount(); ++j) {
@@ -299,9 +301,7 @@ void KeyJoin::write(KeyJoinMode mode, RowSink& sink) const {
         }
         return;
     }
-    const std::uint64_t fillers =
-        width(mode, view1_->columnHeaderCount(), view2_->columnHeaderCount(), keys1_.size()) -
-        static_cast<std::uint64_t>(view1_->columnHeaderCount());
+    const std::uint64_t fillers = rightColumns();
     for (int i = first1_; i <= view1_->itemCount(); ++i) {
         const std::int32_t g = groupOf1(i);
         if (g == kNoGroup) {

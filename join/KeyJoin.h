@@ -117,6 +117,8 @@ private:
     void index();
     std::int32_t groupOf1(int row) const { return group1_[static_cast<std::size_t>(row)]; }
     bool matched2(int row) const;
+    // File #2's columns in a joined row: all but its key columns.
+    std::uint64_t rightColumns() const;
 
     void writeLeft(RowSink& sink, int row) const;
     void writeRight(RowSink& sink, int row, bool withKeys = false) const;
