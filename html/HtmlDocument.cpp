@@ -26,6 +26,7 @@
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 
 namespace korvelin {
 namespace {
@@ -150,7 +151,8 @@ struct HtmlDocument::State {
 
     HtmlLimits limits;
     std::string path;
-    std::string text;  // the UTF-8 text; the tree points into it
+    std::string text;          // the UTF-8 text; the tree points into it
+    std::size_t textSize = 0;  // the text's size, kept once the text goes
     std::unique_ptr<GumboParse> gumbo;
     std::optional<HtmlTree> tree;  // instead of gumbo's tree when the builder read the text
     std::string failure;
@@ -259,20 +261,56 @@ std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string bytes, HtmlLim
     return document;
 }
 
+// The most of a file that is read, and why a larger one is refused: a bound
+// of the caller's own, or what the machine's free memory holds.
+struct HtmlDocument::FileBound {
+    std::size_t bytes = static_cast<std::size_t>(-1);
+    std::uint64_t free = 0;  // 0 for a bound of the caller's own
+
+    static FileBound of(const HtmlLimits& limits) {
+        if (limits.maxFileBytes != 0) return {limits.maxFileBytes, 0};
+        const std::uint64_t free =
+            limits.freeMemoryBytes != 0 ? limits.freeMemoryBytes : Memory::available();
+        if (free == 0) return {};  // not told: memory runs out where it does
+        const std::size_t perByte = std::max<std::size_t>(limits.readBytesPerFileByte, 1);
+        return {static_cast<std::size_t>(
+                    std::min<std::uint64_t>(free / perByte, static_cast<std::size_t>(-2))),
+                free};
+    }
+
+    // `size` is 0 when the file did not say.
+    std::string refusal(const std::string& path, std::uint64_t size, std::size_t perByte) const {
+        if (free == 0) {
+            return path + " is too large to read (" +
+                   (size ? Numbers::megabytes(size) + "; " : std::string()) + "at most " +
+                   Numbers::megabytes(bytes) + " are read)";
+        }
+        const std::string need =
+            size ? "reading its " + Numbers::megabytes(size) + " takes about " +
+                       Numbers::megabytes(size * std::max<std::size_t>(perByte, 1)) + " of memory"
+                 : "it runs past " + Numbers::megabytes(bytes);
+        return path + " is too large to read with the memory free (" + need + ", and " +
+               Numbers::megabytes(free) + " is free)";
+    }
+};
+
 void HtmlDocument::load(State& state) {
     try {
+        FileBound bound = FileBound::of(state.limits);
+        const std::size_t perByte = state.limits.readBytesPerFileByte;
         struct stat info {};
-        if (::stat(state.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<std::size_t>(info.st_size) > state.limits.maxFileBytes) {
-            state.failure = state.path + " is too large to read (" +
-                            Numbers::megabytes(static_cast<std::size_t>(info.st_size)) +
-                            "; at most " + Numbers::megabytes(state.limits.maxFileBytes) +
-                            " are read)";
-        } else if (auto bytes = Files::readAll(state.path, state.limits.maxFileBytes + 1); !bytes) {
+        const bool stated = ::stat(state.path.c_str(), &info) == 0;
+        if (stated && info.st_size == 0 && bound.bytes > state.limits.maxUnsizedFileBytes) {
+            bound = {state.limits.maxUnsizedFileBytes, 0};
+        }
+        if (stated && S_ISREG(info.st_mode) &&
+            static_cast<std::uint64_t>(info.st_size) > bound.bytes) {
+            state.failure =
+                bound.refusal(state.path, static_cast<std::uint64_t>(info.st_size), perByte);
+        } else if (auto bytes = Files::readAll(state.path, bound.bytes + 1); !bytes) {
             state.failure = bytes.error();
-        } else if (bytes.value().size() > state.limits.maxFileBytes) {
-            state.failure = state.path + " is too large to read (at most " +
-                            Numbers::megabytes(state.limits.maxFileBytes) + " are read)";
+        } else if (bytes.value().size() > bound.bytes) {
+            state.failure = bound.refusal(state.path, 0, perByte);
         } else if (!state.gumbo->arena().cancelled()) {
             parse(state, std::move(bytes).value());
         } else {
@@ -300,18 +338,17 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     state.text = std::move(text).value();
     TextDecoder::normalizeLineBreaks(state.text);
     ControlCharacters::protect(state.text);
-    state.failure = refusedByMarkup(state.text, state.limits, name);
-    if (!state.failure.empty()) {
-        state.text.clear();
-        return;
-    }
-    const std::size_t budget = state.limits.treeBudget(state.text.size());
+    state.textSize = state.text.size();
     // Most pages are plain enough for the compact builder, which reads them
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
     GumboArena& arena = state.gumbo->arena();
+    const std::uint64_t free =
+        state.limits.freeMemoryBytes != 0 ? state.limits.freeMemoryBytes : Memory::available();
     auto built = state.limits.compactBuilder
-                     ? HtmlTreeBuilder::build(state.text, budget, &arena.cancelFlag())
+                     ? HtmlTreeBuilder::build(state.text,
+                                              state.limits.compactTreeBudget(state.textSize, free),
+                                              &arena.cancelFlag(), state.limits.maxDepth)
                      : HtmlTreeBuilder::Outcome{};
     if (built.tree) {
         state.tree = std::move(built.tree);
@@ -321,6 +358,12 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         // A second document paced behind this one need not wait for a tree
         // this small to go.
         arena.releaseAll();
+        return;
+    }
+    if (!built.refused.empty()) {
+        state.failure = name + " " + built.refused;
+        state.text.clear();
+        state.text.shrink_to_fit();
         return;
     }
     if (arena.cancelled()) {
@@ -347,6 +390,14 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.shrink_to_fit();
         return;
     }
+    // Only the full parser needs its nesting foreseen: the compact builder
+    // counts its own.
+    state.failure = refusedByMarkup(state.text, state.limits, name);
+    if (!state.failure.empty()) {
+        state.text.clear();
+        return;
+    }
+    const std::size_t budget = state.limits.treeBudget(state.text.size());
     // The parser's own reading of numeric references past U+10FFFF overflows
     // and loses the text after them; a browser shows U+FFFD.
     OversizedReferences::repair(state.text);
@@ -385,7 +436,7 @@ std::string HtmlDocument::encoding() const {
 }
 
 std::size_t HtmlDocument::textBytes() const {
-    return state_ && complete() ? state_->text.size() : 0;
+    return state_ && complete() ? state_->textSize : 0;
 }
 
 std::size_t HtmlDocument::treeBytes() const {

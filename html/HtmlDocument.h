@@ -134,6 +134,7 @@ public:
 
 private:
     struct State;
+    struct FileBound;
     static void load(State& state);
     static void parse(State& state, std::string bytes);
     static void walkTree(const HtmlTree& tree, HtmlVisitor& visitor);

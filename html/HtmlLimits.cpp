@@ -12,11 +12,28 @@ std::size_t HtmlLimits::treeBudget(std::size_t textBytes) const {
     return std::min(maxTreeBytes, std::max(minTreeBytes, scaled));
 }
 
+std::size_t HtmlLimits::compactTreeBudget(std::size_t textBytes, std::uint64_t freeBytes) const {
+    const std::size_t budget = treeBudget(textBytes);
+    if (textBytes <= maxParserTextBytes) return budget;
+    const std::size_t perByte = std::max<std::size_t>(maxTreeBytesPerByte, 1);
+    const std::size_t scaled = textBytes > static_cast<std::size_t>(-1) / perByte
+                                   ? static_cast<std::size_t>(-1)
+                                   : textBytes * perByte;
+    const auto free =
+        static_cast<std::size_t>(std::min<std::uint64_t>(freeBytes, static_cast<std::size_t>(-1)));
+    return std::max(budget, std::min(scaled, free));
+}
+
+std::size_t HtmlLimits::cellBudget(std::size_t textBytes) const {
+    return std::max(maxCells, textBytes / 4);
+}
+
 std::size_t HtmlLimits::cellTextBudget(std::size_t textBytes) const {
     const std::size_t perByte = std::max<std::size_t>(maxCellTextBytesPerByte, 1);
-    const std::size_t scaled =
-        textBytes > maxCellTextBytes / perByte ? maxCellTextBytes : textBytes * perByte;
-    return std::min(maxCellTextBytes, std::max(minCellTextBytes, scaled));
+    const std::size_t ceiling =
+        std::max(maxCellTextBytes, textBytes > minCellTextBytes ? 2 * textBytes : 0);
+    const std::size_t scaled = textBytes > ceiling / perByte ? ceiling : textBytes * perByte;
+    return std::min(ceiling, std::max(minCellTextBytes, scaled));
 }
 
 double HtmlLimits::parseSeconds(std::size_t textBytes) const {

@@ -5,13 +5,23 @@
 namespace korvelin {
 
 // Bounds that keep a hostile or broken file from hanging the program or
-// eating the machine's memory. With the defaults any file is loaded or
-// refused within about 10 s of processor time and 1 GB of memory.
+// eating the machine's memory. With the defaults a file of up to 100 MB is
+// loaded or refused within about 10 s of processor time and 1 GB of memory;
+// a larger one takes time and memory in proportion to its size, and is
+// refused at once when the machine's free memory cannot hold its reading.
 struct HtmlLimits {
-    // The compact builder holds up to about 7 times a dense table's size
-    // (the text, the tree with its copy of the texts, the walk's cells), so
-    // 100 MB stays within 1 GB; a larger file is refused before it is read.
-    std::size_t maxFileBytes = std::size_t{100} << 20;
+    // The largest file read, in bytes; 0, the default, reads any file whose
+    // reading the machine's free memory holds: readBytesPerFileByte times
+    // its size, as the compact builder's reading costs at its peak (the
+    // text, the tree with its copy of the texts, the walk's cells). A larger
+    // file is refused before it is read, with those figures.
+    std::size_t maxFileBytes = 0;
+    std::size_t readBytesPerFileByte = 5;
+    // A file that states no size (system files that read on for ever) is
+    // read up to this much at most.
+    std::size_t maxUnsizedFileBytes = std::size_t{100} << 20;
+    // The memory taken as free; 0 asks the machine (see Memory::available).
+    std::uint64_t freeMemoryBytes = 0;
     // Deeper nesting than this makes the parser crawl (its scope checks walk
     // the whole stack of open elements); browsers flatten past 512 levels.
     std::size_t maxDepth = 1000;
@@ -29,12 +39,15 @@ struct HtmlLimits {
     std::size_t maxParserTextBytes = std::size_t{24} << 20;
     // What the table walk may store for one file: rows of nested tables count
     // again in every enclosing table, so a tiny file can ask for billions.
+    // A plain table takes at least four bytes a cell ("<td>"), so a larger
+    // file may store one cell for every four of its bytes.
     std::size_t maxCells = 20'000'000;
     // The text the walk may store for one file, counted at every position:
     // up to maxCellTextBytesPerByte times the file's text, never less than
-    // minCellTextBytes nor more than maxCellTextBytes. Ordinary pages store
-    // less than their size (nesting and spans bring a little back); a small
-    // file of spanned cells asking for a gigabyte is refused as it is read.
+    // minCellTextBytes nor more than maxCellTextBytes, or than twice the text
+    // of a file past minCellTextBytes. Ordinary pages store less than their size (nesting
+    // and spans bring a little back); a small file of spanned cells asking
+    // for a gigabyte is refused as it is read.
     std::size_t maxCellTextBytes = std::size_t{1} << 30;
     std::size_t minCellTextBytes = std::size_t{256} << 20;
     std::size_t maxCellTextBytesPerByte = 4;
@@ -59,6 +72,12 @@ struct HtmlLimits {
 
     // The full parser's tree budget for a text of `textBytes` (UTF-8).
     std::size_t treeBudget(std::size_t textBytes) const;
+    // The compact builder's: the same, and for a text larger than the full
+    // parser reads, the same per byte past its ceiling as far as `freeBytes`
+    // of memory go.
+    std::size_t compactTreeBudget(std::size_t textBytes, std::uint64_t freeBytes) const;
+    // The walk's bound on stored cells for a text of `textBytes`.
+    std::size_t cellBudget(std::size_t textBytes) const;
     // The walk's bound on stored cell text for a text of `textBytes`.
     std::size_t cellTextBudget(std::size_t textBytes) const;
     // The full parser's time bound for a text of `textBytes`, in seconds.

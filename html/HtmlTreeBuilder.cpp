@@ -27,8 +27,9 @@ constexpr TagSet kDeclinedStart{
 // The tokens of the text, each handed to the insertion mode of the moment.
 class HtmlTreeBuilder::Builder : builder::SelectModes {
 public:
-    Builder(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
-        : SelectModes(in, budget, cancel) {}
+    Builder(std::string_view in, std::size_t budget, std::size_t maxDepth,
+            const std::atomic<bool>* cancel)
+        : SelectModes(in, budget, maxDepth, cancel) {}
 
     // Where the build is in the text.
     std::size_t position() const { return pos_; }
@@ -256,11 +257,12 @@ private:
 };
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
-                                                const std::atomic<bool>* cancel) {
+                                                const std::atomic<bool>* cancel,
+                                                std::size_t maxDepth) {
     Outcome outcome;
     std::size_t at = 0;
     try {
-        Builder builder(text, budget, cancel);
+        Builder builder(text, budget, maxDepth, cancel);
         try {
             outcome.tree = builder.run();
             outcome.oversizedReferences = builder.oversizedReferences();
@@ -269,7 +271,7 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
             throw;
         }
     } catch (const BuilderDeclined& d) {
-        outcome.declined = d.why;
+        (d.refused ? outcome.refused : outcome.declined) = d.why;
     } catch (const std::bad_alloc&) {
         outcome.declined = "not enough memory";
         outcome.outOfMemory = true;

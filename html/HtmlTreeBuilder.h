@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "html/HtmlLimits.h"
 #include "html/HtmlTree.h"
 
 namespace korvelin {
@@ -32,6 +33,9 @@ public:
         std::string declined;          // why, when there is no tree
         std::size_t declinedLine = 0;  // where (from 1), when there is no tree
         bool outOfMemory = false;      // declined because memory ran out
+        // Why the markup is refused outright (nested deeper than `maxDepth`),
+        // when there is no tree: asking the full parser would not help.
+        std::string refused;
         // [begin, end) in the text of each numeric reference past the last
         // code point that the tree has as U+FFFD: where the full parser,
         // which misreads them, would need its text repaired to agree.
@@ -39,10 +43,12 @@ public:
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`
-    // bounds the tree's memory; a text that needs more is declined. Setting
-    // `*cancel` stops the build soon after (declined, "cancelled").
+    // bounds the tree's memory; a text that needs more is declined. Elements
+    // nested more than `maxDepth` deep are refused. Setting `*cancel` stops
+    // the build soon after (declined, "cancelled").
     static Outcome build(std::string_view text, std::size_t budget,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr,
+                         std::size_t maxDepth = HtmlLimits{}.maxDepth);
 
 private:
     class Builder;

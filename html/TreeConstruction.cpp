@@ -10,19 +10,16 @@ namespace korvelin::builder {
 void TreeConstruction::screen() {
     const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
     const std::size_t n = in_.size();
-    std::size_t tags = 0;  // for the node reserve below
     for (std::size_t i = 0; i < n; ++i) {
         // Blocks without a byte that could start one of these, most of a
-        // page, only have their tags counted.
+        // page, are passed over whole.
         while (i + ByteBlocks::kSize <= n) {
             using B = ByteBlocks;
             const B::Block block = B::load(p + i);
             const B::Block controls = B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f');
             const B::Block rare =
                 controls | B::anyOf(block, 0x7F, 0xC2, 0xEF) | B::atLeast(block, 0xF0);
-            const B::Block lt = B::equal(block, '<');
             const std::size_t k = B::first(rare);
-            tags += static_cast<std::size_t>(B::count(k == B::kSize ? lt : B::before(lt, k)));
             i += k;
             if (k < B::kSize) break;  // the rare byte is looked at below
         }
@@ -53,11 +50,12 @@ void TreeConstruction::screen() {
             pos_ = i;
             decline("a NUL, carriage return or control character");
         }
-        if (c == '<') ++tags;
     }
-    // At most two nodes a tag (an element and the text before it) and a few
-    // implied ones; only what is filled costs memory.
-    tree_.nodes_.reserve(std::min(2 * tags + 8, budget_ / sizeof(HtmlTree::Node) + 1));
+    // Data pages have a tag every ten to twenty bytes, and two nodes a tag
+    // (an element and the text before it). Only what is filled costs memory,
+    // so a generous guess costs nothing, and a page of denser markup has its
+    // nodes moved a few times as they grow.
+    tree_.nodes_.reserve(std::min(n / 4 + 64, budget_ / sizeof(HtmlTree::Node) + 1));
     tree_.buffer_.reserve(n + 64);
 }
 
@@ -117,6 +115,10 @@ HtmlTree::Id TreeConstruction::element(const HtmlToken* t, GumboTag tag) {
     HtmlTree::Node& node = tree_.nodes_[id];
     node.tag = static_cast<std::uint8_t>(tag);
     if (t == nullptr) return id;
+    // The tree places its texts with 32-bit offsets.
+    if (tree_.buffer_.size() + t->name.size() + t->text.size() > kMaxBuffer) {
+        decline("a very large text");
+    }
     if (tag == GUMBO_TAG_UNKNOWN) {
         if (t->name.size() > 255) decline("a very long tag name");
         node.name = static_cast<std::uint32_t>(tree_.buffer_.size());
@@ -139,7 +141,12 @@ HtmlTree::Id TreeConstruction::element(const HtmlToken* t, GumboTag tag) {
 HtmlTree::Id TreeConstruction::insert(const HtmlToken* t, GumboTag tag) {
     const Id id = element(t, tag);
     stack_.push_back({id, tag});
-    if (stack_.size() > 100000) decline("very deep nesting");
+    // The stack's first entry is the document, which is no element. Deeper
+    // nesting makes the full parser crawl, and browsers flatten it anyway.
+    if (stack_.size() - 1 > maxDepth_) {
+        refuse("nests its elements more than " + std::to_string(maxDepth_) +
+               " levels deep, which is more than is read");
+    }
     return id;
 }
 
@@ -154,10 +161,8 @@ HtmlTree::Span TreeConstruction::textRun(std::size_t from, std::size_t to) {
     std::string& buffer = tree_.buffer_;
     const std::size_t mark = buffer.size();
     decode(from, to, buffer, false);
-    const Span span{static_cast<std::uint32_t>(mark),
-                    static_cast<std::uint32_t>(buffer.size() - mark)};
-    if (buffer.size() > 0xFFFFFFF0u) decline("a very large text");
-    return span;
+    if (buffer.size() > kMaxBuffer) decline("a very large text");
+    return {static_cast<std::uint32_t>(mark), static_cast<std::uint32_t>(buffer.size() - mark)};
 }
 
 HtmlTree::Span TreeConstruction::addText(std::size_t from, std::size_t to, bool decodeReferences) {
@@ -168,6 +173,7 @@ HtmlTree::Span TreeConstruction::addText(std::size_t from, std::size_t to, bool 
     } else {
         buffer.append(in_.data() + from, to - from);
     }
+    if (buffer.size() > kMaxBuffer) decline("a very large text");
     return {static_cast<std::uint32_t>(mark), static_cast<std::uint32_t>(buffer.size() - mark)};
 }
 
@@ -186,6 +192,7 @@ void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
     const HtmlTree::Node& node = tree_.nodes_[id];
     std::vector<HtmlTree::Attribute> merged(tree_.attributes_.begin() + node.begin,
                                             tree_.attributes_.begin() + node.begin + node.size);
+    if (tree_.buffer_.size() + t.text.size() > kMaxBuffer) decline("a very large text");
     const auto base = static_cast<std::uint32_t>(tree_.buffer_.size());
     tree_.buffer_ += t.text;
     for (const auto& [name, value] : t.attributes) {

@@ -39,8 +39,13 @@ protected:
     };
     enum class Quirks { No, Yes, Unknown };
 
-    TreeConstruction(std::string_view in, std::size_t budget, const std::atomic<bool>* cancel)
-        : HtmlTokenizer(in), OpenElements(in.size()), budget_(budget), cancel_(cancel) {}
+    TreeConstruction(std::string_view in, std::size_t budget, std::size_t maxDepth,
+                     const std::atomic<bool>* cancel)
+        : HtmlTokenizer(in),
+          OpenElements(in.size()),
+          budget_(budget),
+          maxDepth_(maxDepth),
+          cancel_(cancel) {}
 
     // Declines characters the tokenizer would treat in ways the builder does
     // not follow, and reserves the tree's memory.
@@ -94,7 +99,11 @@ protected:
 private:
     void fosterParent(Id id);
 
+    // The most text the tree holds: it places its texts with 32-bit offsets.
+    static constexpr std::size_t kMaxBuffer = 0xFFFF'FFF0u;
+
     std::size_t budget_;
+    std::size_t maxDepth_;
     const std::atomic<bool>* cancel_;
     // What stands in front of each table so far, for content moved there.
     std::unordered_map<Id, Id> beforeTable_;

@@ -147,8 +147,8 @@ std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t cei
 
 class TableWalkVisitor : public HtmlVisitor {
 public:
-    TableWalkVisitor(TableWalk& walk, const HtmlLimits& limits, std::size_t textBudget)
-        : walk_(walk), limits_(limits), textBudget_(textBudget) {
+    TableWalkVisitor(TableWalk& walk, std::size_t cellBudget, std::size_t textBudget)
+        : walk_(walk), cellBudget_(cellBudget), textBudget_(textBudget) {
         walk_.texts_.push_back({});  // kEmptyText
     }
 
@@ -275,7 +275,7 @@ public:
 
 private:
     std::string tooManyCells() const {
-        return "its tables hold more than " + std::to_string(limits_.maxCells) +
+        return "its tables hold more than " + std::to_string(cellBudget_) +
                " cells (the rows of a nested table count again in every table around it, and "
                "a spanned cell counts at every position it covers), which is more than is read";
     }
@@ -377,7 +377,7 @@ private:
     // table the row belongs to.
     bool place(OpenRow& row, std::uint32_t text, std::size_t count) {
         const std::size_t added = count * (row.slotsEnd - row.slotsBegin);
-        if (positions_ + added > limits_.maxCells) {
+        if (positions_ + added > cellBudget_) {
             failure = tooManyCells();
             return false;
         }
@@ -442,7 +442,7 @@ private:
     }
 
     TableWalk& walk_;
-    const HtmlLimits& limits_;
+    std::size_t cellBudget_;
     std::size_t textBudget_;
     InnerText::Memo memo_;
     std::vector<TableState> tables_;
@@ -464,8 +464,9 @@ Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     if (!document.complete()) return Error{"The document is still loading"};
     if (std::string failure = document.failure(); !failure.empty()) return Error{failure};
     TableWalk walk;
-    TableWalkVisitor visitor(walk, document.limits(),
-                             document.limits().cellTextBudget(document.textBytes()));
+    const HtmlLimits& limits = document.limits();
+    TableWalkVisitor visitor(walk, limits.cellBudget(document.textBytes()),
+                             limits.cellTextBudget(document.textBytes()));
     document.walk(visitor);
     if (visitor.failure.empty()) visitor.finish();
     if (!visitor.failure.empty()) {

@@ -139,6 +139,18 @@ TEST(HtmlDocumentLimits, OversizedFileIsRefusedBeforeReading) {
     limits.maxFileBytes = 1000;
     const auto document = load(path, limits);
     EXPECT_NE(document->failure().find("too large"), std::string::npos) << document->failure();
+
+    // Without a bound of its own, a file is read when the free memory holds
+    // its reading, and otherwise refused with the figures.
+    HtmlLimits machine;
+    machine.freeMemoryBytes = machine.readBytesPerFileByte * 16000;
+    EXPECT_EQ(load(path, machine)->failure(), "");
+    machine.freeMemoryBytes = machine.readBytesPerFileByte * 15999;
+    const auto refused = load(path, machine);
+    EXPECT_NE(refused->failure().find("too large to read with the memory free (reading its 1 MB "
+                                      "takes about 1 MB of memory, and 1 MB is free)"),
+              std::string::npos)
+        << refused->failure();
 }
 
 TEST(HtmlDocumentLimits, MarkupOnlyTheParserReadsIsRefusedPastItsSizeAtOnce) {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
 #include "html/HtmlDocument.h"
 #include "html/NestingEstimate.h"
+#include "platform/Files.h"
 #include "support/HostileFiles.h"
 #include "support/TestFiles.h"
 #include "tables/TableWalk.h"
@@ -193,13 +193,19 @@ TEST_F(HostileDocument, AFileThatNeverEndsIsReadOnlyToTheLimit) {
     // never run dry), as some system files do.
     const std::string endless = "/proc/self/pagemap";
     if (::access(endless.c_str(), R_OK) != 0) GTEST_SKIP() << endless << " is not readable here";
-    HtmlLimits limits;
-    limits.maxFileBytes = 4u << 20;
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome out = read(endless, "", limits);
-    EXPECT_NE(out.failure.find("too large to read"), std::string::npos) << out.failure;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+    // A bound of the caller's own, and the bound for files that state no
+    // size when the machine's free memory would allow gigabytes.
+    HtmlLimits bounded;
+    bounded.maxFileBytes = 4u << 20;
+    HtmlLimits unsized;
+    unsized.freeMemoryBytes = std::uint64_t{64} << 30;
+    unsized.maxUnsizedFileBytes = 4u << 20;
+    for (const HtmlLimits& limits : {bounded, unsized}) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome out = read(endless, "", limits);
+        EXPECT_NE(out.failure.find("too large to read"), std::string::npos) << out.failure;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+    }
 
-    // With the default limit the same holds, at 100 MB instead of all memory.
     EXPECT_EQ(Files::readAll(dir.write("ten.htm", "0123456789abc"), 10).value(), "0123456789");
 }
