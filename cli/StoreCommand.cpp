@@ -54,10 +54,23 @@ void usage(FILE* out) {
         out);
 }
 
+// Bytes that JSON text takes as they are: everything but the quote, the
+// backslash and control characters.
+bool plainJson(unsigned char c) {
+    return c >= 0x20 && c != '"' && c != '\\' && c != 0x7F;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Most cell text needs no escape: runs of it are copied whole.
+        std::size_t end = i;
+        while (end < text.size() && plainJson(static_cast<unsigned char>(text[end]))) ++end;
+        out.append(text.data() + i, end - i);
+        if (end == text.size()) break;
+        i = end + 1;
+        const auto c = static_cast<unsigned char>(text[end]);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -80,14 +93,11 @@ void appendJsonString(std::string& out, std::string_view text) {
             case '\f':
                 out += "\\f";
                 break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                    out.append(escaped, sizeof escaped);
-                } else {
-                    out += ch;
-                }
+            default: {  // the other control characters
+                static constexpr char kHex[] = "0123456789abcdef";
+                const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out.append(escaped, sizeof escaped);
+            }
         }
     }
     out += '"';
