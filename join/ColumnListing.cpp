@@ -1,6 +1,8 @@
 #include "join/ColumnListing.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "base/ColumnNames.h"
 
@@ -52,6 +54,15 @@ std::string ColumnListing::columnCaption(int column) {
     return ColumnNames::generic(column);
 }
 
+long long ColumnListing::listable(const CellMap& cells, int table, long long rows) {
+    if (table <= 0) return kMaxCells;
+    long long stored = 0;
+    for (long long row = 1; row <= rows && row <= std::numeric_limits<int>::max(); ++row) {
+        stored += cells.cellCount(table, static_cast<int>(row));
+    }
+    return std::max(kMaxCells, 2 * stored);
+}
+
 Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int side, int listIndex,
                                                      std::string_view tableName,
                                                      ListViewData& view) {
@@ -74,14 +85,15 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     constexpr std::string_view kSeparator = RowStore::kSeparator;
 
     const long long rows = listedRows(labels);
-    if (columns > 0 && rows * columns > kMaxCells) {
+    const int table = tableNumber(tableName);
+    if (const long long most = listable(side.cells, table, rows);
+        columns > 0 && rows * columns > most) {
         return Error{std::string(tableName) + " has " + std::to_string(rows) + " rows and " +
                      std::to_string(columns) + " columns, " + std::to_string(rows * columns) +
-                     " cells to list, more than the " + std::to_string(kMaxCells) +
+                     " cells to list, more than the " + std::to_string(most) +
                      " cells a table may have to be listed"};
     }
 
-    const int table = tableNumber(tableName);
     const std::string keyPrefix = std::string(tableName) + "_Row ";
     auto lookup = [&](int row, int cell) -> std::string_view {
         if (table > 0) return side.cells.lookup(table, row, cell);

@@ -52,6 +52,12 @@ public:
     // every row: 20,000 one-cell rows ending in a row of 20,000 cells would
     // list 400 million texts, tens of gigabytes.
     static constexpr long long kMaxCells = 20'000'000;
+    // The most texts the listing of a table of `rows` rows may hold: kMaxCells,
+    // or twice the cells the table stores, whichever is more. A table whose
+    // rows are about as wide as its widest lists about what it stores,
+    // however large the file, while one wide row under many narrow ones is
+    // refused.
+    static long long listable(const CellMap& cells, int table, long long rows);
 };
 
 }  // namespace korvelin

@@ -214,7 +214,13 @@ Result<KeyJoin> JoinEngine::prepareMatch(const ListViewData& view1, const ListVi
                                          const JoinChoices& choices) {
     auto match = prepareKeys(view1, view2, choices);
     if (!match) return match;
-    if (Status fits = KeyJoin::checkLimit(match.value().size(choices.keep)); !fits)
+    const auto cellsOf = [](const ListViewData& view) {
+        return static_cast<std::uint64_t>(view.itemCount()) *
+               static_cast<std::uint64_t>(view.columnHeaderCount());
+    };
+    if (Status fits =
+            KeyJoin::checkLimit(match.value().size(choices.keep), cellsOf(view1) + cellsOf(view2));
+        !fits)
         return Error{fits.error()};
     return match;
 }

@@ -233,10 +233,11 @@ KeyJoin::Counts KeyJoin::counts() const {
     return counts;
 }
 
-Status KeyJoin::checkLimit(const Size& size) {
-    if (size.cells <= kMaxCells) return {};
+Status KeyJoin::checkLimit(const Size& size, std::uint64_t tableCells) {
+    const std::uint64_t most = std::max(kMaxCells, 2 * tableCells);
+    if (size.cells <= most) return {};
     return Error{"The joined table would have " + Numbers::grouped(size.cells) + " cells in " +
-                 Numbers::grouped(size.rows) + " rows; at most " + Numbers::grouped(kMaxCells) +
+                 Numbers::grouped(size.rows) + " rows; at most " + Numbers::grouped(most) +
                  " cells can be joined. Choose other common columns or the join of matching "
                  "rows only."};
 }

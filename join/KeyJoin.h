@@ -58,8 +58,11 @@ public:
         std::uint64_t documentBytes = 0;  // the whole ResultDocument text
     };
 
-    // Results larger than this are refused: the list views, the document and
-    // the preview would need gigabytes, and the join would seem to hang.
+    // Results larger than this, and than twice the cells of the two tables
+    // together, are refused: keys that match many rows on both sides
+    // multiply them, and the list views, the document and the preview would
+    // need gigabytes while the join seemed to hang. A match of rows one to
+    // one stays within twice its tables, however large they are.
     static constexpr std::uint64_t kMaxCells = 20'000'000;
 
     // Checks the key columns (1-based, paired in order) against the views'
@@ -86,8 +89,9 @@ public:
     Counts counts() const;
 
     Size size(KeyJoinMode mode) const;
-    // An error naming the cell count when `size` is over kMaxCells.
-    static Status checkLimit(const Size& size);
+    // An error naming the cell count when `size` is over the bound above,
+    // for tables of `tableCells` cells together.
+    static Status checkLimit(const Size& size, std::uint64_t tableCells = 0);
 
     // The body rows into `sink`.
     void write(KeyJoinMode mode, RowSink& sink) const;

@@ -503,6 +503,13 @@ TEST(KeyJoin, RefusesMissingColumnsAndOversizedResults) {
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().find("20,000,001 cells in 1,000,001 rows"), std::string::npos)
         << refused.error();
+    // Past the fixed bound, a result within twice its tables is still joined.
+    size.cells = 30'000'000;
+    EXPECT_TRUE(KeyJoin::checkLimit(size, 15'000'000).ok());
+    const Status multiplied = KeyJoin::checkLimit(size, 14'999'999);
+    ASSERT_FALSE(multiplied.ok());
+    EXPECT_NE(multiplied.error().find("at most 29,999,998 cells"), std::string::npos)
+        << multiplied.error();
 }
 
 }  // namespace
