@@ -19,13 +19,16 @@ std::size_t HtmlLimits::compactTreeBudget(std::size_t textBytes, std::uint64_t f
     const std::size_t scaled = textBytes > static_cast<std::size_t>(-1) / perByte
                                    ? static_cast<std::size_t>(-1)
                                    : textBytes * perByte;
-    const auto free =
-        static_cast<std::size_t>(std::min<std::uint64_t>(freeBytes, static_cast<std::size_t>(-1)));
-    return std::max(budget, std::min(scaled, free));
+    // Half of it: the walk's cells need room beside the tree.
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(freeBytes / 2, static_cast<std::size_t>(-1)));
+    return std::max(budget, std::min(scaled, room));
 }
 
-std::size_t HtmlLimits::cellBudget(std::size_t textBytes) const {
-    return std::max(maxCells, textBytes / 4);
+std::size_t HtmlLimits::cellBudget(std::size_t textBytes, std::uint64_t freeBytes) const {
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(freeBytes / kWalkBytesPerCell, static_cast<std::size_t>(-1)));
+    return std::max(maxCells, std::min(textBytes / 4, room));
 }
 
 std::size_t HtmlLimits::cellTextBudget(std::size_t textBytes) const {

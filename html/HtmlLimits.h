@@ -40,7 +40,8 @@ struct HtmlLimits {
     // What the table walk may store for one file: rows of nested tables count
     // again in every enclosing table, so a tiny file can ask for billions.
     // A plain table takes at least four bytes a cell ("<td>"), so a larger
-    // file may store one cell for every four of its bytes.
+    // file may store one cell for every four of its bytes, as far as the
+    // free memory holds them (see cellBudget).
     std::size_t maxCells = 20'000'000;
     // The text the walk may store for one file, counted at every position:
     // up to maxCellTextBytesPerByte times the file's text, never less than
@@ -73,11 +74,16 @@ struct HtmlLimits {
     // The full parser's tree budget for a text of `textBytes` (UTF-8).
     std::size_t treeBudget(std::size_t textBytes) const;
     // The compact builder's: the same, and for a text larger than the full
-    // parser reads, the same per byte past its ceiling as far as `freeBytes`
-    // of memory go.
+    // parser reads, the same per byte past its ceiling as far as half of
+    // `freeBytes` of memory goes.
     std::size_t compactTreeBudget(std::size_t textBytes, std::uint64_t freeBytes) const;
-    // The walk's bound on stored cells for a text of `textBytes`.
-    std::size_t cellBudget(std::size_t textBytes) const;
+    // The walk's bound on stored cells for a text of `textBytes`, with
+    // `freeBytes` of memory free as the walk starts: past maxCells, one for
+    // every four bytes of text, as far as the memory holds the walk's records.
+    std::size_t cellBudget(std::size_t textBytes, std::uint64_t freeBytes) const;
+    // What the walk holds for a cell at its peak: its place, its record, its
+    // text's view and a share of the texts.
+    static constexpr std::size_t kWalkBytesPerCell = 48;
     // The walk's bound on stored cell text for a text of `textBytes`.
     std::size_t cellTextBudget(std::size_t textBytes) const;
     // The full parser's time bound for a text of `textBytes`, in seconds.

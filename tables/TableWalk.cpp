@@ -8,6 +8,7 @@
 
 #include "base/Numbers.h"
 #include "html/InnerText.h"
+#include "platform/Memory.h"
 
 namespace korvelin {
 
@@ -465,7 +466,9 @@ Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     if (std::string failure = document.failure(); !failure.empty()) return Error{failure};
     TableWalk walk;
     const HtmlLimits& limits = document.limits();
-    TableWalkVisitor visitor(walk, limits.cellBudget(document.textBytes()),
+    const std::uint64_t free =
+        limits.freeMemoryBytes != 0 ? limits.freeMemoryBytes : Memory::available();
+    TableWalkVisitor visitor(walk, limits.cellBudget(document.textBytes(), free),
                              limits.cellTextBudget(document.textBytes()));
     document.walk(visitor);
     if (visitor.failure.empty()) visitor.finish();

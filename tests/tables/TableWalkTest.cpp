@@ -242,6 +242,21 @@ TEST(TableWalkLimits, SpannedPositionsCountTowardsTheCellLimit) {
     }
 }
 
+TEST(TableWalkLimits, ALargeFileStoresPastTheCellLimitAsFarAsMemoryHolds) {
+    // 1,000 plain cells: a table as large as its file, no nesting or spans.
+    std::string html = "<table><tr>";
+    for (int i = 0; i < 1000; ++i) html += "<td>x";
+    html += "</table>";
+    HtmlLimits limits;
+    limits.maxCells = 100;
+    limits.freeMemoryBytes = HtmlLimits::kWalkBytesPerCell * 1000;
+    EXPECT_TRUE(TableWalk::collect(*HtmlDocument::fromBytes(html, limits)).ok());
+    limits.freeMemoryBytes = HtmlLimits::kWalkBytesPerCell * 999;
+    auto walk = TableWalk::collect(*HtmlDocument::fromBytes(html, limits));
+    ASSERT_FALSE(walk.ok());
+    EXPECT_NE(walk.error().find("more than 999 cells"), std::string::npos) << walk.error();
+}
+
 TEST(TableWalkLimits, CellTextHasABudget) {
     std::string html = "<table><tr><td>";
     html += std::string(5000, 'x');
