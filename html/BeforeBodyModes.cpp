@@ -6,72 +6,23 @@
 
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
+#include "html/DoctypeQuirks.h"
 
 namespace korvelin::builder {
 
-namespace {
-
-// The quoted identifier at the start of `rest` (moved past it), or nothing
-// when it is not quoted or not closed.
-std::optional<std::string_view> quoted(std::string_view& rest) {
-    if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return std::nullopt;
-    const std::size_t close = rest.find(rest[0], 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view id = rest.substr(1, close - 1);
-    rest.remove_prefix(close + 1);
-    return id;
-}
-
-std::size_t skipSpace(std::string_view& rest) {
-    std::size_t n = 0;
-    while (n < rest.size() && Ascii::isSpace(rest[n])) ++n;
-    rest.remove_prefix(n);
-    return n;
-}
-
-}  // namespace
-
 // Whether a doctype puts the page in quirks mode, which matters only where a
-// table meets an open paragraph. A name other than html does. The parser
-// compares the identifiers with its lists of legacy ones as whole strings,
-// ignoring case (the lists hold prefixes, so the "//EN" of real doctypes
-// keeps them from matching): only an identifier ending in "//" or one of a
-// few odd ones can match, and those, like any doctype of another shape, are
-// left unknown.
+// table meets an open paragraph. A doctype of another shape than the plain
+// and the well-formed PUBLIC or SYSTEM ones is left unknown.
 TreeConstruction::Quirks BeforeBodyModes::quirksOf(std::string_view doctype) {
-    std::size_t n = 0;
-    while (n < doctype.size() && !Ascii::isSpace(doctype[n])) ++n;
-    if (!Ascii::equalsNoCase(doctype.substr(0, n), "html")) return Quirks::Yes;
-    std::string_view rest = doctype.substr(n);
-    skipSpace(rest);
-    if (rest.empty()) return Quirks::No;
-    const std::string_view keyword = rest.substr(0, 6);
-    const bool isPublic = Ascii::equalsNoCase(keyword, "public");
-    if (!isPublic && !Ascii::equalsNoCase(keyword, "system")) return Quirks::Unknown;
-    rest.remove_prefix(keyword.size());
-    if (skipSpace(rest) == 0) return Quirks::Unknown;
-    const auto first = quoted(rest);
-    if (!first) return Quirks::Unknown;
-    std::string_view publicId;
-    std::string_view systemId = *first;
-    if (isPublic) {
-        publicId = *first;
-        systemId = {};
-        if (skipSpace(rest) > 0 && !rest.empty()) {
-            const auto second = quoted(rest);
-            if (!second) return Quirks::Unknown;
-            systemId = *second;
-        }
+    switch (DoctypeQuirks::of(doctype)) {
+        case DoctypeQuirks::Mode::No:
+            return Quirks::No;
+        case DoctypeQuirks::Mode::Yes:
+            return Quirks::Yes;
+        case DoctypeQuirks::Mode::Unknown:
+            break;
     }
-    skipSpace(rest);
-    if (!rest.empty()) return Quirks::Unknown;
-    if (publicId.ends_with("//") || Ascii::equalsNoCase(publicId, "html") ||
-        Ascii::equalsNoCase(publicId, "-/W3C/DTD HTML 4.0 Transitional/EN") ||
-        Ascii::equalsNoCase(systemId,
-                            "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
-        return Quirks::Unknown;
-    }
-    return Quirks::No;
+    return Quirks::Unknown;
 }
 
 void BeforeBodyModes::doctype() {

@@ -16,6 +16,7 @@
 #include "base/Ascii.h"
 #include "base/Numbers.h"
 #include "html/ControlCharacters.h"
+#include "html/DoctypeQuirks.h"
 #include "html/FileSignature.h"
 #include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
@@ -401,6 +402,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     // The parser's own reading of numeric references past U+10FFFF overflows
     // and loses the text after them; a browser shows U+FFFD.
     OversizedReferences::repair(state.text);
+    DoctypeQuirks::markForParser(state.text);
     arena.setBudget(budget);
     const double seconds = state.limits.parseSeconds(state.text.size());
     const GumboParse::Outcome outcome = state.gumbo->run(state.text, seconds);

@@ -111,6 +111,10 @@ const std::vector<std::string> kTaken = {
     "<!doctype html public '-//W3C//DTD XHTML 1.0 Strict//EN'\n  'x.dtd' ><p>a<table><td>x</table>",
     "<!DOCTYPE html SYSTEM \"about:legacy-compat\"><p>a<table><td>x</table>",
     "<!DOCTYPE svg><p>a<table><td>x</table>",
+    // Legacy identifiers count by their start, as in a browser.
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//\"><p>a legacy doctype<table>",
+    "<!DOCTYPE html PUBLIC \"HTML\"><p>a legacy doctype<table>",
+    "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\"><p>a<table><td>x</table>",
     "<!DOCTYPE htmlx PUBLIC \"x\"><p>a<table><td>x</table>",
     "a<! bogus >c</ 1>d<?pi>e",
     "<body><svg viewbox=\"0 0 9 9\" xmlns=\"http://www.w3.org/2000/svg\" "
@@ -172,8 +176,6 @@ const std::vector<std::string> kDeclined = {
     std::string("x\0y", 3),
     "a\x01b \xc2\x85 \x7f",
     "a &#",
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//\"><p>a legacy doctype<table>",
-    "<!DOCTYPE html PUBLIC \"HTML\"><p>a legacy doctype<table>",
     "<!DOCTYPE html PUBLIC -//W3C//DTD><p>an unquoted identifier<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",

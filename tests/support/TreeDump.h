@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "html/DoctypeQuirks.h"
 #include "html/HtmlTree.h"
 
 namespace korvelin::test {
@@ -117,9 +118,13 @@ inline std::string dump(const HtmlTree& tree) {
 
 // The full parser's tree for `html`, in the text form above.
 inline std::string dumpParsed(std::string_view html) {
+    // As the document reader hands it over: a legacy doctype marked so that
+    // the parser, too, reads the page in quirks mode.
+    std::string text(html);
+    DoctypeQuirks::markForParser(text);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
     std::string out = dump(output->document);
     gumbo_destroy_output(&options, output);
     return out;
