@@ -12,7 +12,6 @@
 #include "html/ControlCharacters.h"
 #include "html/HtmlTreeBuilder.h"
 #include "html/NestingEstimate.h"
-#include "html/OversizedReferences.h"
 #include "html/TextDecoder.h"
 #include "support/TreeDump.h"
 
@@ -31,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto built = korvelin::HtmlTreeBuilder::build(text, std::size_t{1} << 30);
     if (!built.tree) return 0;
     const std::string mine = korvelin::test::dump(*built.tree);
-    // The parser misreads numeric references past the last code point; it
-    // is given the text with those the builder decoded written as U+FFFD.
-    korvelin::OversizedReferences::repairAt(text, built.oversizedReferences);
-    const std::string parsers = korvelin::test::dumpParsed(text);
+    // The parser is given the text as the document reader gives it.
+    const std::string parsers =
+        korvelin::test::dumpParsed(korvelin::test::parserInput(text, built));
     if (mine != parsers) {
         std::fprintf(stderr, "builder:\n%s\nparser:\n%s\n", mine.c_str(), parsers.c_str());
         korvelin::fuzz::fail("the builder's tree differs from the parser's");

@@ -226,6 +226,13 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
     pop();
 }
 
+void BeforeBodyModes::noscript(const HtmlToken& t) {
+    const std::size_t begin = pos_;
+    const std::size_t end = rawTextEnd(t.name);
+    rawText(t, Raw::Rawtext);
+    noscripts_.emplace_back(begin, end);
+}
+
 void BeforeBodyModes::templateElement(const HtmlToken& t) {
     insert(t);
     skipTemplateContents();

@@ -1,4 +1,8 @@
 #pragma once
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "html/ForeignContent.h"
 
 namespace korvelin::builder {
@@ -38,6 +42,12 @@ protected:
     bool headElement(const HtmlToken& t);
     // The text of a raw-text element up to its end tag, then the end tag.
     void rawText(const HtmlToken& t, Raw kind);
+    // A noscript element in the body: with scripting on, as in a browser
+    // that shows the page, its content is raw text and no markup at all.
+    void noscript(const HtmlToken& t);
+    // [begin, end) of each such content read so far: the full parser reads
+    // noscript with scripting off, so it needs that text escaped to agree.
+    std::vector<std::pair<std::size_t, std::size_t>> noscripts_;
     // A template element: its contents are no part of the document a
     // browser shows (the table walk and innerText skip them), so the tree
     // keeps the element alone and the text up to its end tag is passed over.

@@ -36,6 +36,9 @@ public:
     std::vector<builder::CharacterReferences::Span> oversizedReferences() {
         return std::move(oversized_);
     }
+    std::vector<std::pair<std::size_t, std::size_t>> noscriptTexts() {
+        return std::move(noscripts_);
+    }
 
     HtmlTree run() {
         screen();
@@ -266,8 +269,10 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
         try {
             outcome.tree = builder.run();
             outcome.oversizedReferences = builder.oversizedReferences();
+            outcome.noscriptTexts = builder.noscriptTexts();
         } catch (...) {
             at = builder.position();
+            outcome.noscriptTexts = builder.noscriptTexts();
             throw;
         }
     } catch (const BuilderDeclined& d) {

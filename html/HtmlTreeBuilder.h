@@ -40,6 +40,11 @@ public:
         // code point that the tree has as U+FFFD: where the full parser,
         // which misreads them, would need its text repaired to agree.
         std::vector<std::pair<std::size_t, std::size_t>> oversizedReferences;
+        // [begin, end) in the text of the content of each noscript element
+        // in the body that the builder read (up to where it declined, when
+        // it did): raw text to a browser, where scripting is on, but markup
+        // to the full parser unless escaped (see NoscriptText).
+        std::vector<std::pair<std::size_t, std::size_t>> noscriptTexts;
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`

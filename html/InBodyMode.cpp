@@ -120,6 +120,8 @@ void InBodyMode::startLeafInBody(const HtmlToken& t) {
         case GUMBO_TAG_IFRAME:
         case GUMBO_TAG_NOEMBED:
             return rawText(t, Raw::Rawtext);
+        case GUMBO_TAG_NOSCRIPT:
+            return noscript(t);
         case GUMBO_TAG_PARAM:
         case GUMBO_TAG_SOURCE:
         case GUMBO_TAG_TRACK:

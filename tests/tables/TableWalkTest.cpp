@@ -74,6 +74,15 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
          "<table><tr><th>A<td>B<tr><td>1<td>2</table><table><tr><td>x<tr><th>y</table>",
          {{{"A", "B"}, {"1", "2"}}, {{"x"}, {"y"}}},
          {}},
+        // A browser runs scripts, so noscript content is raw text there: the
+        // end tags inside close nothing.
+        {"noscript content is no markup",
+         "<table><tr><td>a<noscript></td><td>inside</noscript>b</td><td>c</td></tr>"
+         "<tr><td>x<noscript><b>&amp; bold</b></noscript>y</td>"
+         "<td><noscript></table></noscript>still here</td></tr></table>"
+         "<noscript><table><tr><td>not a table</td></tr></table></noscript>",
+         {{{"ab", "c"}, {"xy", "still here"}}},
+         {}},
         {"the widest row sets the width, not the last",
          "<table><tr><td>a<td>b<td>c<tr><td colspan=2>Total</table>",
          {{{"a", "b", "c"}, {"Total", "Total", ""}}},
