@@ -374,10 +374,14 @@ private:
         return true;
     }
 
-    // Lays a text out at the next `count` positions of the row, in each
-    // table the row belongs to.
-    bool place(OpenRow& row, std::uint32_t text, std::size_t count) {
-        const std::size_t added = count * (row.slotsEnd - row.slotsBegin);
+    // Lays a text out at the next `count` positions of the row in its own
+    // table. Spans are its own table's: in the tables around it, the row
+    // holds each of its cells (`cell`) at one position, and nothing of the
+    // spans from above.
+    bool place(OpenRow& row, std::uint32_t text, std::size_t count, bool cell = false) {
+        if (row.slotsEnd == row.slotsBegin) return true;
+        const std::size_t outer = cell ? row.slotsEnd - row.slotsBegin - 1 : 0;
+        const std::size_t added = count + outer;
         if (positions_ + added > cellBudget_) {
             failure = tooManyCells();
             return false;
@@ -391,10 +395,11 @@ private:
             return false;
         }
         positions_ += added;
-        for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
+        for (std::size_t i = row.slotsEnd - 1 - outer; i < row.slotsEnd; ++i) {
             const std::uint32_t slot = openSlots_[i];
-            records_.push_back({slot, text, static_cast<std::uint32_t>(count)});
-            slots_[slot].cells += static_cast<std::uint32_t>(count);
+            const auto n = static_cast<std::uint32_t>(i + 1 == row.slotsEnd ? count : 1);
+            records_.push_back({slot, text, n});
+            slots_[slot].cells += n;
         }
         row.cursor += static_cast<std::uint32_t>(count);
         return true;
@@ -426,7 +431,7 @@ private:
             const bool spans = own && r + 1 == rows_.size();
             if (!skipCovered(row)) return false;
             const std::uint32_t position = row.cursor;
-            if (!place(row, text, spans ? colspan : 1)) return false;
+            if (!place(row, text, spans ? colspan : 1, true)) return false;
             (header ? row.headerCells : row.dataCells) = true;
             // The span goes to the row's group, which is on top of the span
             // stack while one of the row's own cells is open.

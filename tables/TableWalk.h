@@ -22,10 +22,12 @@ namespace korvelin {
 // group as its rowspan says (0: to the group's end); each cell goes to the
 // first position no span from above takes. A cell of a nested table takes
 // one position, and a nested table's rows neither take nor give spans in the
-// tables around it. Tables are numbered in document order, tables without
-// rows included; a table without rows is not stored. A stored table is as
-// wide as its widest row (its column count), and every row is completed to
-// that width with empty texts, so position K of every row is column K + 1.
+// tables around it: listed there, such a row holds each of its cells at one
+// position, its spans being its own table's. Tables are numbered in document
+// order, tables without rows included; a table without rows is not stored.
+// A stored table is as wide as its widest row (its column count), and every
+// row is completed to that width with empty texts, so position K of every
+// row is column K + 1.
 class TableWalk {
 public:
     struct StoredTable {

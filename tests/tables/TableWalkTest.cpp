@@ -112,14 +112,25 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
            {"1", "2", "", "", "", "", "e", "f", ""}}},
          {}},
         {"colspan is clamped at 1000", "<table><tr><td colspan=99999999999>w</table>", {wide}, {}},
+        // Its spans are its own listing's: in the table around it, its rows
+        // hold one position a cell (a month's heading over seven days).
         {"a nested table's cells take one position each and share no spans",
          "<table><tr><td rowspan=2>a<td>b<table><tr><td colspan=2>n1<td>n2</tr>"
          "<tr><td rowspan=3>n3</table></td><tr><td>z</table>",
          {{{"a", "b\nn1\tn2\nn3", "n1", "n2", "n3"},
-           {"n1", "n1", "n2", "", ""},
+           {"n1", "n2", "", "", ""},
            {"n3", "", "", "", ""},
            {"a", "z", "", "", ""}},
           {{"n1", "n1", "n2"}, {"n3", "", ""}}},
+         {}},
+        {"a nested rowspan runs on in its own listing only",
+         "<table><tr><td><table><tr><td rowspan=2>R</td><td>a</td></tr><tr><td>b</td></tr>"
+         "</table></td></tr><tr><td>next</td><td>n2</td></tr></table>",
+         {{{"R\ta\nb", "R", "a", "b"},
+           {"R", "a", "", ""},
+           {"b", "", "", ""},
+           {"next", "n2", "", ""}},
+          {{"R", "a"}, {"R", "b"}}},
          {}},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,9 @@
 // in document order; a cell of the row itself fills colSpan positions and
 // reaches rowSpan rows of its row group (0: to the group's end); a cell of a
 // nested table takes one position; a cell goes to the first position no span
-// from above takes; every row is completed to the widest with "".
+// from above takes; every row is completed to the widest with "". Spans are
+// their own table's: a row of a nested table, listed in a table around it,
+// holds each of its cells at one position and takes no span from above.
 // A document whose markup swallows the script (plaintext) is answered by hand.
 (function () {
   const tables = Array.from(document.getElementsByTagName('table'));
@@ -21,8 +23,10 @@
         groups.set(owner, group);
       }
       const index = group.rows++;
-      const covers = group.spans.filter(s => s.first < index && s.last >= index)
-                         .sort((a, b) => a.pos - b.pos);
+      const ownRow = row.closest('table') === table;
+      const covers = ownRow ? group.spans.filter(s => s.first < index && s.last >= index)
+                                  .sort((a, b) => a.pos - b.pos)
+                            : [];
       const texts = [];
       const text = c => (c.innerText === undefined ? '' : c.innerText);
       let at = 0;
@@ -36,7 +40,7 @@
       }
       for (const cell of row.querySelectorAll('td, th')) {
         skipCovered();
-        const own = cell.parentNode === row;
+        const own = ownRow && cell.parentNode === row;
         const count = own ? cell.colSpan : 1;
         const start = texts.length;
         for (let i = 0; i < count; ++i) texts.push(text(cell));
