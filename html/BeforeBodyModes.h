@@ -48,6 +48,9 @@ protected:
     // [begin, end) of each such content read so far: the full parser reads
     // noscript with scripting off, so it needs that text escaped to agree.
     std::vector<std::pair<std::size_t, std::size_t>> noscripts_;
+    // Where a start tag closed an open paragraph that the full parser would
+    // leave open (see InBodyMode).
+    std::vector<std::size_t> paragraphsClosed_;
     // A template element: its contents are no part of the document a
     // browser shows (the table walk and innerText skip them), so the tree
     // keeps the element alone and the text up to its end tag is passed over.

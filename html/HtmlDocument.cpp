@@ -22,8 +22,8 @@
 #include "html/HtmlTreeBuilder.h"
 #include "html/InnerText.h"
 #include "html/NestingEstimate.h"
-#include "html/NoscriptText.h"
 #include "html/OversizedReferences.h"
+#include "html/ParserInput.h"
 #include "html/TagNames.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
@@ -392,7 +392,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.shrink_to_fit();
         return;
     }
-    NoscriptText::escapeAt(state.text, built.noscriptTexts);
+    ParserInput::prepare(state.text, built, false);
     // Only the full parser needs its nesting foreseen: the compact builder
     // counts its own.
     state.failure = refusedByMarkup(state.text, state.limits, name);

@@ -39,6 +39,7 @@ public:
     std::vector<std::pair<std::size_t, std::size_t>> noscriptTexts() {
         return std::move(noscripts_);
     }
+    std::vector<std::size_t> paragraphsClosed() { return std::move(paragraphsClosed_); }
 
     HtmlTree run() {
         screen();
@@ -270,9 +271,11 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
             outcome.tree = builder.run();
             outcome.oversizedReferences = builder.oversizedReferences();
             outcome.noscriptTexts = builder.noscriptTexts();
+            outcome.paragraphsClosed = builder.paragraphsClosed();
         } catch (...) {
             at = builder.position();
             outcome.noscriptTexts = builder.noscriptTexts();
+            outcome.paragraphsClosed = builder.paragraphsClosed();
             throw;
         }
     } catch (const BuilderDeclined& d) {

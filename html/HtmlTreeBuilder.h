@@ -45,6 +45,10 @@ public:
         // it did): raw text to a browser, where scripting is on, but markup
         // to the full parser unless escaped (see NoscriptText).
         std::vector<std::pair<std::size_t, std::size_t>> noscriptTexts;
+        // Where in the text a dialog or search start tag closed an open
+        // paragraph, which the full parser, older than those elements, does
+        // not do unless handed a "</p>" there (see ParserInput).
+        std::vector<std::size_t> paragraphsClosed;
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`

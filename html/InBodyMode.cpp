@@ -153,6 +153,14 @@ void InBodyMode::startLeafInBody(const HtmlToken& t) {
         default:
             // The table's own parts are ignored outside a table.
             if (G::kTableStructure[t.tag]) return;
+            // dialog and search are blocks that close an open paragraph; the
+            // full parser, older than them, reads them as inline elements
+            // and is handed a "</p>" in front of them where they close one.
+            if (t.tag == GUMBO_TAG_UNKNOWN && (t.name == "dialog" || t.name == "search") &&
+                inScope(GUMBO_TAG_P, G::kButtonScopeBoundary)) {
+                paragraphsClosed_.push_back(tagStart_);
+                closeP();
+            }
             reconstruct();
             insert(t);
             return;

@@ -15,8 +15,7 @@
 #include "html/DoctypeQuirks.h"
 #include "html/HtmlTree.h"
 #include "html/HtmlTreeBuilder.h"
-#include "html/NoscriptText.h"
-#include "html/OversizedReferences.h"
+#include "html/ParserInput.h"
 
 namespace korvelin::test {
 
@@ -138,22 +137,9 @@ inline std::string dumpParsed(std::string_view html) {
 }
 
 // `text` as the document reader hands it to the parser after the tree
-// builder `outcome` read it: numeric references past the last code point
-// written as U+FFFD and the content of noscript elements escaped (the
-// parser reads it with scripting off), both at the builder's offsets, the
-// later first so that the earlier stay where they are.
+// builder `outcome` read it.
 inline std::string parserInput(std::string text, const HtmlTreeBuilder::Outcome& outcome) {
-    std::vector<std::pair<std::pair<std::size_t, std::size_t>, bool>> edits;
-    for (const auto& span : outcome.oversizedReferences) edits.push_back({span, false});
-    for (const auto& span : outcome.noscriptTexts) edits.push_back({span, true});
-    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a > b; });
-    for (const auto& [span, noscript] : edits) {
-        if (noscript) {
-            NoscriptText::escapeAt(text, {span});
-        } else {
-            OversizedReferences::repairAt(text, {span});
-        }
-    }
+    ParserInput::prepare(text, outcome, true);
     return text;
 }
 

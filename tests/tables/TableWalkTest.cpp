@@ -83,6 +83,12 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
          "<noscript><table><tr><td>not a table</td></tr></table></noscript>",
          {{{"ab", "c"}, {"xy", "still here"}}},
          {}},
+        // Blocks of the current standard close an open paragraph.
+        {"dialog and search close an open paragraph",
+         "<table><tr><td><p>p1<dialog open>dl</dialog>after<td><p>p2<search>se</search>after"
+         "</table>",
+         {{{"p1\n\ndl\nafter", "p2\n\nse\nafter"}}},
+         {}},
         {"the widest row sets the width, not the last",
          "<table><tr><td>a<td>b<td>c<tr><td colspan=2>Total</table>",
          {{{"a", "b", "c"}, {"Total", "Total", ""}}},

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "html/HtmlTreeBuilder.h"
+
+namespace korvelin {
+
+// The text the full parser is given after the compact tree builder has read
+// (or declined) it. The parser follows an older HTML standard and reads
+// with scripting off; where the builder met a construct that a browser reads
+// otherwise, the text is changed so that the parser builds the browser's
+// tree too: noscript content escaped (NoscriptText), and a "</p>" in front
+// of a dialog or search start tag that closes an open paragraph. Numeric
+// references past the last code point are written as U+FFFD when
+// `oversizedReferences` (the builder's own list; a caller that has the
+// parser's text repaired by OversizedReferences::repair passes false).
+class ParserInput {
+public:
+    static void prepare(std::string& text, const HtmlTreeBuilder::Outcome& built,
+                        bool oversizedReferences);
+};
+
+}  // namespace korvelin
