@@ -21,6 +21,7 @@
 #include "html/InlineStyle.h"
 #include "html/LayoutRecording.h"
 #include "html/TextDecoder.h"
+#include "html/TextTransform.h"
 
 namespace korvelin {
 namespace {
@@ -143,7 +144,10 @@ bool allCollapsible(std::string_view text) {
 struct Look {
     Display display = Display::Inline;
     bool blockifies = false;
-    std::optional<bool> visible;  // set when the element's style says
+    // Set when the element's style says.
+    std::optional<bool> visible;
+    std::optional<Inherited<WhiteSpace>> whiteSpace;
+    std::optional<Inherited<CaseTransform>> transform;
 };
 
 template <class Dom>
@@ -185,29 +189,55 @@ Display defaultDisplay(const Dom& dom, typename Dom::Node node) {
     }
 }
 
+// An svg element of a name the parser has no tag for ("text", "defs").
+template <class Dom>
+bool isSvgElement(const Dom& dom, typename Dom::Node node, std::string_view name) {
+    return dom.ns(node) == GUMBO_NAMESPACE_SVG && dom.tag(node) == GUMBO_TAG_UNKNOWN &&
+           Ascii::equalsNoCase(dom.unknownName(node), name);
+}
+
+// An svg or math island sits on lines of its own, and so do the text
+// elements of svg and the HTML of a foreignObject there; what svg keeps for
+// reference or description renders nothing.
+template <class Dom>
+Display foreignDisplay(const Dom& dom, typename Dom::Node node) {
+    const GumboTag tag = dom.tag(node);
+    if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH || tag == GUMBO_TAG_FOREIGNOBJECT ||
+        isSvgElement(dom, node, "text"))
+        return Display::Block;
+    if (dom.ns(node) == GUMBO_NAMESPACE_SVG &&
+        (tag == GUMBO_TAG_DESC || tag == GUMBO_TAG_TITLE || isSvgElement(dom, node, "metadata") ||
+         isSvgElement(dom, node, "defs")))
+        return Display::None;
+    return Display::Inline;
+}
+
 template <class Dom>
 Look lookOf(const Dom& dom, typename Dom::Node node) {
     Look look;
-    if (dom.isTemplate(node)) return {Display::None, false, std::nullopt};
+    const Look none{Display::None, false, {}, {}, {}};
+    if (dom.isTemplate(node)) return none;
     const bool attributes = dom.hasAttributes(node);
     std::optional<std::string_view> hidden, styleAttribute;
     if (attributes) dom.hiddenAndStyle(node, hidden, styleAttribute);
     // hidden="until-found" hides the contents of a box that contains them
     // (a block, not an inline element), and the box adds no line breaks.
     const bool untilFound = hidden && Ascii::equalsNoCase(*hidden, "until-found");
-    if (hidden && !untilFound) return {Display::None, false, std::nullopt};
-    const GumboTag tag = dom.tag(node);
-    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) {
-        // An svg or math island sits on lines of its own; its text renders.
-        if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH) look.display = Display::Block;
-        return look;
-    }
-    look.display = defaultDisplay(dom, node);
+    if (hidden && !untilFound) return none;
+    const bool html = dom.ns(node) == GUMBO_NAMESPACE_HTML;
+    look.display = html ? defaultDisplay(dom, node) : foreignDisplay(dom, node);
     if (look.display == Display::None || !attributes) return look;
     const InlineStyle style = InlineStyle::of(styleAttribute);
+    look.visible = style.visible;
+    look.whiteSpace = style.whiteSpace;
+    look.transform = style.textTransform;
+    // Outside HTML a display hides an element or leaves it as it is.
+    if (!html) {
+        if (style.display == Display::None) look.display = Display::None;
+        return look;
+    }
     if (style.display) look.display = *style.display;
     look.blockifies = style.blockifies;
-    look.visible = style.visible;
     if (untilFound && look.display != Display::Inline && look.display != Display::None) {
         look.display = Display::Skipped;
     }
@@ -300,6 +330,8 @@ public:
     void preserved(std::string_view text) {
         if (text.empty()) return;
         flushBreaks();
+        // A collapsible space before kept white space ends no line: it stays.
+        if (pendingSpace_ && !atLineStart_) out_ += ' ';
         out_ += text;
         atLineStart_ = out_.back() == '\n';
         pendingSpace_ = false;
@@ -350,53 +382,83 @@ private:
     bool atomQueued_ = false;  // an atom sits after the pending line breaks
 };
 
-// What a text node gives. Invisible text takes its place on the line like an
-// image, without characters.
-template <class Sink>
-void emitText(Sink& sink, std::string_view text, bool preserve, bool visible) {
-    if (!visible) {
-        if (!allCollapsible(text) || (preserve && !text.empty())) sink.atomic();
-        return;
-    }
-    if (preserve) {
-        sink.preserved(text);
-        return;
-    }
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (collapsible(text[i])) {
-            sink.space();
-            while (i < n && collapsible(text[i])) ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < n && !collapsible(text[end])) ++end;
-        sink.word(text.substr(i, end - i));
-        i = end;
-    }
-}
-
 // What an element hands down to its contents.
 struct Context {
-    bool preserve = false;
-    bool textRenders = true;  // false inside svg, except within its text elements
+    WhiteSpace whiteSpace = WhiteSpace::Collapse;
+    CaseTransform transform = CaseTransform::None;
+    // False inside svg, except within its text and foreignObject elements.
+    bool textRenders = true;
     bool visible = true;
+    // Chromium gives the text of an option as written, white space
+    // collapsed, whatever the styles in and around it say; a cell inside
+    // one has a text of its own all the same.
+    bool inOption = false;
     bool operator==(const Context&) const = default;
 };
 
-template <class Dom>
-bool isSvgText(const Dom& dom, typename Dom::Node node) {
-    if (dom.ns(node) != GUMBO_NAMESPACE_SVG) return false;
-    return Ascii::equalsNoCase(dom.unknownName(node), "text");
+// Text whose white space collapses: a run of it is one space, dropped at
+// the start and end of a line. Where line breaks are kept (pre-line), each
+// is a line break of its own, and the spaces around it go.
+template <class Sink>
+void emitCollapsed(Sink& sink, std::string_view text, bool keepBreaks) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (keepBreaks && text[i] == '\n') {
+            sink.literal('\n');
+            ++i;
+        } else if (collapsible(text[i])) {
+            sink.space();
+            while (i < n && collapsible(text[i]) && !(keepBreaks && text[i] == '\n')) ++i;
+        } else {
+            std::size_t end = i + 1;
+            while (end < n && !collapsible(text[end])) ++end;
+            sink.word(text.substr(i, end - i));
+            i = end;
+        }
+    }
+}
+
+// What a text node gives, in the case its context asks for. Invisible text
+// takes its place on the line like an image, without characters.
+template <class Sink>
+void emitText(Sink& sink, std::string_view text, const Context& here, TextTransform& cases) {
+    text = cases.apply(text, here.transform);
+    if (!here.visible) {
+        const bool kept = here.whiteSpace != WhiteSpace::Collapse && !text.empty();
+        if (!allCollapsible(text) || kept) sink.atomic();
+        return;
+    }
+    if (here.whiteSpace == WhiteSpace::Preserve) {
+        sink.preserved(text);
+        return;
+    }
+    emitCollapsed(sink, text, here.whiteSpace == WhiteSpace::PreserveBreaks);
 }
 
 template <class Dom>
-Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Context outer) {
+Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Context outer,
+                  bool optionAsWritten = true) {
     Context c;
-    c.preserve = outer.preserve || preservesSpace(dom, node);
+    const bool html = dom.ns(node) == GUMBO_NAMESPACE_HTML;
+    const GumboTag tag = dom.tag(node);
+    const auto preformatted =
+        preservesSpace(dom, node) ? std::optional(WhiteSpace::Preserve) : std::nullopt;
+    c.whiteSpace = Inherited<WhiteSpace>::resolve(look.whiteSpace, preformatted, outer.whiteSpace);
+    // Form controls and options take no text-transform from around them.
+    const bool control =
+        html && (tag == GUMBO_TAG_BUTTON || tag == GUMBO_TAG_SELECT || tag == GUMBO_TAG_OPTION);
+    const auto byTag = control ? std::optional(CaseTransform::None) : std::nullopt;
+    c.transform = Inherited<CaseTransform>::resolve(look.transform, byTag, outer.transform);
+    c.inOption = optionAsWritten && (outer.inOption || (html && tag == GUMBO_TAG_OPTION));
+    if (c.inOption) {
+        c.whiteSpace = WhiteSpace::Collapse;
+        c.transform = CaseTransform::None;
+    }
     c.textRenders =
-        !hasTag(dom, node, GUMBO_TAG_SVG) && (outer.textRenders || isSvgText(dom, node));
+        !hasTag(dom, node, GUMBO_TAG_SVG) &&
+        (outer.textRenders || isSvgElement(dom, node, "text") ||
+         (dom.ns(node) == GUMBO_NAMESPACE_SVG && hasTag(dom, node, GUMBO_TAG_FOREIGNOBJECT)));
     c.visible = look.visible.value_or(outer.visible);
     return c;
 }
@@ -483,6 +545,31 @@ void finishElement(const Dom& dom, const Frame<Dom>& done, Sink& sink) {
     if (done.display == Display::Cell && hasLaterCell(dom, done.node)) sink.literal('\t');
 }
 
+// What an element's box adds in front of its contents; false when they are
+// not laid out.
+template <class Sink>
+bool openBox(Sink& sink, Display display, bool visible) {
+    switch (display) {
+        case Display::None:
+        case Display::Skipped:
+            return false;
+        case Display::LineBreak:
+            if (visible) sink.literal('\n');
+            return false;
+        case Display::Replaced:
+            sink.atomic();
+            return false;
+        case Display::Block:
+            if (visible) sink.requireBreaks(1);
+            return true;
+        case Display::Paragraph:
+            if (visible) sink.requireBreaks(2);
+            return true;
+        default:
+            return true;
+    }
+}
+
 // Renders the contents of `root` (not what root adds around them) into
 // `sink`; `outer` is what root's parent hands down.
 template <class Dom, class Sink>
@@ -497,55 +584,39 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
     stack.push_back({root, dom.isTemplate(root) ? Dom::kNull : dom.first(root), Display::Inline,
                      contextOf(dom, root, rootLook, outer), isClosedDetails(dom, root),
                      rootLook.blockifies});
+    TextTransform cases;
     while (!stack.empty()) {
         Frame<Dom>& frame = stack.back();
         if (frame.next == Dom::kNull) {
             const Frame<Dom> done = frame;
             stack.pop_back();
-            if (!stack.empty()) finishElement(dom, done, sink);
+            if (stack.empty()) continue;
+            finishElement(dom, done, sink);
+            if (done.display != Display::Inline) cases.endWord();
             continue;
         }
         const auto c = frame.next;
         frame.next = dom.next(c);
         const Context here = frame.context;
         if (dom.isText(c)) {
-            if (frame.closedDetails || !here.textRenders) continue;
-            emitText(sink, dom.text(c), here.preserve, here.visible);
+            if (!frame.closedDetails && here.textRenders) emitText(sink, dom.text(c), here, cases);
             continue;
         }
         if (!dom.isElement(c)) continue;
         if (frame.closedDetails && !hasTag(dom, c, GUMBO_TAG_SUMMARY)) continue;
         const Look look = lookOf(dom, c);
         Display d = look.display;
-        if (frame.blockifies && (d == Display::Inline || d == Display::Replaced)) {
-            if (d == Display::Replaced) {
-                sink.requireBreaks(1);
-                sink.atomic();
-                sink.requireBreaks(1);
-                continue;
-            }
-            d = Display::Block;
+        if (frame.blockifies && d == Display::Inline) d = Display::Block;
+        // A word that capitalize sees goes through inline elements alone.
+        if (d != Display::Inline && d != Display::None) cases.endWord();
+        if (frame.blockifies && d == Display::Replaced) {
+            sink.requireBreaks(1);
+            sink.atomic();
+            sink.requireBreaks(1);
+            continue;
         }
         const Context inner = contextOf(dom, c, look, here);
-        switch (d) {
-            case Display::None:
-            case Display::Skipped:
-                continue;
-            case Display::LineBreak:
-                if (inner.visible) sink.literal('\n');
-                continue;
-            case Display::Replaced:
-                sink.atomic();
-                continue;
-            case Display::Block:
-                if (inner.visible) sink.requireBreaks(1);
-                break;
-            case Display::Paragraph:
-                if (inner.visible) sink.requireBreaks(2);
-                break;
-            default:
-                break;
-        }
+        if (!openBox(sink, d, inner.visible)) continue;
         if (memo != nullptr && d == Display::Cell && dom.ns(c) == GUMBO_NAMESPACE_HTML &&
             (dom.tag(c) == GUMBO_TAG_TD || dom.tag(c) == GUMBO_TAG_TH)) {
             renderNestedCell(dom, c, here, sink, *memo, level);
@@ -593,38 +664,6 @@ std::string textContent(const Dom& dom, typename Dom::Node element) {
     return out;
 }
 
-// What the element's ancestors hand down to it, and whether one of them
-// keeps its contents from being laid out: a closed details element (all but
-// its summary) or a block with hidden="until-found". A browser gives no text
-// for an element there, rendered though it is.
-template <class Dom>
-std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
-    Context c;
-    bool visibilityKnown = false;
-    auto below = element;
-    for (auto a = dom.parent(element); a != Dom::kNull && dom.isElement(a); a = dom.parent(a)) {
-        // Only HTML elements have an innerText; a browser gives nothing for,
-        // say, a td element inside svg.
-        if (dom.ns(a) == GUMBO_NAMESPACE_SVG) return std::nullopt;
-        if (preservesSpace(dom, a)) c.preserve = true;
-        if (isClosedDetails(dom, a) && !hasTag(dom, below, GUMBO_TAG_SUMMARY)) return std::nullopt;
-        below = a;
-        // Visibility and until-found come from two attributes, which most
-        // ancestors lack.
-        if (!dom.hasAttributes(a)) continue;
-        std::optional<std::string_view> hidden, style;
-        dom.hiddenAndStyle(a, hidden, style);
-        if (!hidden && !style) continue;
-        const Look look = lookOf(dom, a);
-        if (look.display == Display::Skipped) return std::nullopt;
-        if (!visibilityKnown && look.visible) {
-            c.visible = *look.visible;
-            visibilityKnown = true;
-        }
-    }
-    return c;
-}
-
 // Whether an element's attributes leave its layout as its tag gives it: no
 // hidden and no style attribute.
 template <class Dom>
@@ -633,6 +672,50 @@ bool plainAttributes(const Dom& dom, typename Dom::Node node) {
     std::optional<std::string_view> hidden, style;
     dom.hiddenAndStyle(node, hidden, style);
     return !hidden && !style;
+}
+
+// Whether an element with no style of its own hands its contents another
+// context than it took (see contextOf).
+template <class Dom>
+bool handsDownItsOwn(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) return true;
+    const GumboTag tag = dom.tag(node);
+    return ElementGroups::kPreformatted[tag] || tag == GUMBO_TAG_BUTTON ||
+           tag == GUMBO_TAG_SELECT || tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_SVG;
+}
+
+// What the element's ancestors hand down to it, and whether one of them
+// keeps its contents from being laid out: a closed details element (all but
+// its summary) or a block with hidden="until-found". A browser gives no text
+// for an element there, rendered though it is, nor for one inside svg but
+// not inside a foreignObject there.
+template <class Dom>
+std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
+    // Worked out from the outermost ancestor in, as each hands it down.
+    thread_local std::vector<std::pair<typename Dom::Node, Look>> chain;
+    chain.clear();
+    auto below = element;
+    for (auto a = dom.parent(element); a != Dom::kNull && dom.isElement(a); a = dom.parent(a)) {
+        if (isClosedDetails(dom, a) && !hasTag(dom, below, GUMBO_TAG_SUMMARY)) return std::nullopt;
+        below = a;
+        // What an ancestor's look hands down comes from two attributes,
+        // which most ancestors lack; a plain HTML element other than the few
+        // that set white space, case or svg text hands down what it took.
+        const bool plain = !dom.hasAttributes(a) || plainAttributes(dom, a);
+        if (plain && !handsDownItsOwn(dom, a)) continue;
+        Look look;
+        if (!plain) {
+            look = lookOf(dom, a);
+            if (look.display == Display::Skipped) return std::nullopt;
+        }
+        chain.emplace_back(a, look);
+    }
+    Context c;
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        c = contextOf(dom, at->first, at->second, c, false);
+    }
+    if (!c.textRenders) return std::nullopt;
+    return c;
 }
 
 // Words of a text as a renderer lays them out on one line.
@@ -676,7 +759,7 @@ private:
 template <class Dom>
 std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
                                      const Context& outer) {
-    if (outer.preserve || !outer.visible || !outer.textRenders) return std::nullopt;
+    if (!(outer == Context{})) return std::nullopt;
     if (!plainAttributes(dom, element) || preservesSpace(dom, element) ||
         isClosedDetails(dom, element))
         return std::nullopt;

@@ -9,10 +9,11 @@ namespace korvelin {
 // The text a browser renders for an element (its innerText), worked out from
 // the element's markup alone: there is no style sheet engine, so only the
 // default rendering of each element, the hidden attribute (until-found too),
-// closed details and an inline style's display and visibility are taken into
-// account, as Chromium lays them out.
+// closed details and an inline style's display, visibility, white-space and
+// text-transform are taken into account, as Chromium lays them out.
 //
-// White space collapses as in normal flow (kept inside pre), block elements
+// White space collapses as in normal flow (kept inside pre and where a style
+// says pre, pre-wrap, pre-line or break-spaces), block elements
 // start on a line of their own, a paragraph is set off by a blank line, br
 // gives a line break, and the cells and rows of a nested table are separated
 // by tabs and line breaks. Invisible text and images take their place on a

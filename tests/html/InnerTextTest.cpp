@@ -140,6 +140,143 @@ const Case kBrowserCases[] = {
     {"a<div hidden=until-found>u</div>b", "ab"},
     {"a<div hidden=until-found><table><tr><td>q</td></tr></table></div>b", "ab"},
     {"<details><summary>S</summary><table><tr><td>q</td></tr></table></details>", "S"},
+    // white-space in a style attribute, inherited until a descendant's own
+    // style says otherwise; an option's text collapses whatever it says.
+    {"<span style=\"white-space:pre\">  a\n  b  </span>", "  a\n  b  "},
+    {"<span style=\"white-space:pre-wrap\">  a\n  b  </span>", "  a\n  b  "},
+    {"<span style=\"white-space:break-spaces\">  a\n  b  </span>", "  a\n  b  "},
+    {"<span style=\"white-space:pre-line\">  a  \n  b  c  </span>", "a\nb c"},
+    {"<span style=\"white-space:pre-line\">a\t\tb \n\n c</span>", "a b\n\nc"},
+    {"<span style=\"white-space:nowrap\">  a\n  b  </span>", "a b"},
+    {"<pre style=\"white-space:normal\">  a\n  b  </pre>", "a b"},
+    {"<pre style=\"white-space:pre-line\">  a  \n  b  </pre>", "a\nb"},
+    {"<div style=\"white-space:pre\">x <span style=\"white-space:normal\"> a \n b </span> y</div>",
+     "x  a b  y"},
+    {"x <span style=\"white-space:pre-line\"> \n </span> y", "x\ny"},
+    {"<div style=\"white-space:pre-line\">\n  a\n</div>", "\na\n"},
+    {"<div style=\"white-space:pre-wrap\">a\tb</div><div style=\"white-space:pre-line\">a\tb</div>",
+     "a\tb\na b"},
+    {"<span style=\"white-space:pre-line\">a<br>  b</span>", "a\nb"},
+    {"<span style=\"white-space:pre-line\">a&#13;b  &#13;\n c</span><span "
+     "style=\"white-space:pre-wrap\">a&#13;b</span>",
+     "a b\nca\rb"},
+    {"<span style=\"white-space:pre !important;white-space:normal\">  a  </span>", "  a  "},
+    {"<span style=\"white-space:preserve nowrap\">  a\n b</span>", "  a\n b"},
+    {"<span style=\"white-space:pre nowrap\">  a\n b</span>", "a b"},
+    {"<span style=\"white-space:pre;white-space-collapse:collapse\">  a\n b</span>", "a b"},
+    {"<span style=\"white-space-collapse:preserve-breaks\">  a\n b</span>", "a\nb"},
+    {"<pre style=\"white-space:inherit\">  a  b </pre>", "a b"},
+    {"<div style=\"white-space:pre\"><pre style=\"white-space:inherit\">  a  b </pre></div>",
+     "  a  b "},
+    {"<pre style=\"white-space:revert\">  a  b </pre>", "  a  b "},
+    {"<span style=\"white-space:pre\">a</span>  <span style=\"white-space:pre\">  b</span>",
+     "a   b"},
+    {"a <span style=\"white-space:pre\">\nb</span>", "a \nb"},
+    {"<div style=\"white-space:pre\"><div>a</div>\n<div>b</div></div>", "a\n\n\nb"},
+    {"<div style=\"white-space:pre\">a<p>b</p>  </div>", "a\n\nb\n\n  "},
+    {"<div style=\"white-space:pre\"><button> b  c </button><select><option> o  p "
+     "</option></select><option> q  r </option></div>",
+     " b  c \no p\nq r"},
+    {"<div style=\"white-space:pre\"><table><tr><td> t  u </td></tr></table></div>", " t  u "},
+    // text-transform with full case mappings, each text node on its own for
+    // uppercase and lowercase; capitalize words run on through inline elements
+    // and end at blocks, images and controls. Controls and options keep their case.
+    {"<span style=\"text-transform:uppercase\">inline upper ß</span>", "INLINE UPPER SS"},
+    {"<span style=\"text-transform:uppercase\">straße</span><span> ß</span>", "STRASSE ß"},
+    {"<div style=\"text-transform:uppercase\">ﬁ ŉ ǰ ΐ և ﬀ ﬃ ẞ ᾀ ᾈ ᾼ ẖ ǆ ǅ</div>",
+     "FI ʼN J\u030C Ι\u0308\u0301 ԵՒ FF FFI ẞ ἈΙ ἈΙ ΑΙ H\u0331 Ǆ Ǆ"},
+    {"<div style=\"text-transform:uppercase\">ⓐ ⅸ ſ ı i \u0345</div>", "Ⓐ Ⅸ S I I Ι"},
+    {"<span style=\"text-transform:lowercase\">ÀB ΣΑΣ İ Ǆ ǅ ᾈ ᾼ ẞ Ω K</span>",
+     "àb σας i\u0307 ǆ ǆ ᾀ ᾳ ß ω k"},
+    {"<span style=\"text-transform:lowercase\">ΑΣ.Α ΑΣ'Α ΑΣ. Σ ΑΣ1 Α\u0301Σ</span>",
+     "ασ.α ασ'α ας. σ ας1 α\u0301ς"},
+    {"<span style=\"text-transform:lowercase\">ΟΔΟ<b>Σ</b> <b>ΟΔΟΣ</b>Α</span>", "οδοσ οδοςα"},
+    {"<span style=\"text-transform:capitalize\">hello world-wide o'neil x_y 1st élan ǆemal</span>",
+     "Hello World-Wide O'neil X_y 1st Élan ǅemal"},
+    {"<span style=\"text-transform:capitalize\">ﬁne ßa ǆx ŉa ǳa ᾳc</span>", "ﬁne ßa ǅx ŉa ǲa ᾼc"},
+    {"<span style=\"text-transform:capitalize\">hello.world foo/bar (baz) «qux» \"quo\" @home "
+     "#tag</span>",
+     "Hello.World Foo/Bar (Baz) «Qux» \"Quo\" @Home #Tag"},
+    {"<span style=\"text-transform:capitalize\">don’t 3d a-b a–b mc'donald</span>",
+     "Don’t 3d A-B A–B Mc'donald"},
+    {"<span style=\"text-transform:capitalize\">a:b a·b a.b a'b a‘b a,b a;b a＇b a՟b a﹕b a：b "
+     "a‿b</span>",
+     "A:B A·b A.B A'b A‘b A,B A;B A＇b A՟b A﹕B A：B A‿b"},
+    {"<span style=\"text-transform:capitalize\">a1b 1a 9.5b a\u00ADb a\u200Db a\u200Bb a\u202Fb "
+     "e\u0301a \u0301a</span>",
+     "A1b 1a 9.5b A\u00ADb A\u200Db A\u200BB A\u202Fb E\u0301a \u0301A"},
+    {"<span style=\"text-transform:capitalize\">中a カa aカ ｱa 가a ไทa αβ ⓐa ⅰa 2ⅰ</span>",
+     "中A カA Aカ ｱA 가A ไทa Αβ Ⓐa Ⅰa 2ⅰ"},
+    {"<span style=\"text-transform:capitalize\">a&nbsp;b 'a' \"b\" ‘c’ ’d</span>",
+     "A\u00A0B 'A' \"B\" ‘C’ ’D"},
+    {"<span style=\"text-transform:capitalize\">a<b>b</b> c<i> d</i> e<!-- c -->f</span>",
+     "Ab C D Ef"},
+    {"<span style=\"text-transform:capitalize\">a<img>b a<br>b a<input>b</span>", "AB A\nB AB"},
+    {"<div style=\"text-transform:capitalize\"><div>a</div>b</div>", "A\nB"},
+    {"<div style=\"text-transform:capitalize\">a<span style=\"display:none\">x</span>b a<span "
+     "style=\"visibility:hidden\">x</span>b</div>",
+     "Ab Ab"},
+    {"<div>ab<span style=\"text-transform:capitalize\">cd</span> ab <span "
+     "style=\"text-transform:capitalize\">cd</span></div>",
+     "abcd ab Cd"},
+    {"<div style=\"text-transform:capitalize\">a<b>'b</b> a'<b>b</b> x<span "
+     "style=\"text-transform:uppercase\">ß</span>s</div>",
+     "A'b A'B XSSs"},
+    {"<div style=\"text-transform:uppercase\">a<span style=\"text-transform:capitalize\">bc "
+     "de</span><span style=\"text-transform:none\">f</span>g</div>",
+     "Abc DefG"},
+    {"<div style=\"text-transform:uppercase\"><span style=\"text-transform:initial\">a</span><span "
+     "style=\"text-transform:unset\">b</span></div>",
+     "aB"},
+    {"<span style=\"text-transform:lowercase !important;text-transform:uppercase\">ImP</span>",
+     "imp"},
+    {"<span style=\"text-transform:uppercase full-width\">ufw</span>", "ufw"},
+    {"<pre style=\"text-transform:uppercase\">  a  b </pre>", "  A  B "},
+    {"<span style=\"white-space: pre-line ; text-transform : UpperCase\">  a\n b</span>", "A\nB"},
+    {"<div style=\"text-transform:uppercase\"><table><tr><td>nested</td></tr></table></div>",
+     "NESTED"},
+    {"<div "
+     "style=\"text-transform:uppercase\"><button>bt</button><select><option>op</option></"
+     "select><option>o2</option></div>",
+     "bt\nop\no2"},
+    {"<div style=\"text-transform:uppercase\"><button><span "
+     "style=\"text-transform:uppercase\">x</span>y</button><button "
+     "style=\"text-transform:uppercase\">b</button></div>",
+     "XyB"},
+    {"<div style=\"text-transform:uppercase\"><option>o<span "
+     "style=\"text-transform:uppercase\">x</span></option></div>",
+     "ox"},
+    {"<div "
+     "style=\"text-transform:uppercase\"><table><tr><td>t</td></tr></table><svg><text>st</"
+     "text><foreignObject>fo</foreignObject></svg></div>",
+     "T\nST\nFO"},
+    // The HTML of an svg foreignObject renders, on lines of its own; what svg
+    // keeps aside (desc, metadata, defs) renders nothing.
+    {"<svg><foreignObject><table><tr><td>fo 1</td><td>fo 2</td></tr></table></foreignObject></svg>",
+     "fo 1\tfo 2"},
+    {"a<svg><foreignObject>fo</foreignObject></svg>b", "a\nfo\nb"},
+    {"a<svg><foreignObject><span>x</span> "
+     "<b>y</b></foreignObject><foreignObject>z</foreignObject></svg>b",
+     "a\nx y\nz\nb"},
+    {"<svg><text>t</text><foreignObject>f</foreignObject><text>u</text></svg>", "t\nf\nu"},
+    {"<svg><g><foreignObject><div>d</div>e</foreignObject></g></svg>", "d\ne"},
+    {"<svg><foreignObject><svg><text>in</text>out</svg></foreignObject></svg>", "in"},
+    {"<svg><foreignObject><p>p1</p><p>p2</p></foreignObject></svg>", "p1\n\np2"},
+    {"<svg><foreignObject>a<br>b</foreignObject></svg>", "a\nb"},
+    {"<pre><svg><foreignObject>  a  b </foreignObject></svg></pre>", "  a  b "},
+    {"<svg><foreignObject style=\"visibility:hidden\">h<span "
+     "style=\"visibility:visible\">v</span></foreignObject></svg>",
+     "v"},
+    {"<svg><foreignObject style=\"display:none\">n</foreignObject>v</svg>", ""},
+    {"<svg><g "
+     "style=\"display:none\"><foreignObject>gn</foreignObject></g><foreignObject>ok</"
+     "foreignObject></svg>",
+     "ok"},
+    {"<svg><desc>d</desc><metadata>m</metadata><defs><foreignObject>df</foreignObject></"
+     "defs><foreignObject>f</foreignObject></svg>",
+     "f"},
+    {"<svg><desc><table><tr><td>de 1</td></tr></table></desc></svg>", ""},
+    {"<svg><text>a<tspan>b</tspan>c</text><text>d</text></svg>", "abc\nd"},
 };
 
 std::string cellText(const std::string& cellHtml, bool compact = true) {

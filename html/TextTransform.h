@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "html/InlineStyle.h"
+
+namespace korvelin {
+
+// The case changes of text-transform along one walk of a block's text, made
+// as Chromium makes them to each text node before its white space
+// collapses: uppercase and lowercase with Unicode's full case mappings (ß
+// becomes SS, and a capital sigma that ends a word a final ς), capitalize
+// with the first letter of each word in title case and the rest as written.
+// A word goes on from one text node into the next through inline elements,
+// so capitalize keeps the last character it was given.
+class TextTransform {
+public:
+    // The text of one text node in the case `transform` gives (valid until
+    // the next call). Bytes that are not UTF-8 are kept as they are.
+    std::string_view apply(std::string_view text, CaseTransform transform);
+
+    // What comes next starts a word: the text after it starts a block, or
+    // follows a block, an image or a form control.
+    void endWord() { before_ = U' '; }
+
+private:
+    std::string buffer_;
+    char32_t before_ = U' ';
+};
+
+}  // namespace korvelin
