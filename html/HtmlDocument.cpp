@@ -383,6 +383,11 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     }
     state.declined = std::move(built.declined);
     state.declinedLine = built.declinedLine;
+    ParserInput::prepare(state.text, built, false);
+    parseFully(state, name);
+}
+
+void HtmlDocument::parseFully(State& state, const std::string& name) {
     if (state.text.size() > state.limits.maxParserTextBytes) {
         state.failure = name + " holds " + Numbers::megabytes(state.text.size()) +
                         " of markup that needs the full HTML parser (" + state.declined +
@@ -392,7 +397,6 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.shrink_to_fit();
         return;
     }
-    ParserInput::prepare(state.text, built, false);
     // Only the full parser needs its nesting foreseen: the compact builder
     // counts its own.
     state.failure = refusedByMarkup(state.text, state.limits, name);
@@ -400,6 +404,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
         state.text.clear();
         return;
     }
+    GumboArena& arena = state.gumbo->arena();
     const std::size_t budget = state.limits.treeBudget(state.text.size());
     // The parser's own reading of numeric references past U+10FFFF overflows
     // and loses the text after them; a browser shows U+FFFD.

@@ -137,6 +137,8 @@ private:
     struct FileBound;
     static void load(State& state);
     static void parse(State& state, std::string bytes);
+    // The full parser's reading of a text the compact builder declined.
+    static void parseFully(State& state, const std::string& name);
     static void walkTree(const HtmlTree& tree, HtmlVisitor& visitor);
 
     HtmlLimits limits_;
