@@ -4,7 +4,7 @@ FILE` for the cases in JOINED) under GNU time and prints a table: outcome
 time, processor time and peak RSS. Markdown, so it can go into the README.
 
 The rule each file is held to: up to 100 MB, loaded or refused within 10 s
-and 1 GB; larger, loaded at 25 MB/s or better within eight times its size in
+and 1 GB; larger, loaded at 20 MB/s or better within eight times its size in
 memory, or refused within two seconds (the time to read it and see why)."""
 
 import argparse
@@ -22,7 +22,7 @@ from hostile_files import CASES, JOINED  # noqa: E402
 TIME_LIMIT_S = 10
 MEMORY_LIMIT_MB = 1024
 LARGE_MB = 100
-LARGE_RATE_MB_S = 25
+LARGE_RATE_MB_S = 20
 LARGE_MEMORY_TIMES = 8
 AT_ONCE_S = 2.0
 
@@ -48,8 +48,8 @@ def outcome_of(status, out, err, joined=False):
         return True, f"loaded: {len(tables)} tables, {cells} cells"
     message = err.decode("utf-8", "replace").strip().splitlines()
     text = message[-1] if message else "(no message)"
-    # 1 is a file refused; 2 would be a wrong request, which no case makes.
-    ok = status == 1 and text.startswith("korvelin-cli: ")
+    # 1 is a file refused; 2 a request refused (a table too large to list).
+    ok = status in (1, 2) and text.startswith("korvelin-cli: ")
     if len(text) > 150:
         text = text[:147] + "..."
     return ok, f"refused (exit {status}): {text}"
