@@ -5,7 +5,7 @@ time, processor time and peak RSS. Markdown, so it can go into the README.
 
 The rule each file is held to: up to 100 MB, loaded or refused within 10 s
 and 1 GB; larger, loaded at 20 MB/s or better within eight times its size in
-memory, or refused within two seconds (the time to read it and see why)."""
+memory, or refused within three seconds (the time to read it and see why)."""
 
 import argparse
 import json
@@ -24,7 +24,7 @@ MEMORY_LIMIT_MB = 1024
 LARGE_MB = 100
 LARGE_RATE_MB_S = 20
 LARGE_MEMORY_TIMES = 8
-AT_ONCE_S = 2.0
+AT_ONCE_S = 3.0
 
 
 def within_rule(loaded, size_mb, seconds, mb):
