@@ -38,11 +38,6 @@ struct ByteBlocks {
         const auto [low, high] = halves(mask);
         return (low | high) == 0;
     }
-    // How many bytes match.
-    static int count(Block mask) {
-        const auto [low, high] = halves(mask);
-        return (std::popcount(low) + std::popcount(high)) / 8;
-    }
     // Where the first matching byte is (from the block's first byte in
     // memory); kSize when none does.
     static std::size_t first(Block mask) {
@@ -50,12 +45,6 @@ struct ByteBlocks {
         if (low != 0) return firstIn(low);
         if (high != 0) return 8 + firstIn(high);
         return kSize;
-    }
-    // The mask with only its bytes before `n` kept.
-    static Block before(Block mask, std::size_t n) {
-        Block keep{};
-        for (std::size_t i = 0; i < n && i < kSize; ++i) keep[i] = 0xFF;
-        return mask & keep;
     }
 
 private:
