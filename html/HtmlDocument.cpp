@@ -28,7 +28,6 @@
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
 #include "platform/Files.h"
-#include "platform/Memory.h"
 
 namespace korvelin {
 namespace {
@@ -271,8 +270,7 @@ struct HtmlDocument::FileBound {
 
     static FileBound of(const HtmlLimits& limits) {
         if (limits.maxFileBytes != 0) return {limits.maxFileBytes, 0};
-        const std::uint64_t free =
-            limits.freeMemoryBytes != 0 ? limits.freeMemoryBytes : Memory::available();
+        const std::uint64_t free = limits.freeMemory();
         if (free == 0) return {};  // not told: memory runs out where it does
         const std::size_t perByte = std::max<std::size_t>(limits.readBytesPerFileByte, 1);
         return {static_cast<std::size_t>(
@@ -345,11 +343,10 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
     GumboArena& arena = state.gumbo->arena();
-    const std::uint64_t free =
-        state.limits.freeMemoryBytes != 0 ? state.limits.freeMemoryBytes : Memory::available();
     auto built = state.limits.compactBuilder
                      ? HtmlTreeBuilder::build(state.text,
-                                              state.limits.compactTreeBudget(state.textSize, free),
+                                              state.limits.compactTreeBudget(
+                                                  state.textSize, state.limits.freeMemory()),
                                               &arena.cancelFlag(), state.limits.maxDepth)
                      : HtmlTreeBuilder::Outcome{};
     if (built.tree) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Memory.h"
+
 namespace korvelin {
 
 std::size_t HtmlLimits::treeBudget(std::size_t textBytes) const {
@@ -37,6 +39,10 @@ std::size_t HtmlLimits::cellTextBudget(std::size_t textBytes) const {
         std::max(maxCellTextBytes, textBytes > minCellTextBytes ? 2 * textBytes : 0);
     const std::size_t scaled = textBytes > ceiling / perByte ? ceiling : textBytes * perByte;
     return std::min(ceiling, std::max(minCellTextBytes, scaled));
+}
+
+std::uint64_t HtmlLimits::freeMemory() const {
+    return freeMemoryBytes != 0 ? freeMemoryBytes : Memory::available();
 }
 
 double HtmlLimits::parseSeconds(std::size_t textBytes) const {

@@ -22,6 +22,8 @@ struct HtmlLimits {
     std::size_t maxUnsizedFileBytes = std::size_t{100} << 20;
     // The memory taken as free; 0 asks the machine (see Memory::available).
     std::uint64_t freeMemoryBytes = 0;
+    // freeMemoryBytes, or what the machine says now; 0 when it cannot tell.
+    std::uint64_t freeMemory() const;
     // Deeper nesting than this makes the parser crawl (its scope checks walk
     // the whole stack of open elements); browsers flatten past 512 levels.
     std::size_t maxDepth = 1000;

@@ -8,7 +8,6 @@
 
 #include "base/Numbers.h"
 #include "html/InnerText.h"
-#include "platform/Memory.h"
 
 namespace korvelin {
 
@@ -471,9 +470,7 @@ Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     if (std::string failure = document.failure(); !failure.empty()) return Error{failure};
     TableWalk walk;
     const HtmlLimits& limits = document.limits();
-    const std::uint64_t free =
-        limits.freeMemoryBytes != 0 ? limits.freeMemoryBytes : Memory::available();
-    TableWalkVisitor visitor(walk, limits.cellBudget(document.textBytes(), free),
+    TableWalkVisitor visitor(walk, limits.cellBudget(document.textBytes(), limits.freeMemory()),
                              limits.cellTextBudget(document.textBytes()));
     document.walk(visitor);
     if (visitor.failure.empty()) visitor.finish();
