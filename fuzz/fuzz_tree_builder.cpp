@@ -2,7 +2,9 @@
 // compact tree builder. Whatever tree the builder makes must be the tree the
 // full HTML parser makes of the same text (less comments, which neither the
 // walk nor innerText reads, and template contents, which they skip); a text
-// it declines is the parser's alone.
+// it declines is the parser's alone. And the tables the reader finds in a
+// tree whose cells were folded into their texts as they closed must be the
+// tables it finds in the whole tree, which is the parser's.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,33 @@
 #include "html/NestingEstimate.h"
 #include "html/TextDecoder.h"
 #include "support/TreeDump.h"
+#include "tables/TableWalk.h"
+
+namespace {
+
+// Every stored table of the file, with its cells' rows and texts.
+std::string tablesOf(const std::string& bytes, bool foldCells) {
+    korvelin::HtmlLimits limits;
+    limits.foldCells = foldCells;
+    const auto document = korvelin::HtmlDocument::fromBytes(bytes, limits);
+    const auto walk = korvelin::TableWalk::collect(*document);
+    if (!walk) return "failed: " + walk.error();
+    std::string out;
+    for (const auto& table : walk.value().tables()) {
+        out += "table " + std::to_string(table.number) + " " + std::to_string(table.rows) + "x" +
+               std::to_string(table.columns) + " " + std::to_string(table.headerRows) + " " +
+               table.label + "\n";
+        const auto* cell = walk.value().cellsOf(table);
+        for (std::size_t i = 0; i < table.cellCount; ++i, ++cell) {
+            out += std::to_string(cell->row) + ": ";
+            out += walk.value().text(*cell);
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The parser's own run time grows fast with nesting; small inputs keep
@@ -36,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mine != parsers) {
         std::fprintf(stderr, "builder:\n%s\nparser:\n%s\n", mine.c_str(), parsers.c_str());
         korvelin::fuzz::fail("the builder's tree differs from the parser's");
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string folded = tablesOf(bytes, true);
+    const std::string whole = tablesOf(bytes, false);
+    if (folded != whole) {
+        std::fprintf(stderr, "folded:\n%s\nwhole:\n%s\n", folded.c_str(), whole.c_str());
+        korvelin::fuzz::fail("the tables of the folded tree differ from the whole tree's");
     }
     return 0;
 }

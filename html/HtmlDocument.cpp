@@ -343,12 +343,13 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
     GumboArena& arena = state.gumbo->arena();
-    auto built = state.limits.compactBuilder
-                     ? HtmlTreeBuilder::build(state.text,
-                                              state.limits.compactTreeBudget(
-                                                  state.textSize, state.limits.freeMemory()),
-                                              &arena.cancelFlag(), state.limits.maxDepth)
-                     : HtmlTreeBuilder::Outcome{};
+    auto built =
+        state.limits.compactBuilder
+            ? HtmlTreeBuilder::build(
+                  state.text,
+                  state.limits.compactTreeBudget(state.textSize, state.limits.freeMemory()),
+                  &arena.cancelFlag(), state.limits.maxDepth, state.limits.foldCells)
+            : HtmlTreeBuilder::Outcome{};
     if (built.tree) {
         state.tree = std::move(built.tree);
         // The tree holds copies of its texts.

@@ -72,6 +72,10 @@ struct HtmlLimits {
     // HtmlTreeBuilder) before the full parser is asked; off only to measure
     // or test the full parser on its own.
     bool compactBuilder = true;
+    // Whether the compact builder keeps only the text of each plain table
+    // cell once it closes (see HtmlTreeBuilder::build): what the table walk
+    // reads, in a fraction of the memory. Off where the whole tree is read.
+    bool foldCells = true;
 
     // The full parser's tree budget for a text of `textBytes` (UTF-8).
     std::size_t treeBudget(std::size_t textBytes) const;

@@ -22,9 +22,17 @@ const HtmlTree::Attribute* HtmlTree::attribute(Id id, std::string_view name) con
     return nullptr;
 }
 
+std::optional<std::string_view> HtmlTree::foldedText(Id id) const {
+    const Node& n = nodes_[id];
+    if (n.type != Type::Element || n.tag == GUMBO_TAG_UNKNOWN || n.name == 0) return std::nullopt;
+    return view(folded_[n.name - 1]);
+}
+
 std::size_t HtmlTree::bytes() const {
-    return nodes_.capacity() * sizeof(Node) + attributes_.capacity() * sizeof(Attribute) +
-           buffer_.capacity();
+    // What is filled: the builder reserves room for a whole page's nodes
+    // and text, and pages never touched cost no memory.
+    return nodes_.size() * sizeof(Node) + attributes_.size() * sizeof(Attribute) +
+           buffer_.size() + folded_.size() * sizeof(Span);
 }
 
 }  // namespace korvelin

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,8 @@ public:
         std::uint32_t begin = 0;
         std::uint32_t size = 0;
         // An element the parser has no tag for: where its lower-case name is
-        // in the buffer (length in `nameSize`).
+        // in the buffer (length in `nameSize`). A table cell folded into its
+        // text: where that text is among the folded ones, from 1.
         std::uint32_t name = 0;
         std::uint8_t tag = GUMBO_TAG_UNKNOWN;
         std::uint8_t ns = GUMBO_NAMESPACE_HTML;  // svg and math elements have their own
@@ -71,7 +73,13 @@ public:
     }
     std::string_view view(Span span) const { return {buffer_.data() + span.begin, span.size}; }
 
-    // Memory the tree holds.
+    // The text of a table cell whose contents were folded into it as it
+    // closed (see HtmlTreeBuilder): its innerText, worked out then. Nothing
+    // for any other node.
+    std::optional<std::string_view> foldedText(Id id) const;
+    std::size_t foldedCells() const { return folded_.size(); }
+
+    // Memory the tree fills.
     std::size_t bytes() const;
 
 private:
@@ -80,6 +88,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<Attribute> attributes_;
     std::string buffer_;
+    std::vector<Span> folded_;
 };
 
 }  // namespace korvelin

@@ -28,8 +28,10 @@ constexpr TagSet kDeclinedStart{
 class HtmlTreeBuilder::Builder : builder::SelectModes {
 public:
     Builder(std::string_view in, std::size_t budget, std::size_t maxDepth,
-            const std::atomic<bool>* cancel)
-        : SelectModes(in, budget, maxDepth, cancel) {}
+            const std::atomic<bool>* cancel, bool foldCells)
+        : SelectModes(in, budget, maxDepth, cancel) {
+        foldCells_ = foldCells;
+    }
 
     // Where the build is in the text.
     std::size_t position() const { return pos_; }
@@ -262,11 +264,23 @@ private:
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
                                                 const std::atomic<bool>* cancel,
-                                                std::size_t maxDepth) {
+                                                std::size_t maxDepth, bool foldCells) {
+    if (foldCells) {
+        try {
+            return attempt(text, budget, cancel, maxDepth, true);
+        } catch (const builder::FoldingUndone&) {
+        }
+    }
+    return attempt(text, budget, cancel, maxDepth, false);
+}
+
+HtmlTreeBuilder::Outcome HtmlTreeBuilder::attempt(std::string_view text, std::size_t budget,
+                                                  const std::atomic<bool>* cancel,
+                                                  std::size_t maxDepth, bool foldCells) {
     Outcome outcome;
     std::size_t at = 0;
     try {
-        Builder builder(text, budget, maxDepth, cancel);
+        Builder builder(text, budget, maxDepth, cancel, foldCells);
         try {
             outcome.tree = builder.run();
             outcome.oversizedReferences = builder.oversizedReferences();

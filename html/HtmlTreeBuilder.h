@@ -55,12 +55,21 @@ public:
     // bounds the tree's memory; a text that needs more is declined. Elements
     // nested more than `maxDepth` deep are refused. Setting `*cancel` stops
     // the build soon after (declined, "cancelled").
+    //
+    // With `foldCells`, each table cell that closes with no table, row, cell
+    // or caption inside it, and no cell or caption around it, keeps only its
+    // innerText (HtmlTree::foldedText) and no contents, and white space
+    // between the cells of such tables is left out: the table walk reads
+    // the same tables from a tree a fraction of the size. Such a tree
+    // answers innerText for cells and captions only.
     static Outcome build(std::string_view text, std::size_t budget,
                          const std::atomic<bool>* cancel = nullptr,
-                         std::size_t maxDepth = HtmlLimits{}.maxDepth);
+                         std::size_t maxDepth = HtmlLimits{}.maxDepth, bool foldCells = false);
 
 private:
     class Builder;
+    static Outcome attempt(std::string_view text, std::size_t budget,
+                           const std::atomic<bool>* cancel, std::size_t maxDepth, bool foldCells);
 };
 
 }  // namespace korvelin

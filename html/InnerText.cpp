@@ -832,6 +832,14 @@ std::string of(const Dom& dom, typename Dom::Node element) {
     return ofRendered(dom, element, nullptr);
 }
 
+// The text a cell's contents were folded into as it closed.
+std::optional<std::string> folded(const HtmlElement& element) {
+    const HtmlTree* tree = element.tree();
+    if (tree == nullptr || tree->foldedCells() == 0) return std::nullopt;
+    if (const auto text = tree->foldedText(element.id())) return std::string(*text);
+    return std::nullopt;
+}
+
 // Runs `f` with the element's tree and node.
 template <class F>
 auto visit(const HtmlElement& element, F&& f) {
@@ -843,6 +851,7 @@ auto visit(const HtmlElement& element, F&& f) {
 
 std::string InnerText::of(const HtmlElement& element) {
     if (element.isNull()) return {};
+    if (auto text = folded(element)) return std::move(*text);
     return visit(element, [](const auto& dom, auto node) { return korvelin::of(dom, node); });
 }
 
@@ -855,6 +864,7 @@ InnerText::Memo::~Memo() = default;
 
 std::string InnerText::ofRendered(const HtmlElement& element, Memo& memo) {
     if (element.isNull()) return {};
+    if (auto text = folded(element)) return std::move(*text);
     return visit(element, [&memo](const auto& dom, auto node) {
         return korvelin::ofRendered(dom, node, &memo.state_->cells);
     });

@@ -209,7 +209,7 @@ bool TableModes::inRow(const HtmlToken& t) {
         case GUMBO_TAG_TD:
         case GUMBO_TAG_TH:
             clearToRowContext();
-            insert(t);
+            cellOpened(insert(t));
             mode_ = Mode::InCell;
             pushMarker();
             return false;
@@ -248,12 +248,19 @@ bool TableModes::inCell(const HtmlToken& t) {
 }
 
 void TableModes::closeCell() {
-    const GumboTag cell =
-        inScope(GUMBO_TAG_TD, G::kTableScopeBoundary) ? GUMBO_TAG_TD : GUMBO_TAG_TH;
+    endCell(inScope(GUMBO_TAG_TD, G::kTableScopeBoundary) ? GUMBO_TAG_TD : GUMBO_TAG_TH);
+}
+
+void TableModes::endCell(GumboTag tag) {
     generateImpliedEndTags();
-    popUntil(cell);
+    std::size_t at = stack_.size();
+    while (at-- > 1 && stack_[at].tag != tag) {
+    }
+    const Id cell = stack_[at].id;
+    popUntil(tag);
     clearToMarker();
     mode_ = Mode::InRow;
+    cellClosed(cell);
 }
 
 bool TableModes::endInTable(const HtmlToken& t) {
@@ -356,10 +363,7 @@ bool TableModes::endInCell(const HtmlToken& t) {
     const GumboTag tag = t.tag;
     if (G::kCells[tag]) {
         if (!inScope(tag, G::kTableScopeBoundary)) return false;
-        generateImpliedEndTags();
-        popUntil(tag);
-        clearToMarker();
-        mode_ = Mode::InRow;
+        endCell(tag);
         return false;
     }
     if (tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_CAPTION || tag == GUMBO_TAG_COL ||
@@ -380,7 +384,11 @@ void TableModes::textInTable(Span span, Span rest) {
     if (!G::kTableParts[currentTag()]) return textInBody(span);
     // Only white space stays in a table; a run with other text in it moves
     // in front of the table whole.
-    if (rest.size == 0) return insertText(span);
+    if (rest.size == 0) {
+        // Between the cells of a table that is read, nothing reads it.
+        if (foldCells_ && !readable(current())) return dropText(span);
+        return insertText(span);
+    }
     reconstruct();
     foster_ = true;
     insertText(span);

@@ -43,6 +43,8 @@ private:
     bool leaveTableBody();
     bool closeRow();
     void closeCell();
+    // Closes the open cell of `tag` (td or th), which is in table scope.
+    void endCell(GumboTag tag);
 };
 
 }  // namespace korvelin::builder

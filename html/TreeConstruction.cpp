@@ -202,10 +202,112 @@ void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
         if (!present)
             merged.push_back({{base + name.begin, name.size}, {base + value.begin, value.size}});
     }
+    if (merged.size() == node.size) return;
+    // The texts of cells folded so far were made without these.
+    if (tree_.foldedCells() > 0) throw FoldingUndone{};
+    ++merges_;
+    rendered_[0].id = rendered_[1].id = kNone;
     HtmlTree::Node& target = tree_.nodes_[id];
     target.begin = static_cast<std::uint32_t>(tree_.attributes_.size());
     target.size = static_cast<std::uint32_t>(merged.size());
     tree_.attributes_.insert(tree_.attributes_.end(), merged.begin(), merged.end());
+}
+
+void TreeConstruction::cellOpened(Id cell) {
+    if (!foldCells_) return;
+    openCells_.push_back({cell, static_cast<std::uint32_t>(tree_.attributes_.size()),
+                          static_cast<std::uint32_t>(tree_.buffer_.size()), merges_});
+}
+
+void TreeConstruction::cellClosed(Id cell) {
+    if (!foldCells_) return;
+    std::size_t at = openCells_.size();
+    while (at > 0 && openCells_[at - 1].id != cell) --at;
+    if (at == 0) return;
+    const OpenCell mark = openCells_[at - 1];
+    // Marks above it are of cells that were closed with it.
+    openCells_.resize(at - 1);
+    // Attributes given to html or body while the cell was open are stored
+    // past its mark.
+    if (mark.merges == merges_) fold(cell, mark.attributes, mark.buffer);
+}
+
+namespace {
+
+// What the table walk reads below a cell, besides its text.
+bool walkReads(const HtmlTree::Node& node) {
+    if (node.type != HtmlTree::Type::Element) return false;
+    switch (node.tag) {
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_TD:
+        case GUMBO_TAG_TH:
+        case GUMBO_TAG_CAPTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool TreeConstruction::readable(Id at) const {
+    for (; at != kNone; at = tree_.nodes_[at].parent) {
+        const HtmlTree::Node& node = tree_.nodes_[at];
+        if (walkReads(node) && node.tag != GUMBO_TAG_TABLE && node.tag != GUMBO_TAG_TR) return true;
+    }
+    return false;
+}
+
+void TreeConstruction::dropText(Span span) {
+    if (span.begin + span.size == tree_.buffer_.size()) tree_.buffer_.resize(span.begin);
+}
+
+bool TreeConstruction::rendered(Id parent) {
+    // Cells side by side share their row, and rows their row group: each
+    // one's rendering is worked out once.
+    if (parent == rendered_[0].id) return rendered_[0].renders;
+    const HtmlElement element(&tree_, parent);
+    const Id grand = tree_.nodes_[parent].parent;
+    bool renders = false;
+    if (grand != kNone && grand == rendered_[1].id) {
+        renders = rendered_[1].renders && !InnerText::hidesContent(element);
+    } else {
+        renders = InnerText::isRendered(element);
+        rendered_[1] = {grand, grand == kNone || InnerText::isRendered(HtmlElement(&tree_, grand))};
+    }
+    rendered_[0] = {parent, renders};
+    return renders;
+}
+
+void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buffer) {
+    std::vector<HtmlTree::Node>& nodes = tree_.nodes_;
+    // A cell inside another, or inside a caption, is read with it.
+    if (readable(nodes[cell].parent)) return;
+    // Every node made since the cell's start tag went inside it, or the tree
+    // cannot be taken back to the cell; and the walk reads only its text.
+    for (auto n = static_cast<std::size_t>(cell) + 1; n < nodes.size(); ++n) {
+        const HtmlTree::Node& node = nodes[n];
+        if (node.parent < cell || node.parent >= n || walkReads(node)) return;
+    }
+    // The form element pointer must not come to name a later node.
+    if (form_ != kNone && form_ > cell) return;
+    const HtmlElement element(&tree_, cell);
+    const std::string text = rendered(nodes[cell].parent) && !InnerText::hidesContent(element)
+                                 ? InnerText::ofRendered(element, foldMemo_)
+                                 : InnerText::textContent(element);
+    nodes.resize(static_cast<std::size_t>(cell) + 1);
+    nodes[cell].first = kNone;
+    nodes[cell].last = kNone;
+    tree_.attributes_.resize(attributes);
+    tree_.buffer_.resize(buffer);
+    if (buffer + text.size() > kMaxBuffer) decline("a very large text");
+    tree_.buffer_ += text;
+    tree_.folded_.push_back({buffer, static_cast<std::uint32_t>(text.size())});
+    nodes[cell].name = static_cast<std::uint32_t>(tree_.folded_.size());
+    // No cell is open around it: what is left are marks of cells closed
+    // some other way.
+    openCells_.clear();
 }
 
 bool TreeConstruction::moveTrailingText(Id parent) {

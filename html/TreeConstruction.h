@@ -4,9 +4,11 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "html/HtmlTokenizer.h"
 #include "html/HtmlTree.h"
+#include "html/InnerText.h"
 #include "html/OpenElements.h"
 
 namespace korvelin::builder {
@@ -84,6 +86,15 @@ protected:
     // text is not one run right before the end tag.
     bool moveTrailingText(Id parent);
 
+    // A table cell was opened, or closed with its contents.
+    void cellOpened(Id cell);
+    void cellClosed(Id cell);
+    // Whether white space in a table part at `at` could be read: inside a
+    // cell or a caption, an innerText around it reads it.
+    bool readable(Id at) const;
+    // Drops the last text from the tree's text when it ends there.
+    void dropText(Span span);
+
     HtmlTree tree_;
     Mode mode_ = Mode::Initial;
     Quirks quirks_ = Quirks::No;
@@ -96,8 +107,17 @@ protected:
     std::size_t textEnd_ = 0;
     std::size_t tagStart_ = 0;
 
+    // Whether a table cell that is read keeps only its text, once it closes
+    // with nothing inside it that the table walk reads (see HtmlTreeBuilder).
+    bool foldCells_ = false;
+
 private:
     void fosterParent(Id id);
+    // The contents of a cell just closed, made into its text, when nothing
+    // outside it needs them.
+    void fold(Id cell, std::uint32_t attributes, std::uint32_t buffer);
+    // Whether an element renders (the parent of a cell being folded).
+    bool rendered(Id parent);
 
     // The most text the tree holds: it places its texts with 32-bit offsets.
     static constexpr std::size_t kMaxBuffer = 0xFFFF'FFF0u;
@@ -107,6 +127,31 @@ private:
     const std::atomic<bool>* cancel_;
     // What stands in front of each table so far, for content moved there.
     std::unordered_map<Id, Id> beforeTable_;
+    // The cells open, outermost first, with the sizes of the tree's
+    // attributes and text once each start tag was in: what folding it takes
+    // back to.
+    struct OpenCell {
+        Id id;
+        std::uint32_t attributes;
+        std::uint32_t buffer;
+        std::size_t merges;
+    };
+    std::vector<OpenCell> openCells_;
+    // Attribute lists of elements made earlier that grew (html and body).
+    std::size_t merges_ = 0;
+    // The parent of the cell folded last and its parent, and whether they
+    // render.
+    struct Rendered {
+        Id id = kNone;
+        bool renders = false;
+    };
+    Rendered rendered_[2];
+    InnerText::Memo foldMemo_;
 };
+
+// Thrown when a late html or body start tag gives attributes to elements
+// around cells already folded, whose texts could depend on them: the build
+// starts again without folding.
+struct FoldingUndone {};
 
 }  // namespace korvelin::builder

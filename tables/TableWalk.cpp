@@ -103,6 +103,13 @@ bool opensSpanGroup(GumboTag tag) {
     }
 }
 
+// The text of a cell the tree builder folded as it closed.
+std::optional<std::string_view> foldedText(const HtmlElement& element) {
+    const HtmlTree* tree = element.tree();
+    if (tree == nullptr || tree->foldedCells() == 0) return std::nullopt;
+    return tree->foldedText(element.id());
+}
+
 bool hasAttributes(const HtmlElement& element) {
     if (const HtmlTree* tree = element.tree()) return tree->node(element.id()).size > 0;
     return element.node()->v.element.attributes.length > 0;
@@ -155,8 +162,9 @@ public:
     bool enter(HtmlElement element) override {
         if (!failure.empty()) return false;
         // Whether an element hides its content is worked out once, on the
-        // way in, and kept for the way out.
-        const bool hides = InnerText::hidesContent(element);
+        // way in, and kept for the way out. A cell folded into its text has
+        // no content left to hide, and its text is what a browser shows.
+        const bool hides = !foldedText(element) && InnerText::hidesContent(element);
         openHides_.push_back(hides);
         if (hides) ++hidden_;
         const GumboTag tag = tagOf(element);
@@ -421,10 +429,14 @@ private:
                 rowspan = parseSpan(*value, kMaxRowspan).value_or(1);
             }
         }
-        const std::string content =
-            hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element, memo_);
         const auto text = static_cast<std::uint32_t>(walk_.texts_.size());
-        walk_.texts_.push_back(walk_.pool_.store(content));
+        if (const auto folded = foldedText(element)) {
+            walk_.texts_.push_back(walk_.pool_.store(*folded));
+        } else {
+            const std::string content =
+                hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element, memo_);
+            walk_.texts_.push_back(walk_.pool_.store(content));
+        }
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             OpenRow& row = rows_[r];
             const bool spans = own && r + 1 == rows_.size();

@@ -197,8 +197,11 @@ TEST(HtmlDocument, DroppingADocumentWhileItLoadsDoesNotWaitForTheParse) {
 }
 
 TEST(HtmlDocumentReaders, PlainMarkupIsReadCompactlySloppyMarkupByTheParser) {
+    // The elements inside cells are asked for too.
+    HtmlLimits whole;
+    whole.foldCells = false;
     const auto plain = HtmlDocument::fromBytes(
-        "<!DOCTYPE html><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
+        "<!DOCTYPE html><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>", whole);
     EXPECT_TRUE(plain->compact());
     // Misnested formatting elements need the parser's repairs.
     const auto sloppy = HtmlDocument::fromBytes(

@@ -129,6 +129,21 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
            {"a", "z", "", "", ""}},
           {{"n1", "n1", "n2"}, {"n3", "", ""}}},
          {}},
+        // A cell's text is made as it closes; attributes a late body tag
+        // gives the page change it still.
+        {"a late body start tag hides what came before it",
+         "<!DOCTYPE html><table><tr><td>a  b<br>c</table><body hidden>",
+         {{{"a  bc"}}},
+         {}},
+        {"a late body start tag styles what came before it",
+         "<!DOCTYPE html><table><tr><td>a  b<td>c<body style='white-space:pre'>d</table>",
+         {{{"a  b", "cd"}}},
+         {}},
+        {"a table in a caption and a form left open in a cell",
+         "<table><caption><table><tr><td>x<td> y</table></caption><tr><td><form>f<td>z</table>"
+         "<form>g</form><table><tr><td>h</table>",
+         {{{"x", "y"}, {"f", "z"}}, {{"x", "y"}}, {{"h"}}},
+         {}},
         {"a nested rowspan runs on in its own listing only",
          "<table><tr><td><table><tr><td rowspan=2>R</td><td>a</td></tr><tr><td>b</td></tr>"
          "</table></td></tr><tr><td>next</td><td>n2</td></tr></table>",
@@ -139,11 +154,20 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
           {{"R", "a"}, {"R", "b"}}},
          {}},
     };
+    // The same walk from a tree that keeps every cell's contents.
+    HtmlLimits whole;
+    whole.foldCells = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto walk = TableWalk::collect(*HtmlDocument::fromBytes(c.html));
         ASSERT_TRUE(walk.ok()) << walk.error();
         EXPECT_EQ(gridsOf(walk.value()), c.tables);
+        auto unfolded = TableWalk::collect(*HtmlDocument::fromBytes(c.html, whole));
+        ASSERT_TRUE(unfolded.ok()) << unfolded.error();
+        EXPECT_EQ(gridsOf(unfolded.value()), c.tables);
+        ASSERT_EQ(unfolded.value().tables().size(), walk.value().tables().size());
+        for (std::size_t t = 0; t < walk.value().tables().size(); ++t)
+            EXPECT_EQ(walk.value().tables()[t].label, unfolded.value().tables()[t].label);
         std::vector<int> headers;
         const auto& stored = walk.value().tables();
         for (std::size_t t = 0; t < stored.size() && t < c.tables.size(); ++t) {
