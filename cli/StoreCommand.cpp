@@ -235,6 +235,11 @@ void explain(const HtmlDocument& document, std::chrono::steady_clock::time_point
     std::string reader;
     if (document.compact()) {
         reader = "tree builder";
+        if (document.tableStream() != nullptr) {
+            reader += ", tables streamed";
+        } else if (!document.readWhole().empty()) {
+            reader += ", whole tree (" + document.readWhole() + ")";
+        }
     } else if (!document.failure().empty()) {
         reader = "none (" + oneLine(document.failure()) + ")";
     } else {
@@ -253,6 +258,7 @@ int storeTables(const StoreRequest& request) {
     // alone, to compare its output with the compact tree builder's.
     HtmlLimits limits;
     limits.compactBuilder = Environment::get("KORVELIN_FULL_PARSER") != "1";
+    TableWalk::streamTables(limits);
     const HtmlDocument factory(limits);
     auto document = factory.createDocumentFromUrl(path, "");
     while (!document->waitUntilComplete(std::chrono::milliseconds(200))) {

@@ -3,8 +3,9 @@
 // full HTML parser makes of the same text (less comments, which neither the
 // walk nor innerText reads, and template contents, which they skip); a text
 // it declines is the parser's alone. And the tables the reader finds in a
-// tree whose cells were folded into their texts as they closed must be the
-// tables it finds in the whole tree, which is the parser's.
+// tree whose cells were folded into their texts as they closed, and those it
+// is handed row by row as they are read, must be the tables it finds in the
+// whole tree, which is the parser's.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,9 +22,10 @@
 namespace {
 
 // Every stored table of the file, with its cells' rows and texts.
-std::string tablesOf(const std::string& bytes, bool foldCells) {
+std::string tablesOf(const std::string& bytes, bool foldCells, bool streamed) {
     korvelin::HtmlLimits limits;
     limits.foldCells = foldCells;
+    if (streamed) korvelin::TableWalk::streamTables(limits);
     const auto document = korvelin::HtmlDocument::fromBytes(bytes, limits);
     const auto walk = korvelin::TableWalk::collect(*document);
     if (!walk) return "failed: " + walk.error();
@@ -67,11 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvelin::fuzz::fail("the builder's tree differs from the parser's");
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string folded = tablesOf(bytes, true);
-    const std::string whole = tablesOf(bytes, false);
-    if (folded != whole) {
-        std::fprintf(stderr, "folded:\n%s\nwhole:\n%s\n", folded.c_str(), whole.c_str());
-        korvelin::fuzz::fail("the tables of the folded tree differ from the whole tree's");
+    const std::string whole = tablesOf(bytes, false, false);
+    for (const bool streamed : {false, true}) {
+        const std::string folded = tablesOf(bytes, true, streamed);
+        if (folded != whole) {
+            std::fprintf(stderr, "%s:\n%s\nwhole:\n%s\n", streamed ? "streamed" : "folded",
+                         folded.c_str(), whole.c_str());
+            korvelin::fuzz::fail("the tables read differ from those of the whole tree");
+        }
     }
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "html/NestingEstimate.h"
 #include "html/OversizedReferences.h"
 #include "html/ParserInput.h"
+#include "html/TableStream.h"
 #include "html/TagNames.h"
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
@@ -155,13 +156,15 @@ struct HtmlDocument::State {
     std::string text;          // the UTF-8 text; the tree points into it
     std::size_t textSize = 0;  // the text's size, kept once the text goes
     std::unique_ptr<GumboParse> gumbo;
-    std::optional<HtmlTree> tree;  // instead of gumbo's tree when the builder read the text
+    std::optional<HtmlTree> tree;         // instead of gumbo's tree when the builder read the text
+    std::unique_ptr<TableStream> stream;  // the tables streamed out of `tree`
     std::string failure;
     std::string encoding;
     // Why the compact builder left the text to the full parser, and the line
     // where it did; empty when it read the text or was not asked.
     std::string declined;
     std::size_t declinedLine = 0;
+    std::string readWhole;
     std::atomic<bool> complete{false};
     std::mutex mutex;
     std::condition_variable finished;
@@ -343,15 +346,21 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
     GumboArena& arena = state.gumbo->arena();
-    auto built =
-        state.limits.compactBuilder
-            ? HtmlTreeBuilder::build(
-                  state.text,
-                  state.limits.compactTreeBudget(state.textSize, state.limits.freeMemory()),
-                  &arena.cancelFlag(), state.limits.maxDepth, state.limits.foldCells)
-            : HtmlTreeBuilder::Outcome{};
+    if (state.limits.compactBuilder && state.limits.tableStream)
+        state.stream = state.limits.tableStream(state.limits, state.textSize);
+    auto built = state.limits.compactBuilder
+                     ? HtmlTreeBuilder::build(state.text,
+                                              state.limits.compactTreeBudget(
+                                                  state.textSize, state.limits.freeMemory()),
+                                              &arena.cancelFlag(), state.limits.maxDepth,
+                                              state.limits.foldCells, state.stream.get())
+                     : HtmlTreeBuilder::Outcome{};
+    // What was streamed of a text the builder did not finish, or read again
+    // whole, is void.
+    if (!built.tree || !built.readWhole.empty()) state.stream.reset();
     if (built.tree) {
         state.tree = std::move(built.tree);
+        state.readWhole = std::move(built.readWhole);
         // The tree holds copies of its texts.
         state.text.clear();
         state.text.shrink_to_fit();
@@ -470,6 +479,10 @@ std::size_t HtmlDocument::declinedLine() const {
     return state_ && complete() ? state_->declinedLine : 0;
 }
 
+std::string HtmlDocument::readWhole() const {
+    return state_ && complete() ? state_->readWhole : std::string();
+}
+
 HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
     if (!state_ || !complete()) return {};
     if (state_->tree) {
@@ -481,7 +494,7 @@ HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
 
 void HtmlDocument::walk(HtmlVisitor& visitor) const {
     if (!state_ || !complete()) return;
-    if (state_->tree) return walkTree(*state_->tree, visitor);
+    if (state_->tree) return walkTree(*state_->tree, HtmlTree::kDocument, visitor);
     if (state_->gumbo->output() == nullptr) return;
     std::vector<std::pair<const GumboNode*, unsigned>> stack{
         {state_->gumbo->output()->document, 0}};
@@ -508,12 +521,23 @@ void HtmlDocument::walk(HtmlVisitor& visitor) const {
     }
 }
 
-void HtmlDocument::walkTree(const HtmlTree& tree, HtmlVisitor& visitor) {
+TableStream* HtmlDocument::tableStream() const {
+    if (!state_ || !complete()) return nullptr;
+    return state_->stream.get();
+}
+
+void HtmlDocument::walkElement(HtmlElement root, HtmlVisitor& visitor) {
+    if (root.tree() == nullptr || !visitor.enter(root)) return;
+    walkTree(*root.tree(), root.id(), visitor);
+    visitor.leave(root);
+}
+
+void HtmlDocument::walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor& visitor) {
     struct Open {
         HtmlTree::Id element;
         HtmlTree::Id next;  // the next child to visit
     };
-    std::vector<Open> stack{{HtmlTree::kDocument, tree.node(HtmlTree::kDocument).first}};
+    std::vector<Open> stack{{root, tree.node(root).first}};
     while (!stack.empty()) {
         Open& open = stack.back();
         if (open.next == HtmlTree::kNone) {

@@ -128,9 +128,17 @@ public:
     // "" and 0 when the builder read the file or was not asked.
     std::string declined() const;
     std::size_t declinedLine() const;
+    // Why the builder read the text a second time into a whole tree (see
+    // HtmlTreeBuilder::Outcome::readWhole); "" when it did not.
+    std::string readWhole() const;
 
     HtmlCollection getElementsByTagName(std::string_view name) const;
     void walk(HtmlVisitor& visitor) const;
+    // Visits `root` and the elements inside it.
+    static void walkElement(HtmlElement root, HtmlVisitor& visitor);
+    // Where the tables the builder streamed went (see HtmlLimits::tableStream);
+    // null when none did. Theirs, not the tree's, once complete.
+    class TableStream* tableStream() const;
 
 private:
     struct State;
@@ -139,7 +147,7 @@ private:
     static void parse(State& state, std::string bytes);
     // The full parser's reading of a text the compact builder declined.
     static void parseFully(State& state, const std::string& name);
-    static void walkTree(const HtmlTree& tree, HtmlVisitor& visitor);
+    static void walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor& visitor);
 
     HtmlLimits limits_;
     std::shared_ptr<class TreePacer> pacer_;

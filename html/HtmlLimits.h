@@ -1,8 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace korvelin {
+
+class TableStream;
 
 // Bounds that keep a hostile or broken file from hanging the program or
 // eating the machine's memory. With the defaults a file of up to 100 MB is
@@ -76,6 +80,11 @@ struct HtmlLimits {
     // cell once it closes (see HtmlTreeBuilder::build): what the table walk
     // reads, in a fraction of the memory. Off where the whole tree is read.
     bool foldCells = true;
+    // Makes what a document's tables go to while the compact builder reads
+    // it (see TableStream), for a text of the given size; none by default,
+    // and the tables then stay in the tree.
+    std::function<std::unique_ptr<TableStream>(const HtmlLimits&, std::size_t textBytes)>
+        tableStream;
 
     // The full parser's tree budget for a text of `textBytes` (UTF-8).
     std::size_t treeBudget(std::size_t textBytes) const;

@@ -28,9 +28,10 @@ constexpr TagSet kDeclinedStart{
 class HtmlTreeBuilder::Builder : builder::SelectModes {
 public:
     Builder(std::string_view in, std::size_t budget, std::size_t maxDepth,
-            const std::atomic<bool>* cancel, bool foldCells)
+            const std::atomic<bool>* cancel, bool foldCells, TableStream* stream)
         : SelectModes(in, budget, maxDepth, cancel) {
         foldCells_ = foldCells;
+        stream_ = stream;
     }
 
     // Where the build is in the text.
@@ -63,6 +64,7 @@ public:
             }
         }
         endOfFile();
+        endStreaming();
         checkBudget();
         return std::move(tree_);
     }
@@ -264,23 +266,30 @@ private:
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
                                                 const std::atomic<bool>* cancel,
-                                                std::size_t maxDepth, bool foldCells) {
-    if (foldCells) {
+                                                std::size_t maxDepth, bool foldCells,
+                                                TableStream* stream) {
+    const char* why = nullptr;
+    if (foldCells || stream != nullptr) {
         try {
-            return attempt(text, budget, cancel, maxDepth, true);
-        } catch (const builder::FoldingUndone&) {
+            return attempt(text, budget, cancel, maxDepth, foldCells, stream);
+        } catch (const builder::ReadAgainWhole& again) {
+            if (stream != nullptr) stream->reset();
+            why = again.why;
         }
     }
-    return attempt(text, budget, cancel, maxDepth, false);
+    Outcome outcome = attempt(text, budget, cancel, maxDepth, false, nullptr);
+    if (why != nullptr) outcome.readWhole = why;
+    return outcome;
 }
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::attempt(std::string_view text, std::size_t budget,
                                                   const std::atomic<bool>* cancel,
-                                                  std::size_t maxDepth, bool foldCells) {
+                                                  std::size_t maxDepth, bool foldCells,
+                                                  TableStream* stream) {
     Outcome outcome;
     std::size_t at = 0;
     try {
-        Builder builder(text, budget, maxDepth, cancel, foldCells);
+        Builder builder(text, budget, maxDepth, cancel, foldCells, stream);
         try {
             outcome.tree = builder.run();
             outcome.oversizedReferences = builder.oversizedReferences();

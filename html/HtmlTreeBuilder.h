@@ -12,6 +12,8 @@
 
 namespace korvelin {
 
+class TableStream;
+
 // Builds an HtmlTree from HTML text in one linear pass, many times faster
 // and in a fraction of the memory of the full HTML parser, for the markup
 // that data pages are made of: nested elements, tables, the usual implied
@@ -49,6 +51,9 @@ public:
         // paragraph, which the full parser, older than those elements, does
         // not do unless handed a "</p>" there (see ParserInput).
         std::vector<std::size_t> paragraphsClosed;
+        // Why the text was read a second time into a whole tree, after
+        // folding cells or streaming tables went wrong; "" when it was not.
+        std::string readWhole;
     };
 
     // `text` is UTF-8 whose line breaks are already "\n" alone. `budget`
@@ -62,14 +67,21 @@ public:
     // between the cells of such tables is left out: the table walk reads
     // the same tables from a tree a fraction of the size. Such a tree
     // answers innerText for cells and captions only.
+    //
+    // With a `stream`, each table outside any other goes there as it is
+    // read, its rows as they close, and none of it stays in the tree (see
+    // TableStream). When something read later could change what was handed
+    // on, the stream is reset and the text read again into a whole tree.
     static Outcome build(std::string_view text, std::size_t budget,
                          const std::atomic<bool>* cancel = nullptr,
-                         std::size_t maxDepth = HtmlLimits{}.maxDepth, bool foldCells = false);
+                         std::size_t maxDepth = HtmlLimits{}.maxDepth, bool foldCells = false,
+                         TableStream* stream = nullptr);
 
 private:
     class Builder;
     static Outcome attempt(std::string_view text, std::size_t budget,
-                           const std::atomic<bool>* cancel, std::size_t maxDepth, bool foldCells);
+                           const std::atomic<bool>* cancel, std::size_t maxDepth, bool foldCells,
+                           TableStream* stream);
 };
 
 }  // namespace korvelin

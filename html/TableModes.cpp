@@ -74,6 +74,7 @@ void TableModes::resetMode() {
 bool TableModes::closeTable() {
     if (!inScope(GUMBO_TAG_TABLE, G::kTableScopeBoundary)) return false;
     popUntil(GUMBO_TAG_TABLE);
+    tableClosed();
     resetMode();
     return true;
 }

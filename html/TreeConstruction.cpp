@@ -73,6 +73,8 @@ HtmlTree::Id TreeConstruction::addNode(HtmlTree::Type type, GumboTag tag) {
     HtmlTree::Node& node = tree_.nodes_.emplace_back();
     node.type = type;
     node.tag = static_cast<std::uint8_t>(tag);
+    // The table being streamed left the stack some way it does not foresee.
+    if (table_.id != kNone && !streamedTableOpen()) throw ReadAgainWhole{"a table closed early"};
     if (foster_ && ElementGroups::kTableParts[currentTag()]) {
         fosterParent(id);
         return id;
@@ -81,7 +83,10 @@ HtmlTree::Id TreeConstruction::addNode(HtmlTree::Type type, GumboTag tag) {
     node.parent = parent;
     HtmlTree::Node& p = tree_.nodes_[parent];
     // What stands before a table, for content moved in front of it later.
-    if (tag == GUMBO_TAG_TABLE) beforeTable_.emplace(id, p.last);
+    if (tag == GUMBO_TAG_TABLE) {
+        beforeTable_.emplace(id, p.last);
+        if (table_.id != kNone) nestedTables_.push_back(id);
+    }
     if (p.last == kNone) {
         p.first = id;
     } else {
@@ -96,6 +101,9 @@ void TreeConstruction::fosterParent(Id id) {
     while (i-- > 1 && stack_[i].tag != GUMBO_TAG_TABLE) work(1);
     if (i == 0) decline("no table to move content in front of");
     const Id table = stack_[i].id;
+    // In front of a table being streamed, it would come before rows that
+    // were handed on.
+    if (table == table_.id) throw ReadAgainWhole{"content moved in front of a table"};
     const auto at = beforeTable_.find(table);
     if (at == beforeTable_.end()) decline("a table without a place");
     const Id parent = tree_.nodes_[table].parent;
@@ -139,8 +147,13 @@ HtmlTree::Id TreeConstruction::element(const HtmlToken* t, GumboTag tag) {
 }
 
 HtmlTree::Id TreeConstruction::insert(const HtmlToken* t, GumboTag tag) {
+    // What the table being streamed holds before this is closed.
+    if (table_.id != kNone && !foster_ && (current() == table_.id || current() == group_.id))
+        flushStream(false);
+    const Streamed before = marks(kNone);
     const Id id = element(t, tag);
     stack_.push_back({id, tag});
+    if (stream_ != nullptr && streaming_) streamOpened(id, tag, before);
     // The stack's first entry is the document, which is no element. Deeper
     // nesting makes the full parser crawl, and browsers flatten it anyway.
     if (stack_.size() - 1 > maxDepth_) {
@@ -203,8 +216,16 @@ void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
             merged.push_back({{base + name.begin, name.size}, {base + value.begin, value.size}});
     }
     if (merged.size() == node.size) return;
-    // The texts of cells folded so far were made without these.
-    if (tree_.foldedCells() > 0) throw FoldingUndone{};
+    // They are kept past where the table being streamed takes the tree back.
+    if (table_.id != kNone) throw ReadAgainWhole{"a second <html> or <body> in a table"};
+    // The texts of cells folded or streamed so far were made without them.
+    if (tree_.foldedCells() > 0 || streamed_) {
+        for (std::size_t i = node.size; i < merged.size(); ++i) {
+            const std::string_view name = tree_.view(merged[i].name);
+            if (name == "hidden" || name == "style")
+                throw ReadAgainWhole{"a late <html> or <body> that hides or styles"};
+        }
+    }
     ++merges_;
     rendered_[0].id = rendered_[1].id = kNone;
     HtmlTree::Node& target = tree_.nodes_[id];
@@ -308,6 +329,116 @@ void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buf
     // No cell is open around it: what is left are marks of cells closed
     // some other way.
     openCells_.clear();
+}
+
+namespace {
+
+// Elements a table stands in when it is part of another table.
+bool holdsTables(const HtmlTree::Node& node) {
+    if (node.type != HtmlTree::Type::Element) return false;
+    switch (node.tag) {
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_CAPTION:
+        case GUMBO_TAG_THEAD:
+        case GUMBO_TAG_TBODY:
+        case GUMBO_TAG_TFOOT:
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_TD:
+        case GUMBO_TAG_TH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The form element pointer once the form is dropped from the tree: still
+// set, and no node's.
+constexpr HtmlTree::Id kDroppedForm = HtmlTree::kNone - 1;
+
+}  // namespace
+
+void TreeConstruction::streamOpened(Id id, GumboTag tag, const Streamed& before) {
+    const Id parent = tree_.nodes_[id].parent;
+    if (tag == GUMBO_TAG_TABLE && table_.id == kNone) {
+        for (Id a = parent; a != kNone; a = tree_.nodes_[a].parent) {
+            // Walked after the tables streamed, it has to be the last.
+            if (holdsTables(tree_.nodes_[a])) {
+                streaming_ = false;
+                return;
+            }
+        }
+        tableStart_ = before;
+        table_ = marks(id);
+        streamDepth_ = stack_.size() - 1;
+        stream_->enter(HtmlElement(&tree_, id), !rendered(parent));
+        return;
+    }
+    if (table_.id != kNone && parent == table_.id &&
+        (tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT)) {
+        group_ = marks(id);
+        stream_->enter(HtmlElement(&tree_, id), false);
+    }
+}
+
+void TreeConstruction::flushStream(bool whole) {
+    std::vector<HtmlTree::Node>& nodes = tree_.nodes_;
+    const Id table = table_.id;
+    const bool keepGroup = !whole && group_.id != kNone && current() == group_.id;
+    for (Id c = nodes[table].first; c != kNone; c = nodes[c].next) {
+        if (c != group_.id) {
+            if (tree_.isElement(c)) stream_->whole(HtmlElement(&tree_, c));
+            continue;
+        }
+        for (Id r = nodes[c].first; r != kNone; r = nodes[r].next) {
+            if (tree_.isElement(r)) stream_->whole(HtmlElement(&tree_, r));
+        }
+        if (!keepGroup) stream_->leave(HtmlElement(&tree_, c));
+    }
+    streamed_ = true;
+    if (keepGroup) {
+        nodes[table].first = nodes[table].last = group_.id;
+        nodes[group_.id].first = nodes[group_.id].last = kNone;
+        return cut(group_.id + 1, group_);
+    }
+    group_.id = kNone;
+    nodes[table].first = nodes[table].last = kNone;
+    if (!whole) return cut(table + 1, table_);
+    stream_->leave(HtmlElement(&tree_, table));
+    // The table goes too: it is its parent's last child, after what stood
+    // before it.
+    const Id parent = nodes[table].parent;
+    const auto before = beforeTable_.find(table);
+    if (before == beforeTable_.end() || nodes[parent].last != table) {
+        throw ReadAgainWhole{"content after an open table"};
+    }
+    const Id previous = before->second;
+    (previous == kNone ? nodes[parent].first : nodes[previous].next) = kNone;
+    nodes[parent].last = previous;
+    beforeTable_.erase(before);
+    table_.id = kNone;
+    cut(table, tableStart_);
+}
+
+void TreeConstruction::endStreaming() {
+    if (table_.id == kNone) return;
+    // Nothing is read after the end: what was left open needs no place.
+    formatting_.clear();
+    flushStream(true);
+}
+
+void TreeConstruction::cut(Id nodes, const Streamed& marks) {
+    tree_.nodes_.resize(nodes);
+    tree_.attributes_.resize(marks.attributes);
+    tree_.buffer_.resize(marks.buffer);
+    tree_.folded_.resize(marks.folded);
+    for (const Id table : nestedTables_) beforeTable_.erase(table);
+    nestedTables_.clear();
+    std::erase_if(openCells_, [nodes](const OpenCell& c) { return c.id >= nodes; });
+    if (form_ != kNone && form_ >= nodes) form_ = kDroppedForm;
+    for (const Formatting& f : formatting_) {
+        if (f.id != kNone && f.id >= nodes) throw ReadAgainWhole{"formatting open in a table"};
+    }
+    rendered_[0].id = rendered_[1].id = kNone;
 }
 
 bool TreeConstruction::moveTrailingText(Id parent) {

@@ -10,6 +10,7 @@
 #include "html/HtmlTree.h"
 #include "html/InnerText.h"
 #include "html/OpenElements.h"
+#include "html/TableStream.h"
 
 namespace korvelin::builder {
 
@@ -110,9 +111,44 @@ protected:
     // Whether a table cell that is read keeps only its text, once it closes
     // with nothing inside it that the table walk reads (see HtmlTreeBuilder).
     bool foldCells_ = false;
+    // Where tables go as they are read, rows and all, instead of staying in
+    // the tree; none when they stay.
+    TableStream* stream_ = nullptr;
+
+    // Hands on what is left of a table being streamed, at the end of the
+    // text, or once a table was closed (when that was the one).
+    void endStreaming();
+    void tableClosed() {
+        if (table_.id != kNone && !streamedTableOpen()) flushStream(true);
+    }
 
 private:
+    // An element with the sizes of the tree's attributes, text and folded
+    // cells once it was in.
+    struct Streamed {
+        Id id = kNone;
+        std::uint32_t attributes = 0;
+        std::uint32_t buffer = 0;
+        std::size_t folded = 0;
+    };
+
     void fosterParent(Id id);
+
+    // The table being streamed, or one of its row groups, was opened.
+    void streamOpened(Id id, GumboTag tag, const Streamed& before);
+    // Hands on the closed rows, captions and row groups of the table being
+    // streamed, and drops them from the tree; with `whole`, the table too.
+    void flushStream(bool whole);
+    bool streamedTableOpen() const {
+        return streamDepth_ < stack_.size() && stack_[streamDepth_].id == table_.id;
+    }
+    // Takes the tree back to its first `nodes` nodes, and its attributes
+    // and text to the sizes given.
+    void cut(Id nodes, const Streamed& marks);
+    Streamed marks(Id id) const {
+        return {id, static_cast<std::uint32_t>(tree_.attributes_.size()),
+                static_cast<std::uint32_t>(tree_.buffer_.size()), tree_.folded_.size()};
+    }
     // The contents of a cell just closed, made into its text, when nothing
     // outside it needs them.
     void fold(Id cell, std::uint32_t attributes, std::uint32_t buffer);
@@ -147,11 +183,22 @@ private:
     };
     Rendered rendered_[2];
     InnerText::Memo foldMemo_;
+    // The table being streamed and its open row group, with the sizes of the
+    // tree's attributes and text once each start tag was in (and before the
+    // table's).
+    Streamed table_, group_, tableStart_;
+    std::size_t streamDepth_ = 0;   // the table's place in the stack
+    bool streaming_ = true;         // false from a table that cannot be streamed on
+    bool streamed_ = false;         // something was handed on
+    std::vector<Id> nestedTables_;  // tables inside the one streamed, as they have places
 };
 
-// Thrown when a late html or body start tag gives attributes to elements
-// around cells already folded, whose texts could depend on them: the build
-// starts again without folding.
-struct FoldingUndone {};
+// Thrown when what the build handed on early could be wrong after all: a
+// late html or body start tag gives attributes to elements around cells
+// already folded or tables already streamed, or content goes in front of a
+// table being streamed. The build starts again, keeping the whole tree.
+struct ReadAgainWhole {
+    const char* why;
+};
 
 }  // namespace korvelin::builder

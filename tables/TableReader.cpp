@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "base/Numbers.h"
 #include "platform/Files.h"
@@ -33,7 +34,10 @@ std::future<Result<TableWalk>> walkAhead(const HtmlDocument* document) {
 
 }  // namespace
 
-TableReader::TableReader(HtmlLimits limits) : limits_(limits) {}
+TableReader::TableReader(HtmlLimits limits) : limits_(std::move(limits)) {
+    // Each file's tables are walked as they are read.
+    TableWalk::streamTables(limits_);
+}
 
 TableReader::~TableReader() = default;
 

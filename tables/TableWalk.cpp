@@ -8,6 +8,7 @@
 
 #include "base/Numbers.h"
 #include "html/InnerText.h"
+#include "html/TableStream.h"
 
 namespace korvelin {
 
@@ -221,6 +222,13 @@ public:
     }
 
     std::string failure;
+
+    // Whether the elements around the ones visited keep them from rendering
+    // (a table handed on by itself).
+    void hideAround(bool hidden) {
+        hidden_ += (hidden ? 1 : 0) - (hiddenAround_ ? 1 : 0);
+        hiddenAround_ = hidden;
+    }
 
     void finish() {
         // A table is as wide as its widest row. A row's positions past its
@@ -475,22 +483,82 @@ private:
     std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
     int hidden_ = 0;
+    bool hiddenAround_ = false;
+};
+
+// A walk the compact builder hands tables to while it reads.
+class TableWalkStream : public TableStream {
+public:
+    TableWalkStream(const HtmlLimits& limits, std::size_t textBytes)
+        : cellBudget_(limits.cellBudget(textBytes, limits.freeMemory())),
+          textBudget_(limits.cellTextBudget(textBytes)) {
+        reset();
+    }
+
+    void enter(HtmlElement element, bool hiddenAbove) override {
+        if (!visitor_->failure.empty()) return;
+        visitor_->enter(element);
+        if (element.kind() == HtmlElement::Kind::Table) visitor_->hideAround(hiddenAbove);
+    }
+    void leave(HtmlElement element) override {
+        if (!visitor_->failure.empty()) return;
+        if (element.kind() == HtmlElement::Kind::Table) visitor_->hideAround(false);
+        visitor_->leave(element);
+    }
+    void whole(HtmlElement element) override {
+        if (visitor_->failure.empty()) HtmlDocument::walkElement(element, *visitor_);
+    }
+    void reset() override {
+        visitor_.reset();
+        walk_ = TableWalk{};
+        visitor_.emplace(walk_, cellBudget_, textBudget_);
+    }
+
+    // The walk, with what is left of the document's tree walked too. Asked
+    // again, a failure is the same failure.
+    Result<TableWalk> take(const HtmlDocument& document) {
+        if (taken_) {
+            if (!visitor_->failure.empty()) return Error{visitor_->failure};
+            return Error{"its tables were taken already"};
+        }
+        taken_ = true;
+        if (visitor_->failure.empty()) document.walk(*visitor_);
+        if (visitor_->failure.empty()) visitor_->finish();
+        if (!visitor_->failure.empty()) return Error{visitor_->failure};
+        return std::move(walk_);
+    }
+
+private:
+    std::size_t cellBudget_;
+    std::size_t textBudget_;
+    TableWalk walk_;
+    std::optional<TableWalkVisitor> visitor_;
+    bool taken_ = false;
 };
 
 Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     if (!document.complete()) return Error{"The document is still loading"};
     if (std::string failure = document.failure(); !failure.empty()) return Error{failure};
+    const std::string name = document.url().empty() ? "The document" : document.url();
+    if (auto* stream = dynamic_cast<TableWalkStream*>(document.tableStream())) {
+        auto walk = stream->take(document);
+        if (!walk) return Error{name + ": " + walk.error()};
+        return walk;
+    }
     TableWalk walk;
     const HtmlLimits& limits = document.limits();
     TableWalkVisitor visitor(walk, limits.cellBudget(document.textBytes(), limits.freeMemory()),
                              limits.cellTextBudget(document.textBytes()));
     document.walk(visitor);
     if (visitor.failure.empty()) visitor.finish();
-    if (!visitor.failure.empty()) {
-        const std::string name = document.url().empty() ? "The document" : document.url();
-        return Error{name + ": " + visitor.failure};
-    }
+    if (!visitor.failure.empty()) return Error{name + ": " + visitor.failure};
     return walk;
+}
+
+void TableWalk::streamTables(HtmlLimits& limits) {
+    limits.tableStream = [](const HtmlLimits& l, std::size_t textBytes) {
+        return std::unique_ptr<TableStream>(std::make_unique<TableWalkStream>(l, textBytes));
+    };
 }
 
 void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {

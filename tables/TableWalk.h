@@ -52,8 +52,13 @@ public:
 
     // Walks `document`. Fails when the document could not be loaded, or when
     // its tables would store more cells or text than its limits allow (every
-    // position a spanned cell fills counts).
+    // position a spanned cell fills counts). The tables the document streamed
+    // as it was read (see streamTables) are taken as they were received.
     static Result<TableWalk> collect(const HtmlDocument& document);
+    // Has documents created with `limits` hand their tables to a walk as the
+    // compact builder reads them, row by row: their trees then never hold
+    // more than a row of a plain table. Only one collect() a document.
+    static void streamTables(HtmlLimits& limits);
 
     const std::vector<StoredTable>& tables() const { return tables_; }
     std::size_t cellCount() const { return cells_.size(); }
@@ -71,6 +76,7 @@ public:
 
 private:
     friend class TableWalkVisitor;
+    friend class TableWalkStream;
     std::vector<StoredTable> tables_;
     std::vector<Cell> cells_;
     TextPool pool_;

@@ -154,20 +154,28 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
           {{"R", "a"}, {"R", "b"}}},
          {}},
     };
-    // The same walk from a tree that keeps every cell's contents.
+    // The same walk from a tree that keeps every cell's contents, and from
+    // tables streamed as they are read.
     HtmlLimits whole;
     whole.foldCells = false;
+    HtmlLimits streamed;
+    TableWalk::streamTables(streamed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto walk = TableWalk::collect(*HtmlDocument::fromBytes(c.html));
         ASSERT_TRUE(walk.ok()) << walk.error();
         EXPECT_EQ(gridsOf(walk.value()), c.tables);
-        auto unfolded = TableWalk::collect(*HtmlDocument::fromBytes(c.html, whole));
-        ASSERT_TRUE(unfolded.ok()) << unfolded.error();
-        EXPECT_EQ(gridsOf(unfolded.value()), c.tables);
-        ASSERT_EQ(unfolded.value().tables().size(), walk.value().tables().size());
-        for (std::size_t t = 0; t < walk.value().tables().size(); ++t)
-            EXPECT_EQ(walk.value().tables()[t].label, unfolded.value().tables()[t].label);
+        for (const HtmlLimits& limits : {whole, streamed}) {
+            auto other = TableWalk::collect(*HtmlDocument::fromBytes(c.html, limits));
+            ASSERT_TRUE(other.ok()) << other.error();
+            EXPECT_EQ(gridsOf(other.value()), c.tables);
+            ASSERT_EQ(other.value().tables().size(), walk.value().tables().size());
+            for (std::size_t t = 0; t < walk.value().tables().size(); ++t) {
+                EXPECT_EQ(walk.value().tables()[t].label, other.value().tables()[t].label);
+                EXPECT_EQ(walk.value().tables()[t].headerRows,
+                          other.value().tables()[t].headerRows);
+            }
+        }
         std::vector<int> headers;
         const auto& stored = walk.value().tables();
         for (std::size_t t = 0; t < stored.size() && t < c.tables.size(); ++t) {
@@ -175,6 +183,33 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
             EXPECT_EQ(stored[t].columns, static_cast<int>(c.tables[t].front().size()));
         }
         EXPECT_EQ(headers, c.headerTables);
+    }
+}
+
+// Rows are handed on as they close; a text is read again into a whole tree
+// only when something read later could change what was handed on.
+TEST(TableWalkStream, ReadsAgainWholeOnlyWhenWhatWasHandedOnCouldChange) {
+    struct Case {
+        const char* html;
+        const char* readWhole;  // "" when the tables were streamed
+    };
+    const Case cases[] = {
+        {"<table><tr><td>a<td>b</table><table><tr><td>c</table>", ""},
+        {"<table><tr><td><b>a<i>b", ""},  // the end inside formatting in a cell
+        {"<div hidden><table><tr><td>a</table></div><p>after", ""},
+        {"<table><tr><td>a</table><body bgcolor=white>", ""},
+        {"<table><tr><td>a</table><body class=x style=''>",
+         "a late <html> or <body> that hides or styles"},
+        {"<table><tr><td>a<body class=x></table>", "a second <html> or <body> in a table"},
+        {"<table><tr><td>a</td>stray<td>b</table>", "content moved in front of a table"},
+    };
+    HtmlLimits streamed;
+    TableWalk::streamTables(streamed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        const auto document = HtmlDocument::fromBytes(c.html, streamed);
+        EXPECT_EQ(document->readWhole(), c.readWhole);
+        EXPECT_EQ(document->tableStream() != nullptr, std::string(c.readWhole).empty());
     }
 }
 

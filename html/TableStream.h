@@ -1,0 +1,26 @@
+#pragma once
+#include "html/HtmlDocument.h"
+
+namespace korvelin {
+
+// Receives a document's tables while the compact tree builder reads it, so
+// that their rows need not wait in the tree for the whole page: each table
+// that stands outside any other table as it opens, with its row groups as
+// they open, and each of its rows and captions whole, once closed and before
+// the builder drops them. What it receives comes in document order, and
+// what it received is no longer in the finished tree.
+class TableStream {
+public:
+    virtual ~TableStream() = default;
+    // A table, or a row group of it, opened. `hiddenAbove`: the table's
+    // ancestors keep it from rendering.
+    virtual void enter(HtmlElement element, bool hiddenAbove) = 0;
+    virtual void leave(HtmlElement element) = 0;
+    // A closed element of the table (a row, a caption, a row group), with
+    // everything in it.
+    virtual void whole(HtmlElement element) = 0;
+    // What was received is void: the text is read again, as a whole tree.
+    virtual void reset() = 0;
+};
+
+}  // namespace korvelin
