@@ -537,7 +537,24 @@ void HtmlDocument::walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor
         HtmlTree::Id element;
         HtmlTree::Id next;  // the next child to visit
     };
-    std::vector<Open> stack{{root, tree.node(root).first}};
+    // A stream hands rows on one at a time: the stack is kept for the next,
+    // unless a visitor walks again from inside a walk.
+    thread_local std::vector<Open> kept;
+    thread_local bool keptInUse = false;
+    std::vector<Open> own;
+    const bool reuse = !keptInUse;
+    std::vector<Open>& stack = reuse ? kept : own;
+    if (reuse) keptInUse = true;
+    struct Release {
+        bool reuse;
+        ~Release() {
+            if (reuse) {
+                kept.clear();
+                keptInUse = false;
+            }
+        }
+    } release{reuse};
+    stack.push_back({root, tree.node(root).first});
     while (!stack.empty()) {
         Open& open = stack.back();
         if (open.next == HtmlTree::kNone) {

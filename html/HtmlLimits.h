@@ -16,11 +16,12 @@ class TableStream;
 struct HtmlLimits {
     // The largest file read, in bytes; 0, the default, reads any file whose
     // reading the machine's free memory holds: readBytesPerFileByte times
-    // its size, as the compact builder's reading costs at its peak (the
-    // text, the tree with its copy of the texts, the walk's cells). A larger
-    // file is refused before it is read, with those figures.
+    // its size, as the compact builder's reading costs at its peak when it
+    // streams the tables (the text and the walk's cells: about twice a
+    // generated page, three and a half times a dense table of short cells).
+    // A larger file is refused before it is read, with those figures.
     std::size_t maxFileBytes = 0;
-    std::size_t readBytesPerFileByte = 5;
+    std::size_t readBytesPerFileByte = 4;
     // A file that states no size (system files that read on for ever) is
     // read up to this much at most.
     std::size_t maxUnsizedFileBytes = std::size_t{100} << 20;

@@ -31,8 +31,8 @@ std::optional<std::string_view> HtmlTree::foldedText(Id id) const {
 std::size_t HtmlTree::bytes() const {
     // What is filled: the builder reserves room for a whole page's nodes
     // and text, and pages never touched cost no memory.
-    return nodes_.size() * sizeof(Node) + attributes_.size() * sizeof(Attribute) +
-           buffer_.size() + folded_.size() * sizeof(Span);
+    return nodes_.size() * sizeof(Node) + attributes_.size() * sizeof(Attribute) + buffer_.size() +
+           folded_.size() * sizeof(Span);
 }
 
 }  // namespace korvelin

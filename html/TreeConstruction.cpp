@@ -255,27 +255,35 @@ void TreeConstruction::cellClosed(Id cell) {
 
 namespace {
 
+// Elements whose innerText the table walk asks for: what is inside them is
+// read with them.
+constexpr TagSet kReadWhole{GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION};
 // What the table walk reads below a cell, besides its text.
-bool walkReads(const HtmlTree::Node& node) {
-    if (node.type != HtmlTree::Type::Element) return false;
-    switch (node.tag) {
-        case GUMBO_TAG_TABLE:
-        case GUMBO_TAG_TR:
-        case GUMBO_TAG_TD:
-        case GUMBO_TAG_TH:
-        case GUMBO_TAG_CAPTION:
-            return true;
-        default:
-            return false;
-    }
+constexpr TagSet kWalkReads{kReadWhole, {GUMBO_TAG_TABLE, GUMBO_TAG_TR}};
+// Elements a table stands in when it is part of another table.
+constexpr TagSet kHoldsTables{kWalkReads, {GUMBO_TAG_THEAD, GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT}};
+
+bool isIn(const TagSet& tags, const HtmlTree::Node& node) {
+    return node.type == HtmlTree::Type::Element && tags[static_cast<GumboTag>(node.tag)];
 }
+
+// The form element pointer once the form is dropped from the tree: still
+// set, and no node's.
+constexpr HtmlTree::Id kDroppedForm = HtmlTree::kNone - 1;
 
 }  // namespace
 
 bool TreeConstruction::readable(Id at) const {
+    // A table being streamed stands in no cell or caption: nor do its row
+    // groups and rows.
+    if (table_.id != kNone) {
+        const Id parent = at == kNone ? kNone : tree_.nodes_[at].parent;
+        if (at == table_.id || at == group_.id || parent == table_.id || parent == group_.id)
+            return false;
+    }
     for (; at != kNone; at = tree_.nodes_[at].parent) {
         const HtmlTree::Node& node = tree_.nodes_[at];
-        if (walkReads(node) && node.tag != GUMBO_TAG_TABLE && node.tag != GUMBO_TAG_TR) return true;
+        if (isIn(kReadWhole, node)) return true;
     }
     return false;
 }
@@ -309,7 +317,7 @@ void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buf
     // cannot be taken back to the cell; and the walk reads only its text.
     for (auto n = static_cast<std::size_t>(cell) + 1; n < nodes.size(); ++n) {
         const HtmlTree::Node& node = nodes[n];
-        if (node.parent < cell || node.parent >= n || walkReads(node)) return;
+        if (node.parent < cell || node.parent >= n || isIn(kWalkReads, node)) return;
     }
     // The form element pointer must not come to name a later node.
     if (form_ != kNone && form_ > cell) return;
@@ -331,38 +339,12 @@ void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buf
     openCells_.clear();
 }
 
-namespace {
-
-// Elements a table stands in when it is part of another table.
-bool holdsTables(const HtmlTree::Node& node) {
-    if (node.type != HtmlTree::Type::Element) return false;
-    switch (node.tag) {
-        case GUMBO_TAG_TABLE:
-        case GUMBO_TAG_CAPTION:
-        case GUMBO_TAG_THEAD:
-        case GUMBO_TAG_TBODY:
-        case GUMBO_TAG_TFOOT:
-        case GUMBO_TAG_TR:
-        case GUMBO_TAG_TD:
-        case GUMBO_TAG_TH:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The form element pointer once the form is dropped from the tree: still
-// set, and no node's.
-constexpr HtmlTree::Id kDroppedForm = HtmlTree::kNone - 1;
-
-}  // namespace
-
 void TreeConstruction::streamOpened(Id id, GumboTag tag, const Streamed& before) {
     const Id parent = tree_.nodes_[id].parent;
     if (tag == GUMBO_TAG_TABLE && table_.id == kNone) {
         for (Id a = parent; a != kNone; a = tree_.nodes_[a].parent) {
             // Walked after the tables streamed, it has to be the last.
-            if (holdsTables(tree_.nodes_[a])) {
+            if (isIn(kHoldsTables, tree_.nodes_[a])) {
                 streaming_ = false;
                 return;
             }
@@ -438,7 +420,9 @@ void TreeConstruction::cut(Id nodes, const Streamed& marks) {
     for (const Formatting& f : formatting_) {
         if (f.id != kNone && f.id >= nodes) throw ReadAgainWhole{"formatting open in a table"};
     }
-    rendered_[0].id = rendered_[1].id = kNone;
+    for (Rendered& r : rendered_) {
+        if (r.id != kNone && r.id >= nodes) r.id = kNone;
+    }
 }
 
 bool TreeConstruction::moveTrailingText(Id parent) {

@@ -165,7 +165,8 @@ public:
         // Whether an element hides its content is worked out once, on the
         // way in, and kept for the way out. A cell folded into its text has
         // no content left to hide, and its text is what a browser shows.
-        const bool hides = !foldedText(element) && InnerText::hidesContent(element);
+        const std::optional<std::string_view> folded = foldedText(element);
+        const bool hides = !folded && InnerText::hidesContent(element);
         openHides_.push_back(hides);
         if (hides) ++hidden_;
         const GumboTag tag = tagOf(element);
@@ -191,7 +192,7 @@ public:
                 return true;
             case HtmlElement::Kind::DataCell:
             case HtmlElement::Kind::HeaderCell:
-                return enterCell(element);
+                return enterCell(element, folded);
             default:
                 return true;
         }
@@ -420,7 +421,9 @@ private:
         return true;
     }
 
-    bool enterCell(HtmlElement element) {
+    // `folded`: the cell's text, when the tree builder made it as the cell
+    // closed.
+    bool enterCell(HtmlElement element, std::optional<std::string_view> folded) {
         if (rows_.empty()) return true;  // a cell outside any row counts nowhere
         const bool header = element.kind() == HtmlElement::Kind::HeaderCell;
         // Only a cell of the row itself spans; a cell of a nested table
@@ -438,7 +441,7 @@ private:
             }
         }
         const auto text = static_cast<std::uint32_t>(walk_.texts_.size());
-        if (const auto folded = foldedText(element)) {
+        if (folded) {
             walk_.texts_.push_back(walk_.pool_.store(*folded));
         } else {
             const std::string content =
