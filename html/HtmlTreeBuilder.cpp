@@ -268,25 +268,24 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size
                                                 const std::atomic<bool>* cancel,
                                                 std::size_t maxDepth, bool foldCells,
                                                 TableStream* stream) {
-    const char* why = nullptr;
+    const char* why = "";
     if (foldCells || stream != nullptr) {
         try {
-            return attempt(text, budget, cancel, maxDepth, foldCells, stream);
+            return attempt(text, budget, cancel, maxDepth, foldCells, stream, why);
         } catch (const builder::ReadAgainWhole& again) {
             if (stream != nullptr) stream->reset();
             why = again.why;
         }
     }
-    Outcome outcome = attempt(text, budget, cancel, maxDepth, false, nullptr);
-    if (why != nullptr) outcome.readWhole = why;
-    return outcome;
+    return attempt(text, budget, cancel, maxDepth, false, nullptr, why);
 }
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::attempt(std::string_view text, std::size_t budget,
                                                   const std::atomic<bool>* cancel,
                                                   std::size_t maxDepth, bool foldCells,
-                                                  TableStream* stream) {
+                                                  TableStream* stream, const char* readWhole) {
     Outcome outcome;
+    outcome.readWhole = readWhole;
     std::size_t at = 0;
     try {
         Builder builder(text, budget, maxDepth, cancel, foldCells, stream);

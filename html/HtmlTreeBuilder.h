@@ -81,7 +81,7 @@ private:
     class Builder;
     static Outcome attempt(std::string_view text, std::size_t budget,
                            const std::atomic<bool>* cancel, std::size_t maxDepth, bool foldCells,
-                           TableStream* stream);
+                           TableStream* stream, const char* readWhole);
 };
 
 }  // namespace korvelin
