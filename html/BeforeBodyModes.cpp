@@ -28,12 +28,12 @@ TreeConstruction::Quirks BeforeBodyModes::quirksOf(std::string_view doctype) {
 void BeforeBodyModes::doctype() {
     const std::string_view body = readDoctype();
     if (mode_ != Mode::Initial) return;  // ignored past the start
-    quirks_ = quirksOf(body);
+    setQuirks(quirksOf(body));
     mode_ = Mode::BeforeHtml;
 }
 
 bool BeforeBodyModes::leaveInitial() {
-    quirks_ = Quirks::Yes;
+    setQuirks(Quirks::Yes);
     mode_ = Mode::BeforeHtml;
     return true;
 }

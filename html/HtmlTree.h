@@ -78,6 +78,9 @@ public:
     // for any other node.
     std::optional<std::string_view> foldedText(Id id) const;
     std::size_t foldedCells() const { return folded_.size(); }
+    // Whether the document is in quirks mode (its doctype is missing or a
+    // legacy one).
+    bool quirks() const { return quirks_; }
 
     // Memory the tree fills.
     std::size_t bytes() const;
@@ -89,6 +92,7 @@ private:
     std::vector<Attribute> attributes_;
     std::string buffer_;
     std::vector<Span> folded_;
+    bool quirks_ = false;
 };
 
 }  // namespace korvelin

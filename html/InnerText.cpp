@@ -34,6 +34,14 @@ struct GumboDom {
     using Node = const GumboNode*;
     static constexpr Node kNull = nullptr;
 
+    bool quirksMode = false;  // of the node's document
+
+    static GumboDom of(Node n) {
+        while (n != nullptr && n->type != GUMBO_NODE_DOCUMENT) n = n->parent;
+        return {n != nullptr && n->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS};
+    }
+    bool quirks() const { return quirksMode; }
+
     bool isElement(Node n) const {
         return n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE;
     }
@@ -94,6 +102,7 @@ struct TreeDom {
 
     const HtmlTree* tree;
 
+    bool quirks() const { return tree->quirks(); }
     bool isElement(Node n) const { return tree->isElement(n); }
     bool isTemplate(Node n) const {
         return tree->tag(n) == GUMBO_TAG_TEMPLATE && tree->ns(n) == GUMBO_NAMESPACE_HTML;
@@ -444,7 +453,10 @@ Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Con
     const GumboTag tag = dom.tag(node);
     const auto preformatted =
         preservesSpace(dom, node) ? std::optional(WhiteSpace::Preserve) : std::nullopt;
-    c.whiteSpace = Inherited<WhiteSpace>::resolve(look.whiteSpace, preformatted, outer.whiteSpace);
+    // In quirks mode a table sets white space back to normal.
+    const bool reset = html && tag == GUMBO_TAG_TABLE && dom.quirks();
+    c.whiteSpace = Inherited<WhiteSpace>::resolve(look.whiteSpace, preformatted,
+                                                  reset ? WhiteSpace::Collapse : outer.whiteSpace);
     // Form controls and options take no text-transform from around them.
     const bool control =
         html && (tag == GUMBO_TAG_BUTTON || tag == GUMBO_TAG_SELECT || tag == GUMBO_TAG_OPTION);
@@ -681,7 +693,8 @@ bool handsDownItsOwn(const Dom& dom, typename Dom::Node node) {
     if (dom.ns(node) != GUMBO_NAMESPACE_HTML) return true;
     const GumboTag tag = dom.tag(node);
     return ElementGroups::kPreformatted[tag] || tag == GUMBO_TAG_BUTTON ||
-           tag == GUMBO_TAG_SELECT || tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_SVG;
+           tag == GUMBO_TAG_SELECT || tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_SVG ||
+           (tag == GUMBO_TAG_TABLE && dom.quirks());
 }
 
 // What the element's ancestors hand down to it, and whether one of them
@@ -844,7 +857,7 @@ std::optional<std::string> folded(const HtmlElement& element) {
 template <class F>
 auto visit(const HtmlElement& element, F&& f) {
     if (element.tree() != nullptr) return f(TreeDom{element.tree()}, element.id());
-    return f(GumboDom{}, element.node());
+    return f(GumboDom::of(element.node()), element.node());
 }
 
 }  // namespace

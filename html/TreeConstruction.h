@@ -67,6 +67,10 @@ protected:
     Id insert(const HtmlToken& t) { return insert(&t, t.tag); }
     void insertVoid(const HtmlToken& t) { element(&t, t.tag); }
     void insertText(Span span);
+    void setQuirks(Quirks quirks) {
+        quirks_ = quirks;
+        tree_.quirks_ = quirks == Quirks::Yes;
+    }
     void setNamespace(Id id, GumboNamespaceEnum ns) {
         tree_.nodes_[id].ns = static_cast<std::uint8_t>(ns);
     }

@@ -382,6 +382,8 @@ TEST(TableWalkBrowser, MatchesTheBrowserOnMalformedAndRealWorldPages) {
                     std::filesystem::path(entry.path()).replace_extension(".json")));
                 HtmlLimits limits;
                 limits.compactBuilder = compactBuilder;
+                // The reader streams what the compact builder reads.
+                if (compactBuilder) TableWalk::streamTables(limits);
                 const auto document =
                     HtmlDocument::fromBytes(korvelin::test::readFile(entry.path()), limits);
                 if (document->compact()) ++compact;
