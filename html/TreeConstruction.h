@@ -198,9 +198,10 @@ private:
 };
 
 // Thrown when what the build handed on early could be wrong after all: a
-// late html or body start tag gives attributes to elements around cells
-// already folded or tables already streamed, or content goes in front of a
-// table being streamed. The build starts again, keeping the whole tree.
+// late html or body start tag hides or styles the elements around cells
+// already folded or tables already streamed, or comes inside a table being
+// streamed, or content goes in front of that table. The build starts again,
+// keeping the whole tree.
 struct ReadAgainWhole {
     const char* why;
 };
