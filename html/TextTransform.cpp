@@ -150,10 +150,11 @@ bool dictionaryScript(char32_t c) {
                        [c](const auto& r) { return c >= r.first && c <= r.second; });
 }
 
-WordPart wordPart(char32_t c) {
+// Between two letters these keep one word ("o'neil", "l·l"): Unicode's
+// MidLetter, MidNumLet and Single_Quote, less the full stops and colons that
+// Chromium breaks words at.
+bool joinsLetters(char32_t c) {
     switch (c) {
-        // Between two letters these keep one word ("o'neil", "l·l"); Chromium
-        // breaks at a full stop or a colon, unlike Unicode's default rules.
         case 0x0027:
         case 0x00B7:
         case 0x0387:
@@ -166,7 +167,15 @@ WordPart wordPart(char32_t c) {
         case 0xFE13:
         case 0xFE52:
         case 0xFF07:
-            return WordPart::Joiner;
+            return true;
+        default:
+            return false;
+    }
+}
+
+WordPart wordPart(char32_t c) {
+    if (joinsLetters(c)) return WordPart::Joiner;
+    switch (c) {
         case 0x00A0:  // no-break space breaks words as a space does
         case 0x200B:
             return WordPart::Other;
@@ -252,22 +261,12 @@ bool cased(char32_t c) {
 }
 
 bool caseIgnorable(char32_t c) {
+    if (joinsLetters(c)) return true;
     switch (c) {
-        case 0x0027:
+        // The full stops and colons among Unicode's word joiners.
         case 0x002E:
         case 0x003A:
-        case 0x00B7:
-        case 0x0387:
-        case 0x055F:
-        case 0x05F4:
-        case 0x2018:
-        case 0x2019:
-        case 0x2024:
-        case 0x2027:
-        case 0xFE13:
-        case 0xFE52:
         case 0xFE55:
-        case 0xFF07:
         case 0xFF0E:
         case 0xFF1A:
             return true;
