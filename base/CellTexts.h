@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "base/TextPool.h"
+#include "base/TextArena.h"
 
 namespace korvelin {
 
@@ -14,14 +15,17 @@ namespace korvelin {
 // rows of a column, costs its text once, and a block of spanned cells
 // millions of positions wide costs those positions' indexes rather than
 // millions of views and copies.
+//
+// The texts may live in an arena that whoever read them filled: they are
+// then not copied at all (see share()).
 class CellTexts {
 public:
-    CellTexts() = default;
+    CellTexts() : arena_(std::make_shared<TextArena>()) {}
     CellTexts(CellTexts&&) noexcept = default;
     CellTexts& operator=(CellTexts&&) noexcept = default;
 
     std::size_t size() const { return ids_.size(); }
-    std::string_view operator[](std::size_t position) const { return texts_[ids_[position]]; }
+    std::string_view operator[](std::size_t position) const { return (*arena_)[ids_[position]]; }
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -35,15 +39,21 @@ public:
     void appendCopyOf(std::size_t position) { ids_.push_back(ids_[position]); }
     void clear();
 
-    // Largest number of positions or distinct texts it can hold.
+    // Holds its texts in `arena` from now on, if it holds none yet (or
+    // already holds them there); false, and nothing changes, otherwise.
+    bool share(const std::shared_ptr<TextArena>& arena);
+    // Appends a position holding text `id` of the arena it shares.
+    void appendStored(TextArena::Id id);
+
+    // Largest number of positions it can hold.
     static constexpr std::size_t kMaxPositions = 0xFFFF'FFFFu;
 
 private:
-    std::uint32_t idOf(std::string_view text, std::size_t above);
+    TextArena::Id idOf(std::string_view text, std::size_t above);
 
-    TextPool pool_;
-    std::vector<std::uint32_t> ids_;
-    std::vector<std::string_view> texts_{std::string_view{}};  // text 0 is ""
+    std::shared_ptr<TextArena> arena_;
+    TextArena::Id last_ = TextArena::kEmpty;  // the text stored last
+    std::vector<TextArena::Id> ids_;
 };
 
 }  // namespace korvelin

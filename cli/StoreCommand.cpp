@@ -169,9 +169,12 @@ StoreRequest parseStore(int argc, char** argv) {
 // text in memory a second time.
 class JsonOut {
 public:
+    // Written a megabyte at a time: the output of a large file is as large
+    // as its cell texts, and is not held whole.
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
     std::string text;
     bool spill() {
-        if (text.size() < (std::size_t{1} << 24)) return true;
+        if (text.size() < kPiece) return true;
         return finish();
     }
     bool finish() {
@@ -270,11 +273,12 @@ int storeTables(const StoreRequest& request) {
     if (!walk) return fail(walk.error());
 
     RowStore store;
-    walk.value().storeInto(store.side(1));
+    const std::size_t cells = walk.value().cellCount();
+    walk.value().moveInto(store.side(1));
     const auto& tables = walk.value().tables();
 
     JsonOut json;
-    json.text.reserve(std::min<std::size_t>(walk.value().cellCount() * 16 + 64, 1u << 25));
+    json.text.reserve(std::min<std::size_t>(cells * 16 + 64, 2 * JsonOut::kPiece));
     json.text += "{\"tables\":[";
     for (std::size_t p = 0; p < tables.size(); ++p) {
         if (p > 0) json.text += ',';

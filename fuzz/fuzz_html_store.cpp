@@ -181,10 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     korvelin::RowStore store;
-    walk.value().storeInto(store.side(1));
+    const std::size_t cellCount = walk.value().cellCount();
+    walk.value().moveInto(store.side(1));
     checkRowLists(store);
     checkWalk(walk.value(), store);
-    if (walk.value().cellCount() <= kCompareCells &&
+    if (cellCount <= kCompareCells &&
         document->getElementsByTagName("table").length() <= kCompareTables) {
         std::string lower = decoded.ok() ? decoded.value() : bytes;
         std::transform(lower.begin(), lower.end(), lower.begin(),

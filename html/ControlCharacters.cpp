@@ -18,12 +18,12 @@ bool isProtected(unsigned code) {
            (code >= 0x7F && code <= 0x9F);
 }
 
-unsigned char byteAt(const std::string& s, std::size_t i) {
+unsigned char byteAt(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
 }
 
 // A raw control character at i: one byte, or C2 80–9F.
-bool isControlAt(const std::string& s, std::size_t i) {
+bool isControlAt(std::string_view s, std::size_t i) {
     const unsigned char c = byteAt(s, i);
     if (c < 0x20 || c == 0x7F) return isProtected(c);
     return c == 0xC2 && i + 1 < s.size() && byteAt(s, i + 1) >= 0x80 && byteAt(s, i + 1) <= 0x9F;
@@ -31,13 +31,13 @@ bool isControlAt(const std::string& s, std::size_t i) {
 
 // A code point of the block U+10FF00–U+10FFFF at i, in UTF-8: F4 8F, then
 // 0xBC–0xBF, then a continuation byte.
-bool isInBlock(const std::string& s, std::size_t i) {
+bool isInBlock(std::string_view s, std::size_t i) {
     return i + 3 < s.size() && byteAt(s, i) == 0xF4 && byteAt(s, i + 1) == 0x8F &&
            byteAt(s, i + 2) >= 0xBC && byteAt(s, i + 2) <= 0xBF;
 }
 
 // The low byte of the block code point at i.
-unsigned blockCode(const std::string& s, std::size_t i) {
+unsigned blockCode(std::string_view s, std::size_t i) {
     return ((byteAt(s, i + 2) & 0x03u) << 6) | (byteAt(s, i + 3) & 0x3Fu);
 }
 
@@ -50,7 +50,7 @@ bool blockValue(std::uint64_t cp) {
 // its value modulo 2^32 counts: the full parser's arithmetic wraps there.
 // Marking a reference that ends up as something else costs nothing, as
 // restore() drops a mark that meets no block character.
-bool referencesBlock(const std::string& s, std::size_t i) {
+bool referencesBlock(std::string_view s, std::size_t i) {
     if (byteAt(s, i) != '&' || i + 2 >= s.size() || s[i + 1] != '#') return false;
     std::size_t at = i + 2;
     const bool hex = s[at] == 'x' || s[at] == 'X';
@@ -81,9 +81,7 @@ void appendEscape(std::string& out) {
 
 }  // namespace
 
-bool ControlCharacters::protect(std::string& utf8) {
-    // Most pages hold none of these: one pass that only looks, then the
-    // text is left as it is.
+bool ControlCharacters::needed(std::string_view utf8) {
     bool any = false;
     for (std::size_t i = 0; i < utf8.size() && !any; ++i) {
         // Blocks without a byte that could start one of these are passed
@@ -107,6 +105,13 @@ bool ControlCharacters::protect(std::string& utf8) {
             any = referencesBlock(utf8, i);
         }
     }
+    return any;
+}
+
+bool ControlCharacters::protect(std::string& utf8) {
+    // Most pages hold none of these: one pass that only looks, then the
+    // text is left as it is.
+    const bool any = needed(utf8);
     if (!any) return false;
     std::string out;
     out.reserve(utf8.size() + utf8.size() / 16);

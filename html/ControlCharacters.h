@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace korvelin {
 
@@ -19,6 +20,8 @@ class ControlCharacters {
 public:
     // True when something was moved or marked.
     static bool protect(std::string& utf8);
+    // Whether protect() would move or mark something in `utf8`.
+    static bool needed(std::string_view utf8);
     static void restore(std::string& utf8);
 };
 

@@ -15,6 +15,7 @@
 
 #include "base/Ascii.h"
 #include "base/Numbers.h"
+#include "base/Utf8.h"
 #include "html/ControlCharacters.h"
 #include "html/DoctypeQuirks.h"
 #include "html/FileSignature.h"
@@ -29,6 +30,7 @@
 #include "html/TextDecoder.h"
 #include "html/TreePacer.h"
 #include "platform/Files.h"
+#include "platform/MappedFile.h"
 
 namespace korvelin {
 namespace {
@@ -310,6 +312,14 @@ void HtmlDocument::load(State& state) {
             static_cast<std::uint64_t>(info.st_size) > bound.bytes) {
             state.failure =
                 bound.refusal(state.path, static_cast<std::uint64_t>(info.st_size), perByte);
+        } else if (stated && S_ISREG(info.st_mode) && info.st_size > 0 &&
+                   static_cast<std::uint64_t>(info.st_size) >= state.limits.mapFilesFrom &&
+                   state.limits.compactBuilder) {
+            if (auto mapped = MappedFile::open(state.path); !mapped) {
+                state.failure = mapped.error();
+            } else {
+                readMapped(state, std::move(mapped).value());
+            }
         } else if (auto bytes = Files::readAll(state.path, bound.bytes + 1); !bytes) {
             state.failure = bytes.error();
         } else if (bytes.value().size() > bound.bytes) {
@@ -327,6 +337,92 @@ void HtmlDocument::load(State& state) {
     state.finish();
 }
 
+namespace {
+
+// Where the bytes of `window` may be cut into pieces that each check alone:
+// after a line break or a '>', which neither a character nor a character
+// reference nor CR LF straddles. The piece is as long as `size`, or longer
+// where no such byte comes sooner.
+std::size_t pieceEnd(std::string_view bytes, std::size_t from, std::size_t size) {
+    if (bytes.size() - from <= size) return bytes.size();
+    const std::size_t at = bytes.find_last_of("\n>", from + size - 1);
+    if (at != std::string_view::npos && at >= from + size / 2) return at + 1;
+    const std::size_t next = bytes.find_first_of("\n>", from + size);
+    return next == std::string_view::npos ? bytes.size() : next + 1;
+}
+
+// How much of a mapped file is looked at, or copied, before it is handed back.
+constexpr std::size_t kPiece = std::size_t{8} << 20;
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The encoding of a mapped file whose bytes are its text as they stand:
+// UTF-8 (or ASCII where windows-1252 is declared), with no CR and nothing
+// ControlCharacters moves. Looks at it a piece at a time, handing each back
+// after; none when the bytes need converting.
+std::optional<TextDecoder::Decision> asTheyStand(MappedFile& file,
+                                                 const std::atomic<bool>& cancel) {
+    const std::string_view bytes = file.bytes();
+    std::optional<TextDecoder::Decision> declared = TextDecoder::declared(bytes);
+    const bool ascii = declared && declared->encoding == "windows-1252";
+    if (declared && !ascii && declared->encoding != "UTF-8") return std::nullopt;
+    for (std::size_t at = declared ? declared->bomLength : 0; at < bytes.size();) {
+        const std::size_t end = pieceEnd(bytes, at, kPiece);
+        const std::string_view piece = bytes.substr(at, end - at);
+        if (!(ascii ? isAscii(piece) : Utf8::isValid(piece))) return std::nullopt;
+        if (piece.find('\r') != std::string_view::npos || ControlCharacters::needed(piece))
+            return std::nullopt;
+        file.release(at, end);
+        at = end;
+        if (cancel.load(std::memory_order_relaxed)) break;  // the caller tells
+    }
+    return declared ? std::move(declared) : TextDecoder::Decision{"UTF-8", 0};
+}
+
+}  // namespace
+
+void HtmlDocument::readMapped(State& state, MappedFile file) {
+    const std::string_view bytes = file.bytes();
+    std::optional<TextDecoder::Decision> decision;
+    if (FileSignature::describe(bytes).empty())
+        decision = asTheyStand(file, state.gumbo->arena().cancelFlag());
+    if (state.gumbo->arena().cancelled()) {
+        state.failure = "Loading " + state.path + " was abandoned";
+    } else if (!decision) {
+        // Converted, or refused, as a file read whole: copied a piece at a
+        // time, each handed back once copied.
+        std::string copy;
+        copy.reserve(bytes.size());
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+            copy.append(bytes.substr(at, kPiece));
+            file.release(at, at + kPiece);
+        }
+        parse(state, std::move(copy));
+    } else {
+        state.encoding = decision->encoding;
+        const std::string_view text = bytes.substr(decision->bomLength);
+        state.textSize = text.size();
+        // The builder tells how far it has read, once in a while; each new
+        // reading starts again at the top.
+        std::size_t from = 0;
+        readText(state, text, [&](std::size_t read) {
+            if (read < from) from = 0;
+            file.release(decision->bomLength + from, decision->bomLength + read);
+            from = read;
+        });
+    }
+    if (file.changed() && state.failure.empty()) {
+        state.tree.reset();
+        state.stream.reset();
+        state.gumbo->drop();
+        state.text.clear();
+        state.failure = "The file changed while it was read: " + state.path;
+    }
+}
+
 void HtmlDocument::parse(State& state, std::string bytes) {
     const std::string& name = state.path.empty() ? std::string("The document") : state.path;
     if (const std::string kind = FileSignature::describe(bytes); !kind.empty()) {
@@ -342,19 +438,25 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     TextDecoder::normalizeLineBreaks(state.text);
     ControlCharacters::protect(state.text);
     state.textSize = state.text.size();
+    readText(state, state.text, {});
+}
+
+void HtmlDocument::readText(State& state, std::string_view text,
+                            const std::function<void(std::size_t)>& passed) {
+    const std::string& name = state.path.empty() ? std::string("The document") : state.path;
     // Most pages are plain enough for the compact builder, which reads them
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
     GumboArena& arena = state.gumbo->arena();
     if (state.limits.compactBuilder && state.limits.tableStream)
         state.stream = state.limits.tableStream(state.limits, state.textSize);
-    auto built = state.limits.compactBuilder
-                     ? HtmlTreeBuilder::build(state.text,
-                                              state.limits.compactTreeBudget(
-                                                  state.textSize, state.limits.freeMemory()),
-                                              &arena.cancelFlag(), state.limits.maxDepth,
-                                              state.limits.foldCells, state.stream.get())
-                     : HtmlTreeBuilder::Outcome{};
+    auto built =
+        state.limits.compactBuilder
+            ? HtmlTreeBuilder::build(
+                  text, state.limits.compactTreeBudget(state.textSize, state.limits.freeMemory()),
+                  &arena.cancelFlag(), state.limits.maxDepth, state.limits.foldCells,
+                  state.stream.get(), passed)
+            : HtmlTreeBuilder::Outcome{};
     // What was streamed of a text the builder did not finish, or read again
     // whole, is void.
     if (!built.tree || !built.readWhole.empty()) state.stream.reset();
@@ -383,20 +485,28 @@ void HtmlDocument::parse(State& state, std::string bytes) {
     if (built.outOfMemory) {
         // The full parser needs several times the compact tree's memory:
         // asking it would only fail later, with a vaguer message.
-        state.failure = outOfMemory(name, state.text.size());
+        state.failure = outOfMemory(name, state.textSize);
         state.text.clear();
         state.text.shrink_to_fit();
         return;
     }
     state.declined = std::move(built.declined);
     state.declinedLine = built.declinedLine;
+    // The full parser changes its text in places: a mapped file's is copied,
+    // if the parser takes a text that size at all.
+    if (text.data() != state.text.data()) {
+        if (text.size() > state.limits.maxParserTextBytes) return parseFully(state, name);
+        state.text.assign(text);
+    }
     ParserInput::prepare(state.text, built, false);
     parseFully(state, name);
 }
 
 void HtmlDocument::parseFully(State& state, const std::string& name) {
-    if (state.text.size() > state.limits.maxParserTextBytes) {
-        state.failure = name + " holds " + Numbers::megabytes(state.text.size()) +
+    // (A mapped file's text is not copied for a parser that would refuse it.)
+    const std::size_t size = state.text.empty() ? state.textSize : state.text.size();
+    if (size > state.limits.maxParserTextBytes) {
+        state.failure = name + " holds " + Numbers::megabytes(size) +
                         " of markup that needs the full HTML parser (" + state.declined +
                         "), which reads at most " +
                         Numbers::megabytes(state.limits.maxParserTextBytes);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 struct GumboInternalNode;
 
 namespace korvelin {
+
+class MappedFile;
 
 // One element of a parsed document, or a null element. Valid while its
 // document lives.
@@ -145,6 +148,12 @@ private:
     struct FileBound;
     static void load(State& state);
     static void parse(State& state, std::string bytes);
+    // A file mapped rather than read; its bytes are read in place when they
+    // are its text as they stand.
+    static void readMapped(State& state, MappedFile file);
+    // The compact builder's reading of the text, or else the full parser's.
+    static void readText(State& state, std::string_view text,
+                         const std::function<void(std::size_t)>& passed);
     // The full parser's reading of a text the compact builder declined.
     static void parseFully(State& state, const std::string& name);
     static void walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor& visitor);

@@ -22,6 +22,11 @@ struct HtmlLimits {
     // A larger file is refused before it is read, with those figures.
     std::size_t maxFileBytes = 0;
     std::size_t readBytesPerFileByte = 4;
+    // An ordinary file of this size or more is read from a mapping of it
+    // when its bytes are the text as they stand (UTF-8 or ASCII, with LF
+    // line breaks and no control characters): the pages read are handed
+    // back as the tables stream out, and the file is never held whole.
+    std::size_t mapFilesFrom = std::size_t{4} << 20;
     // A file that states no size (system files that read on for ever) is
     // read up to this much at most.
     std::size_t maxUnsizedFileBytes = std::size_t{100} << 20;

@@ -34,6 +34,7 @@ public:
         stream_ = stream;
     }
 
+    void tellPassed(const Passed* passed) { passed_ = passed; }
     // Where the build is in the text.
     std::size_t position() const { return pos_; }
     std::vector<builder::CharacterReferences::Span> oversizedReferences() {
@@ -61,6 +62,7 @@ public:
             if ((++markups_ & 0xFFF) == 0) {
                 checkBudget();
                 if (cancelled()) decline("cancelled");
+                if (passed_ != nullptr) (*passed_)(tagStart_);
             }
         }
         endOfFile();
@@ -267,28 +269,30 @@ private:
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
                                                 const std::atomic<bool>* cancel,
                                                 std::size_t maxDepth, bool foldCells,
-                                                TableStream* stream) {
+                                                TableStream* stream, const Passed& passed) {
     const char* why = "";
     if (foldCells || stream != nullptr) {
         try {
-            return attempt(text, budget, cancel, maxDepth, foldCells, stream, why);
+            return attempt(text, budget, cancel, maxDepth, foldCells, stream, why, passed);
         } catch (const builder::ReadAgainWhole& again) {
             if (stream != nullptr) stream->reset();
             why = again.why;
         }
     }
-    return attempt(text, budget, cancel, maxDepth, false, nullptr, why);
+    return attempt(text, budget, cancel, maxDepth, false, nullptr, why, passed);
 }
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::attempt(std::string_view text, std::size_t budget,
                                                   const std::atomic<bool>* cancel,
                                                   std::size_t maxDepth, bool foldCells,
-                                                  TableStream* stream, const char* readWhole) {
+                                                  TableStream* stream, const char* readWhole,
+                                                  const Passed& passed) {
     Outcome outcome;
     outcome.readWhole = readWhole;
     std::size_t at = 0;
     try {
         Builder builder(text, budget, maxDepth, cancel, foldCells, stream);
+        if (passed) builder.tellPassed(&passed);
         try {
             outcome.tree = builder.run();
             outcome.oversizedReferences = builder.oversizedReferences();

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,16 +73,20 @@ public:
     // read, its rows as they close, and none of it stays in the tree (see
     // TableStream). When something read later could change what was handed
     // on, the stream is reset and the text read again into a whole tree.
+    //
+    // `passed`, when set, is told now and then that the build has read the
+    // text before a position; it may read it again, from a second build.
+    using Passed = std::function<void(std::size_t position)>;
     static Outcome build(std::string_view text, std::size_t budget,
                          const std::atomic<bool>* cancel = nullptr,
                          std::size_t maxDepth = HtmlLimits{}.maxDepth, bool foldCells = false,
-                         TableStream* stream = nullptr);
+                         TableStream* stream = nullptr, const Passed& passed = {});
 
 private:
     class Builder;
     static Outcome attempt(std::string_view text, std::size_t budget,
                            const std::atomic<bool>* cancel, std::size_t maxDepth, bool foldCells,
-                           TableStream* stream, const char* readWhole);
+                           TableStream* stream, const char* readWhole, const Passed& passed);
 };
 
 }  // namespace korvelin

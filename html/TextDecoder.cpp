@@ -565,14 +565,18 @@ std::string TextDecoder::prescan(std::string_view bytes) {
     return {};
 }
 
+std::optional<TextDecoder::Decision> TextDecoder::declared(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return Decision{"UTF-8", 3};
+    if (bytes.starts_with("\xFF\xFE")) return Decision{"UTF-16LE", 2};
+    if (bytes.starts_with("\xFE\xFF")) return Decision{"UTF-16BE", 2};
+    if (std::string name = prescan(bytes); !name.empty()) return Decision{std::move(name), 0};
+    if (std::string name = declaredInHead(bytes); !name.empty())
+        return Decision{std::move(name), 0};
+    return std::nullopt;
+}
+
 TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return {"UTF-8", 3};
-    if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
-    if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
-    if (std::string declared = prescan(bytes); !declared.empty()) return {std::move(declared), 0};
-    if (std::string declared = declaredInHead(bytes); !declared.empty()) {
-        return {std::move(declared), 0};
-    }
+    if (auto decision = declared(bytes)) return std::move(*decision);
     if (Utf8::isValid(bytes)) return {"UTF-8", 0};
     return {"windows-1252", 0};
 }

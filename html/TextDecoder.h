@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
 
     // Picks the encoding of `bytes` without converting anything.
     static Decision detect(std::string_view bytes);
+    // The encoding that a byte order mark or a meta element declares,
+    // looking at the start of `bytes` only; none when the bytes decide.
+    static std::optional<Decision> declared(std::string_view bytes);
 
     // The encoding that a meta element in the first 1024 bytes declares, or ""
     // when there is none (or it names no encoding a browser knows).

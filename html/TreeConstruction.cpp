@@ -10,10 +10,17 @@ namespace korvelin::builder {
 void TreeConstruction::screen() {
     const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
     const std::size_t n = in_.size();
+    constexpr std::size_t kTell = std::size_t{16} << 20;
+    std::size_t told = passed_ != nullptr ? kTell : n;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i >= told) {
+            (*passed_)(i);
+            told = i + kTell;
+        }
         // Blocks without a byte that could start one of these, most of a
-        // page, are passed over whole.
-        while (i + ByteBlocks::kSize <= n) {
+        // page, are passed over whole (up to the next place to tell).
+        const std::size_t stop = std::min(n, told);
+        while (i + ByteBlocks::kSize <= stop) {
             using B = ByteBlocks;
             const B::Block block = B::load(p + i);
             const B::Block controls = B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f');

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,8 @@ namespace korvelin::builder {
 // nodes go (after the current node's children, or in front of a table).
 class TreeConstruction : protected HtmlTokenizer, protected OpenElements {
 protected:
+    // Who is told how far the build has read (see HtmlTreeBuilder::build).
+    const std::function<void(std::size_t)>* passed_ = nullptr;
     using Span = HtmlTree::Span;
     static constexpr Id kNone = HtmlTree::kNone;
 

@@ -44,8 +44,8 @@ const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
     return &rows[static_cast<std::size_t>(row - 1)];
 }
 
-bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
-    if (cells_.size() >= CellTexts::kMaxPositions) return false;
+CellMap::RowCells* CellMap::nextIndexed(int table, int row, int cell, std::size_t& above) {
+    if (cells_.size() >= CellTexts::kMaxPositions) return nullptr;
     if (static_cast<std::size_t>(table) > tables_.size())
         tables_.resize(static_cast<std::size_t>(table));
     auto& rows = tables_[static_cast<std::size_t>(table - 1)];
@@ -56,18 +56,44 @@ bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
         r.first = next;
     } else if (r.count == 0 || static_cast<std::uint32_t>(cell) != r.count ||
                r.first + r.count != next) {
-        return false;  // not the next cell of the row most recently added to
+        return nullptr;  // not the next cell of the row most recently added to
     }
     // The cell above, in the row before, may hold the same text: a rowspan.
-    std::size_t above = CellTexts::kNone;
+    above = CellTexts::kNone;
     if (row >= 2) {
         const RowCells& before = rows[static_cast<std::size_t>(row - 2)];
         if (static_cast<std::uint32_t>(cell) < before.count)
             above = before.first + static_cast<std::uint32_t>(cell);
     }
+    return &r;
+}
+
+bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
+    std::size_t above = CellTexts::kNone;
+    RowCells* r = nextIndexed(table, row, cell, above);
+    if (r == nullptr) return false;
     cells_.append(text, 1, above);
-    ++r.count;
+    ++r->count;
     return true;
+}
+
+bool CellMap::shareTexts(const std::shared_ptr<TextArena>& arena) {
+    if (!other_.empty() || !cells_.share(arena)) return false;
+    arena_ = arena.get();
+    return true;
+}
+
+bool CellMap::add(int table, int row, int cell, TextArena::Id text) {
+    if (table >= 1 && row >= 1 && cell >= 0 && other_.empty()) {
+        std::size_t above = CellTexts::kNone;
+        if (RowCells* r = nextIndexed(table, row, cell, above)) {
+            cells_.appendStored(text);
+            ++r->count;
+            ++size_;
+            return true;
+        }
+    }
+    return add(table, row, cell, (*arena_)[text]);
 }
 
 bool CellMap::add(int table, int row, int cell, std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,11 @@ public:
     // Adds an entry; false (and nothing changes) when the key is present.
     bool add(std::string_view key, std::string_view text);
     bool add(int table, int row, int cell, std::string_view text);
+    // Has the map hold its cell texts in `arena`, which whoever read them
+    // filled, instead of copies: possible while the map holds no text yet.
+    // Then add() takes ids of that arena's texts.
+    bool shareTexts(const std::shared_ptr<TextArena>& arena);
+    bool add(int table, int row, int cell, TextArena::Id text);
 
     // The text under the key, or "" when the key was never added.
     std::string_view lookup(std::string_view key) const;
@@ -52,10 +58,15 @@ private:
         std::uint32_t count = 0;
     };
     const RowCells* rowCells(int table, int row) const;
+    // The record of the row whose next cell (table, row, cell) is, with the
+    // position of the cell above it (or CellTexts::kNone); nullptr when the
+    // cell does not come next in the index.
+    RowCells* nextIndexed(int table, int row, int cell, std::size_t& above);
     bool addIndexed(int table, int row, int cell, std::string_view text);
 
     TextPool pool_;  // texts of the keys outside the index
     CellTexts cells_;
+    const TextArena* arena_ = nullptr;           // the one shared, if any
     std::vector<std::vector<RowCells>> tables_;  // [table - 1][row - 1]
     std::unordered_map<std::string, std::string_view> other_;
     std::vector<std::pair<int, int>> headerRows_;  // (table number, rows), ascending

@@ -133,7 +133,7 @@ void TableReader::readSide(SourceTables& tables, int side) {
                 walked.error().empty() ? "the file could not be read" : walked.error();
             return;
         }
-        walk_->storeInto(tables.store.side(side));
+        walk_->moveInto(tables.store.side(side));
         for (const TableWalk::StoredTable& table : walk_->tables()) {
             tables.lists[side - 1].push_back(RowStore::tableName(table.number));
         }

@@ -14,7 +14,7 @@ namespace korvelin {
 
 namespace {
 
-constexpr std::uint32_t kEmptyText = 0;  // the walk's text 0 is ""
+constexpr TextArena::Id kEmptyText = TextArena::kEmpty;
 constexpr std::uint32_t kToGroupEnd = std::numeric_limits<std::uint32_t>::max();
 // The bounds browsers put on a cell's spans.
 constexpr std::uint64_t kMaxColspan = 1000;
@@ -156,9 +156,7 @@ std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t cei
 class TableWalkVisitor : public HtmlVisitor {
 public:
     TableWalkVisitor(TableWalk& walk, std::size_t cellBudget, std::size_t textBudget)
-        : walk_(walk), cellBudget_(cellBudget), textBudget_(textBudget) {
-        walk_.texts_.push_back({});  // kEmptyText
-    }
+        : walk_(walk), cellBudget_(cellBudget), textBudget_(textBudget) {}
 
     bool enter(HtmlElement element) override {
         if (!failure.empty()) return false;
@@ -243,30 +241,16 @@ public:
         for (const RowSlot& s : slots_) ++perTable[s.table + 1];
         for (std::size_t t = 1; t < perTable.size(); ++t) perTable[t] += perTable[t - 1];
         std::vector<std::uint32_t> rank(slots_.size());
-        std::vector<std::uint32_t> byRank(slots_.size());
         {
             std::vector<std::uint32_t> next(perTable.begin(), perTable.end() - 1);
-            for (std::size_t s = 0; s < slots_.size(); ++s) {
-                rank[s] = next[slots_[s].table]++;
-                byRank[rank[s]] = static_cast<std::uint32_t>(s);
-            }
+            for (std::size_t s = 0; s < slots_.size(); ++s) rank[s] = next[slots_[s].table]++;
         }
-        // Records in document order are in key order unless tables nest;
-        // otherwise a stable counting sort by rank puts them there.
-        bool sorted = true;
-        for (std::size_t i = 1; i < records_.size() && sorted; ++i) {
-            sorted = rank[records_[i - 1].slot] <= rank[records_[i].slot];
-        }
-        if (!sorted) {
-            std::vector<std::uint32_t> start(slots_.size() + 1, 0);
-            for (const Record& r : records_) ++start[rank[r.slot] + 1];
-            for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-            std::vector<Record> ordered(records_.size());
-            for (const Record& r : records_) ordered[start[rank[r.slot]]++] = r;
-            records_.swap(ordered);
-        }
-        walk_.cells_.reserve(positions_);
-        std::size_t at = 0;
+        // Each row slot's cells start where those of the slots ranked before
+        // it end, so one pass over the records lays them out in key order,
+        // even where nested tables put them out of it.
+        std::vector<std::size_t> start(slots_.size() + 1, 0);  // by rank
+        for (std::size_t s = 0; s < slots_.size(); ++s) start[rank[s] + 1] = slots_[s].cells;
+        for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
             if (table.rows == 0) continue;
@@ -276,18 +260,18 @@ public:
             stored.columns = static_cast<std::int32_t>(width[t]);
             stored.headerRows = table.headRows > 0 ? table.headRows : table.firstRowHeads ? 1 : 0;
             stored.label = table.label;
-            stored.firstCell = walk_.cells_.size();
-            for (std::uint32_t r = perTable[t]; r < perTable[t + 1]; ++r) {
-                const std::uint32_t s = byRank[r];
-                while (at < records_.size() && records_[at].slot == s) {
-                    walk_.cells_.insert(walk_.cells_.end(), records_[at].count,
-                                        TableWalk::Cell{slots_[s].row, records_[at].text});
-                    ++at;
-                }
-            }
-            stored.cellCount = walk_.cells_.size() - stored.firstCell;
+            stored.firstCell = start[perTable[t]];
+            stored.cellCount = start[perTable[t + 1]] - stored.firstCell;
             walk_.tables_.push_back(stored);
         }
+        walk_.cells_.resize(start.back());
+        for (const Record& r : records_) {
+            std::size_t& at = start[rank[r.slot]];
+            std::fill_n(walk_.cells_.begin() + static_cast<std::ptrdiff_t>(at), r.count,
+                        TableWalk::Cell{slots_[r.slot].row, r.text});
+            at += r.count;
+        }
+        records_ = {};
     }
 
 private:
@@ -402,7 +386,7 @@ private:
             failure = tooManyCells();
             return false;
         }
-        textBytes_ += walk_.texts_[text].size() * added;
+        textBytes_ += (*walk_.arena_)[text].size() * added;
         if (textBytes_ > textBudget_) {
             failure = "the text of its table cells runs past " + Numbers::megabytes(textBudget_) +
                       " (the cells of a nested table count again in every table around it, "
@@ -440,13 +424,13 @@ private:
                 rowspan = parseSpan(*value, kMaxRowspan).value_or(1);
             }
         }
-        const auto text = static_cast<std::uint32_t>(walk_.texts_.size());
+        TextArena::Id text = TextArena::kEmpty;
         if (folded) {
-            walk_.texts_.push_back(walk_.pool_.store(*folded));
+            text = walk_.arena_->store(*folded);
         } else {
             const std::string content =
                 hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element, memo_);
-            walk_.texts_.push_back(walk_.pool_.store(content));
+            text = walk_.arena_->store(content);
         }
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             OpenRow& row = rows_[r];
@@ -566,6 +550,8 @@ void TableWalk::streamTables(HtmlLimits& limits) {
 
 void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
     cells.setHeaderRows(table.number, table.headerRows);
+    // The map holds the texts where the walk put them, when it can.
+    const bool shared = cells.shareTexts(arena_);
     const Cell* cell = cellsOf(table);
     const Cell* end = cell + table.cellCount;
     std::uint32_t row = 0;
@@ -575,16 +561,21 @@ void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
             row = cell->row;
             index = 0;
         }
-        cells.add(table.number, static_cast<int>(row), index++, text(*cell));
+        if (shared) {
+            cells.add(table.number, static_cast<int>(row), index++, cell->text);
+        } else {
+            cells.add(table.number, static_cast<int>(row), index++, text(*cell));
+        }
     }
 }
 
-void TableWalk::storeInto(RowStore::Side side) const {
+void TableWalk::moveInto(RowStore::Side side) {
     for (const StoredTable& table : tables_) {
         addCells(table, side.cells);
         side.rows.add(RowStore::rowListText(table.rows));
         side.columnCounts.add(table.columns);
     }
+    cells_ = {};
 }
 
 }  // namespace korvelin

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Result.h"
-#include "base/TextPool.h"
+#include "base/TextArena.h"
 #include "html/HtmlDocument.h"
 #include "tables/RowStore.h"
 
@@ -46,8 +47,8 @@ public:
         std::size_t cellCount = 0;
     };
     struct Cell {
-        std::uint32_t row;   // row number, from 1
-        std::uint32_t text;  // index into the texts
+        std::uint32_t row;  // row number, from 1
+        TextArena::Id text;
     };
 
     // Walks `document`. Fails when the document could not be loaded, or when
@@ -65,22 +66,23 @@ public:
     // The cells of a stored table, grouped by row in row order and in
     // position order within a row; every row holds `columns` of them.
     const Cell* cellsOf(const StoredTable& table) const { return cells_.data() + table.firstCell; }
-    std::string_view text(const Cell& cell) const { return texts_[cell.text]; }
+    std::string_view text(const Cell& cell) const { return (*arena_)[cell.text]; }
 
     // Adds a stored table's cells to the map under "Table N_Row M_K", and
-    // its count of header rows.
+    // its count of header rows. A map that holds no text yet shares the
+    // walk's texts rather than copying them.
     void addCells(const StoredTable& table, CellMap& cells) const;
     // Fills one side of a store without any page around it: cells, row list
-    // texts and column counts of every stored table, in order.
-    void storeInto(RowStore::Side side) const;
+    // texts and column counts of every stored table, in order. The walk
+    // keeps its list of tables, and lets go of its cells.
+    void moveInto(RowStore::Side side);
 
 private:
     friend class TableWalkVisitor;
     friend class TableWalkStream;
     std::vector<StoredTable> tables_;
     std::vector<Cell> cells_;
-    TextPool pool_;
-    std::vector<std::string_view> texts_;
+    std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
 };
 
 }  // namespace korvelin

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ListViewData.h"
+#include "base/TextArena.h"
 #include "base/TextPool.h"
 
 #include <string>
@@ -114,6 +115,25 @@ TEST(TextPool, ALongTextFromOnePlaceIsHeldOnce) {
     EXPECT_NE(changed.data(), first.data());
     EXPECT_EQ(changed, text);
     EXPECT_EQ(first, std::string(600'000, 'x'));
+}
+
+// Texts read back as stored at every length where the length's own bytes
+// change, and past the end of a megabyte of texts, where they go on into
+// the next; a text larger than a megabyte is held whole.
+TEST(TextArena, TextsOfEveryLengthReadBackAsStored) {
+    TextArena arena;
+    std::vector<std::pair<TextArena::Id, std::string>> stored;
+    std::size_t round = 0;
+    for (const std::size_t size : {1, 127, 128, 129, 16383, 16384, 300'000, 2'500'000}) {
+        for (int copy = 0; copy < 5; ++copy) {
+            std::string text(size, static_cast<char>('a' + (round++ % 26)));
+            text.front() = '<';
+            stored.emplace_back(arena.store(text), std::move(text));
+        }
+    }
+    for (const auto& [id, text] : stored) ASSERT_EQ(arena[id], text) << text.size();
+    EXPECT_EQ(arena[TextArena::kEmpty], "");
+    EXPECT_EQ(arena.store(""), TextArena::kEmpty);
 }
 
 }  // namespace

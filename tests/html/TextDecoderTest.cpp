@@ -14,11 +14,26 @@ std::string dataFile(const std::string& name) {
     return std::string(KORVELIN_TEST_DATA) + "/html/encoding/" + name;
 }
 
-// The encoding a document was read in and the text of its first cell.
+// The encoding a document was read in and the text of its first cell. The
+// file is read twice: whole, and mapped (in place where its bytes are its
+// text as they stand); both must read alike.
 std::pair<std::string, std::string> readCell(const std::string& name) {
-    const auto document = HtmlDocument::fromBytes(korvelin::test::readFile(dataFile(name)));
-    EXPECT_EQ(document->failure(), "");
-    return {document->encoding(), document->getElementsByTagName("td").item(0).innerText()};
+    const auto held = HtmlDocument::fromBytes(korvelin::test::readFile(dataFile(name)));
+    korvelin::HtmlLimits mapping;
+    mapping.mapFilesFrom = 1;
+    const HtmlDocument factory(mapping);
+    const auto mapped = factory.createDocumentFromUrl(dataFile(name), "");
+    while (!mapped->waitUntilComplete(std::chrono::seconds(1))) {
+    }
+    std::pair<std::string, std::string> read;
+    for (const auto* document : {held.get(), mapped.get()}) {
+        EXPECT_EQ(document->failure(), "");
+        const std::pair<std::string, std::string> cell{
+            document->encoding(), document->getElementsByTagName("td").item(0).innerText()};
+        if (document == mapped.get()) EXPECT_EQ(cell, read) << name << ", mapped";
+        read = cell;
+    }
+    return read;
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/MappedFile.h"
 #include "support/TestFiles.h"
 
 using korvelin::Files;
+using korvelin::MappedFile;
 using korvelin::test::readFile;
 using korvelin::test::TempDir;
 
@@ -201,4 +203,26 @@ TEST(FilesReadAll, ReadsBytesAndRefusesWhatIsNotAFile) {
     writer.join();
     ASSERT_FALSE(changed);
     EXPECT_EQ(changed.error(), "The file changed while it was read: " + growing);
+}
+
+// A mapped file refuses as a read one does. Cut short while mapped, it reads
+// as zeros past its new end instead of ending the process, and says it
+// changed.
+TEST(FilesReadAll, AMappedFileCutShortReadsAsChangedRatherThanCrashing) {
+    TempDir dir;
+    EXPECT_EQ(MappedFile::open(dir.path()).error(), "Is a directory: " + dir.path());
+    const auto empty = dir.write("empty.htm", "");
+    EXPECT_EQ(MappedFile::open(empty).error(), "Not an ordinary file: " + empty);
+
+    const auto path = dir.write("cut.htm", std::string(3 << 16, 'x'));
+    auto mapped = MappedFile::open(path);
+    ASSERT_TRUE(mapped);
+    EXPECT_FALSE(mapped.value().changed());
+    EXPECT_EQ(mapped.value().bytes()[(3 << 16) - 1], 'x');
+    mapped.value().release(0, 3 << 16);  // handed back, read again from the file
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    const volatile char* past = mapped.value().bytes().data() + (2 << 16);
+    EXPECT_EQ(*past, 0);
+    EXPECT_EQ(mapped.value().bytes()[10], 'x');
+    EXPECT_TRUE(mapped.value().changed());
 }

@@ -22,7 +22,7 @@ RowStore storeOf(const std::string& html) {
     const auto document = HtmlDocument::fromBytes(html);
     auto walk = TableWalk::collect(*document);
     EXPECT_TRUE(walk.ok()) << walk.error();
-    if (walk) walk.value().storeInto(store.side(1));
+    if (walk) walk.value().moveInto(store.side(1));
     return store;
 }
 
