@@ -26,6 +26,7 @@ public:
 
     std::size_t size() const { return ids_.size(); }
     std::string_view operator[](std::size_t position) const { return (*arena_)[ids_[position]]; }
+    TextArena::Id idAt(std::size_t position) const { return ids_[position]; }
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -42,6 +43,12 @@ public:
     // Holds its texts in `arena` from now on, if it holds none yet (or
     // already holds them there); false, and nothing changes, otherwise.
     bool share(const std::shared_ptr<TextArena>& arena);
+    // Takes `ids`, texts of the arena it shares, as its positions, while it
+    // holds none.
+    void take(std::vector<TextArena::Id>&& ids) {
+        if (ids_.empty()) ids_ = std::move(ids);
+    }
+    const std::shared_ptr<TextArena>& arena() const { return arena_; }
     // Appends a position holding text `id` of the arena it shares.
     void appendStored(TextArena::Id id);
 

@@ -69,6 +69,13 @@ int ListViewData::addItem(std::string_view text) {
     return itemCount();
 }
 
+int ListViewData::addStoredItem(const TextArena::Id* texts, std::size_t count) {
+    Change change(*this);
+    rows_.push_back({static_cast<std::uint32_t>(cells_.size()), static_cast<std::uint32_t>(count)});
+    for (std::size_t i = 0; i < count; ++i) cells_.appendStored(texts[i]);
+    return itemCount();
+}
+
 const ListViewData::Row& ListViewData::row(int position) const {
     if (position < 1 || position > itemCount()) {
         throw std::out_of_range("Index out of bounds: list item " + std::to_string(position));

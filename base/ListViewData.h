@@ -42,6 +42,12 @@ public:
     // Items.
     void clearItems();
     int addItem(std::string_view text);  // returns the new item's position
+    // Has the items hold their texts in `arena`, which the caller filled,
+    // rather than copies of them: possible while there are no items.
+    bool shareTexts(const std::shared_ptr<TextArena>& arena) { return cells_.share(arena); }
+    // Adds an item of `count` (≥ 1) texts of the arena shared: its text,
+    // then its sub-items. Returns its position.
+    int addStoredItem(const TextArena::Id* texts, std::size_t count);
     int itemCount() const { return static_cast<int>(rows_.size()); }
     std::string_view itemText(int position) const;        // throws std::out_of_range
     std::string_view subItem(int position, int k) const;  // "" when never set; k ≥ 1

@@ -233,7 +233,7 @@ void checkHtml(const std::string& html, const Rows& expected) {
     check(walk.tables().size() == 1, "a result read back as other than one table");
     const auto& table = walk.tables()[0];
     check(table.rows == static_cast<int>(expected.size()), "a result read back with other rows");
-    const korvelin::TableWalk::Cell* cells = walk.cellsOf(table);
+    const auto cells = walk.cellsOf(table);
     std::size_t at = 0;
     for (std::size_t r = 0; r < expected.size(); ++r) {
         for (const Expected& cell : expected[r]) {

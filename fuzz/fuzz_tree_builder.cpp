@@ -34,7 +34,8 @@ std::string tablesOf(const std::string& bytes, bool foldCells, bool streamed) {
         out += "table " + std::to_string(table.number) + " " + std::to_string(table.rows) + "x" +
                std::to_string(table.columns) + " " + std::to_string(table.headerRows) + " " +
                table.label + "\n";
-        const auto* cell = walk.value().cellsOf(table);
+        const auto cells = walk.value().cellsOf(table);
+        const auto* cell = cells.data();
         for (std::size_t i = 0; i < table.cellCount; ++i, ++cell) {
             out += std::to_string(cell->row) + ": ";
             out += walk.value().text(*cell);

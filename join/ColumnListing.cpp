@@ -106,6 +106,17 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     // The row list text is "Row 1<sep>Row 2<sep>…<sep>"; a piece's position
     // (from 1) is the row number its cells were stored under, and empty
     // pieces (the one after the last separator) stand for no row.
+    // The view holds the texts where the store holds them, when it can.
+    const bool shared = table > 0 && view.shareTexts(side.cells.texts());
+    std::vector<TextArena::Id> ids(static_cast<std::size_t>(columns));
+    auto storedRow = [&](int r) {
+        for (int c = 0; c < columns; ++c) {
+            const std::optional<TextArena::Id> id = side.cells.storedId(table, r, c);
+            if (!id) return false;
+            ids[static_cast<std::size_t>(c)] = *id;
+        }
+        return true;
+    };
     int row = 0;
     std::size_t start = 0;
     while (start <= labels.size()) {
@@ -113,8 +124,12 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         if (stop == std::string_view::npos) stop = labels.size();
         ++row;
         if (stop > start) {
-            const int item = view.addItem(lookup(row, 0));
-            for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, lookup(row, c - 1));
+            if (shared && storedRow(row)) {
+                view.addStoredItem(ids.data(), ids.size());
+            } else {
+                const int item = view.addItem(lookup(row, 0));
+                for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, lookup(row, c - 1));
+            }
         }
         start = stop + kSeparator.size();
     }

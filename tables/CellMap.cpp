@@ -83,6 +83,25 @@ bool CellMap::shareTexts(const std::shared_ptr<TextArena>& arena) {
     return true;
 }
 
+bool CellMap::takeCells(const std::shared_ptr<TextArena>& arena, std::vector<TextArena::Id>&& ids) {
+    if (size_ != 0 || cells_.size() != 0 || ids.size() > CellTexts::kMaxPositions ||
+        !shareTexts(arena))
+        return false;
+    cells_.take(std::move(ids));
+    taken_ = 0;
+    return true;
+}
+
+void CellMap::addTakenRow(int table, int row, std::uint32_t count) {
+    if (static_cast<std::size_t>(table) > tables_.size())
+        tables_.resize(static_cast<std::size_t>(table));
+    auto& rows = tables_[static_cast<std::size_t>(table - 1)];
+    if (static_cast<std::size_t>(row) > rows.size()) rows.resize(static_cast<std::size_t>(row));
+    rows[static_cast<std::size_t>(row - 1)] = {static_cast<std::uint32_t>(taken_), count};
+    taken_ += count;
+    size_ += count;
+}
+
 bool CellMap::add(int table, int row, int cell, TextArena::Id text) {
     if (table >= 1 && row >= 1 && cell >= 0 && other_.empty()) {
         std::size_t above = CellTexts::kNone;
@@ -133,6 +152,15 @@ std::string_view CellMap::lookup(int table, int row, int cell) const {
     if (other_.empty()) return {};
     const auto it = other_.find(key(table, row, cell));
     return it == other_.end() ? std::string_view{} : it->second;
+}
+
+std::optional<TextArena::Id> CellMap::storedId(int table, int row, int cell) const {
+    if (const RowCells* r = rowCells(table, row);
+        r && cell >= 0 && static_cast<std::uint32_t>(cell) < r->count) {
+        return cells_.idAt(r->first + static_cast<std::uint32_t>(cell));
+    }
+    if (other_.empty()) return TextArena::kEmpty;
+    return std::nullopt;
 }
 
 std::string_view CellMap::lookup(std::string_view k) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,10 +31,22 @@ public:
     // Then add() takes ids of that arena's texts.
     bool shareTexts(const std::shared_ptr<TextArena>& arena);
     bool add(int table, int row, int cell, TextArena::Id text);
+    // Takes over `ids`, texts of `arena` laid out row after row, as the
+    // cells of the rows addTakenRow() then names in that order: possible
+    // while the map holds nothing.
+    bool takeCells(const std::shared_ptr<TextArena>& arena, std::vector<TextArena::Id>&& ids);
+    // The next `count` of the cells taken are row `row` of table `table`;
+    // rows are named in key order.
+    void addTakenRow(int table, int row, std::uint32_t count);
 
     // The text under the key, or "" when the key was never added.
     std::string_view lookup(std::string_view key) const;
     std::string_view lookup(int table, int row, int cell) const;
+    // The arena the map holds its cells' texts in, and the id there of a
+    // cell's text: "" (TextArena::kEmpty) for a cell never added, none for a
+    // text held elsewhere (a key outside the index).
+    const std::shared_ptr<TextArena>& texts() const { return cells_.arena(); }
+    std::optional<TextArena::Id> storedId(int table, int row, int cell) const;
     bool contains(std::string_view key) const;
 
     // How many of a table's first rows are header rows, whose texts name
@@ -67,6 +80,7 @@ private:
     TextPool pool_;  // texts of the keys outside the index
     CellTexts cells_;
     const TextArena* arena_ = nullptr;           // the one shared, if any
+    std::size_t taken_ = 0;                      // cells taken that a row holds
     std::vector<std::vector<RowCells>> tables_;  // [table - 1][row - 1]
     std::unordered_map<std::string, std::string_view> other_;
     std::vector<std::pair<int, int>> headerRows_;  // (table number, rows), ascending

@@ -133,7 +133,12 @@ void TableReader::readSide(SourceTables& tables, int side) {
                 walked.error().empty() ? "the file could not be read" : walked.error();
             return;
         }
-        walk_->moveInto(tables.store.side(side));
+        // The same file on side 2 takes side 1's walk again.
+        if (side == 1 && samePath_) {
+            walk_->storeInto(tables.store.side(side));
+        } else {
+            walk_->moveInto(tables.store.side(side));
+        }
         for (const TableWalk::StoredTable& table : walk_->tables()) {
             tables.lists[side - 1].push_back(RowStore::tableName(table.number));
         }

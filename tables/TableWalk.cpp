@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "base/Numbers.h"
@@ -41,12 +42,44 @@ struct RowSlot {
     bool own = false;  // a row of the table itself, not of a table nested in it
 };
 
-// `count` positions of a row slot holding one text: a spanned cell is one
-// record, however many positions it fills.
+// A position of a row slot holding one text. A spanned cell is one record,
+// however many positions it fills: a record of slot kRepeat after it holds
+// the count of further positions in its `text`.
 struct Record {
     std::uint32_t slot;
     std::uint32_t text;
-    std::uint32_t count;
+};
+constexpr std::uint32_t kRepeat = 0xFFFF'FFFFu;
+
+// Append-only storage in blocks of a few megabytes. It grows without the
+// moment a vector has, when its old and its new copy are both held: for
+// the records of a large file, that moment was the peak of its reading.
+template <class T>
+class Blocks {
+public:
+    void push_back(const T& value) {
+        if (used_ == kPerBlock) {
+            blocks_.emplace_back(new T[kPerBlock]);
+            used_ = 0;
+        }
+        blocks_.back()[used_++] = value;
+    }
+    template <class F>
+    void forEach(F f) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t n = b + 1 == blocks_.size() ? used_ : kPerBlock;
+            for (std::size_t i = 0; i < n; ++i) f(blocks_[b][i]);
+        }
+    }
+    void clear() {
+        blocks_ = std::vector<std::unique_ptr<T[]>>();
+        used_ = kPerBlock;
+    }
+
+private:
+    static constexpr std::size_t kPerBlock = (std::size_t{4} << 20) / sizeof(T);
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t used_ = kPerBlock;
 };
 
 // A cell's rowspan reaching down into later rows of its row group.
@@ -251,6 +284,7 @@ public:
         std::vector<std::size_t> start(slots_.size() + 1, 0);  // by rank
         for (std::size_t s = 0; s < slots_.size(); ++s) start[rank[s] + 1] = slots_[s].cells;
         for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+        std::vector<std::size_t> firstRow(tables_.size(), 0);
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
             if (table.rows == 0) continue;
@@ -262,16 +296,26 @@ public:
             stored.label = table.label;
             stored.firstCell = start[perTable[t]];
             stored.cellCount = start[perTable[t + 1]] - stored.firstCell;
+            stored.firstRow = firstRow[t] = walk_.rowCells_.size();
+            walk_.rowCells_.resize(walk_.rowCells_.size() + static_cast<std::size_t>(table.rows));
             walk_.tables_.push_back(stored);
         }
-        walk_.cells_.resize(start.back());
-        for (const Record& r : records_) {
-            std::size_t& at = start[rank[r.slot]];
-            std::fill_n(walk_.cells_.begin() + static_cast<std::ptrdiff_t>(at), r.count,
-                        TableWalk::Cell{slots_[r.slot].row, r.text});
-            at += r.count;
+        for (const RowSlot& s : slots_) {
+            walk_.rowCells_[firstRow[s.table] + s.row - 1] = s.cells;
         }
-        records_ = {};
+        walk_.ids_.resize(start.back());
+        std::size_t* at = nullptr;
+        records_.forEach([&](const Record& r) {
+            if (r.slot == kRepeat) {
+                std::fill_n(walk_.ids_.begin() + static_cast<std::ptrdiff_t>(*at), r.text,
+                            walk_.ids_[*at - 1]);
+                *at += r.text;
+                return;
+            }
+            at = &start[rank[r.slot]];
+            walk_.ids_[(*at)++] = r.text;
+        });
+        records_.clear();
     }
 
 private:
@@ -398,7 +442,8 @@ private:
         for (std::size_t i = row.slotsEnd - 1 - outer; i < row.slotsEnd; ++i) {
             const std::uint32_t slot = openSlots_[i];
             const auto n = static_cast<std::uint32_t>(i + 1 == row.slotsEnd ? count : 1);
-            records_.push_back({slot, text, n});
+            records_.push_back({slot, text});
+            if (n > 1) records_.push_back({kRepeat, n - 1});
             slots_[slot].cells += n;
         }
         row.cursor += static_cast<std::uint32_t>(count);
@@ -465,7 +510,7 @@ private:
     std::vector<SpanGroup> groups_;         // every open table and row group
     std::vector<Span> spans_;               // rowspans of the open groups, by group
     std::vector<Cover> covers_;             // what spans take of each open row, by row
-    std::vector<Record> records_;
+    Blocks<Record> records_;
     std::size_t positions_ = 0;    // what the records fill
     std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
@@ -548,34 +593,63 @@ void TableWalk::streamTables(HtmlLimits& limits) {
     };
 }
 
+std::vector<TableWalk::Cell> TableWalk::cellsOf(const StoredTable& table) const {
+    std::vector<Cell> cells;
+    std::size_t at = table.firstCell;
+    for (int m = 1; m <= table.rows; ++m) {
+        const std::uint32_t count = rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            cells.push_back({static_cast<std::uint32_t>(m), ids_[at++]});
+        }
+    }
+    return cells;
+}
+
 void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
     cells.setHeaderRows(table.number, table.headerRows);
     // The map holds the texts where the walk put them, when it can.
     const bool shared = cells.shareTexts(arena_);
-    const Cell* cell = cellsOf(table);
-    const Cell* end = cell + table.cellCount;
-    std::uint32_t row = 0;
-    int index = 0;
-    for (; cell != end; ++cell) {
-        if (cell->row != row) {
-            row = cell->row;
-            index = 0;
-        }
-        if (shared) {
-            cells.add(table.number, static_cast<int>(row), index++, cell->text);
-        } else {
-            cells.add(table.number, static_cast<int>(row), index++, text(*cell));
+    std::size_t at = table.firstCell;
+    for (int m = 1; m <= table.rows; ++m) {
+        const std::uint32_t count = rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)];
+        for (std::uint32_t k = 0; k < count; ++k, ++at) {
+            const int index = static_cast<int>(k);
+            if (shared) {
+                cells.add(table.number, m, index, ids_[at]);
+            } else {
+                cells.add(table.number, m, index, (*arena_)[ids_[at]]);
+            }
         }
     }
 }
 
-void TableWalk::moveInto(RowStore::Side side) {
+void TableWalk::storeInto(RowStore::Side side) const {
     for (const StoredTable& table : tables_) {
         addCells(table, side.cells);
         side.rows.add(RowStore::rowListText(table.rows));
         side.columnCounts.add(table.columns);
     }
-    cells_ = {};
+}
+
+void TableWalk::moveInto(RowStore::Side side) {
+    // An empty map takes the cells as they are laid out, and their texts
+    // where they are: nothing is copied.
+    const bool taken = side.cells.takeCells(arena_, std::move(ids_));
+    for (const StoredTable& table : tables_) {
+        if (taken) {
+            side.cells.setHeaderRows(table.number, table.headerRows);
+            for (int m = 1; m <= table.rows; ++m) {
+                side.cells.addTakenRow(table.number, m,
+                                       rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)]);
+            }
+        } else {
+            addCells(table, side.cells);
+        }
+        side.rows.add(RowStore::rowListText(table.rows));
+        side.columnCounts.add(table.columns);
+    }
+    ids_ = std::vector<TextArena::Id>();
+    rowCells_ = std::vector<std::uint32_t>();
 }
 
 }  // namespace korvelin

@@ -45,6 +45,7 @@ public:
         std::string label;
         std::size_t firstCell = 0;  // range in the walk's cells, in key order
         std::size_t cellCount = 0;
+        std::size_t firstRow = 0;  // its row 1 in the walk's list of rows
     };
     struct Cell {
         std::uint32_t row;  // row number, from 1
@@ -62,10 +63,11 @@ public:
     static void streamTables(HtmlLimits& limits);
 
     const std::vector<StoredTable>& tables() const { return tables_; }
-    std::size_t cellCount() const { return cells_.size(); }
+    std::size_t cellCount() const { return ids_.size(); }
     // The cells of a stored table, grouped by row in row order and in
-    // position order within a row; every row holds `columns` of them.
-    const Cell* cellsOf(const StoredTable& table) const { return cells_.data() + table.firstCell; }
+    // position order within a row. A row's positions past its last cell
+    // are not stored: they read as empty texts.
+    std::vector<Cell> cellsOf(const StoredTable& table) const;
     std::string_view text(const Cell& cell) const { return (*arena_)[cell.text]; }
 
     // Adds a stored table's cells to the map under "Table N_Row M_K", and
@@ -73,15 +75,18 @@ public:
     // walk's texts rather than copying them.
     void addCells(const StoredTable& table, CellMap& cells) const;
     // Fills one side of a store without any page around it: cells, row list
-    // texts and column counts of every stored table, in order. The walk
-    // keeps its list of tables, and lets go of its cells.
+    // texts and column counts of every stored table, in order.
+    void storeInto(RowStore::Side side) const;
+    // The same, for the walk's last use: it keeps its list of tables, and
+    // hands its cells over.
     void moveInto(RowStore::Side side);
 
 private:
     friend class TableWalkVisitor;
     friend class TableWalkStream;
     std::vector<StoredTable> tables_;
-    std::vector<Cell> cells_;
+    std::vector<TextArena::Id> ids_;       // the stored tables' cells, row after row
+    std::vector<std::uint32_t> rowCells_;  // how many cells each of their rows holds
     std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
 };
 

@@ -46,7 +46,7 @@ Outcome read(const std::string& path, const std::string& someCell, HtmlLimits li
     out.tables = static_cast<long>(walk.value().tables().size());
     out.cells = static_cast<long>(walk.value().cellCount());
     for (const auto& table : walk.value().tables()) {
-        const TableWalk::Cell* cell = walk.value().cellsOf(table);
+        const auto cell = walk.value().cellsOf(table);
         for (std::size_t i = 0; i < table.cellCount && !out.hasSomeCell; ++i) {
             out.hasSomeCell = walk.value().text(cell[i]) == someCell;
         }

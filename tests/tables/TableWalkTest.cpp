@@ -41,7 +41,8 @@ std::vector<Grid> gridsOf(const TableWalk& walk) {
     std::vector<Grid> grids;
     for (const auto& table : walk.tables()) {
         Grid grid(static_cast<std::size_t>(table.rows));
-        const auto* cell = walk.cellsOf(table);
+        const auto cells = walk.cellsOf(table);
+        const auto* cell = cells.data();
         for (std::size_t i = 0; i < table.cellCount; ++i, ++cell) {
             grid.at(cell->row - 1).emplace_back(walk.text(*cell));
         }
@@ -399,7 +400,8 @@ TEST(TableWalkBrowser, MatchesTheBrowserOnMalformedAndRealWorldPages) {
                     ASSERT_EQ(table.rows, static_cast<int>(expected[t].size()))
                         << name << " table " << t + 1;
                     EXPECT_EQ(table.columns, static_cast<int>(expected[t].back().size())) << name;
-                    const auto* cell = walk.value().cellsOf(table);
+                    const auto cells = walk.value().cellsOf(table);
+                    const auto* cell = cells.data();
                     const auto* end = cell + table.cellCount;
                     for (std::size_t m = 0; m < expected[t].size(); ++m) {
                         for (const std::string& text : expected[t][m]) {
