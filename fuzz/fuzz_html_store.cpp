@@ -66,7 +66,9 @@ void checkRowLists(const korvelin::RowStore& store) {
     }
 }
 
-void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store) {
+// `walkCells`: the cells the walk held before it handed them to the store.
+void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store,
+               std::size_t walkCells) {
     const auto side = store.side(1);
     const auto& tables = walk.tables();
     check(side.rows.count() == static_cast<int>(tables.size()), "store holds another table count");
@@ -106,7 +108,7 @@ void checkWalk(const korvelin::TableWalk& walk, const korvelin::RowStore& store)
               "cells stored past the last row");
     }
     check(keys == side.cells.size(), "the cell map holds keys of no stored row");
-    check(keys == walk.cellCount(), "the walk and the store hold different cell counts");
+    check(keys == walkCells, "the walk and the store hold different cell counts");
 }
 
 // The reader's walk told step by step: every table, row and cell fetched
@@ -184,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cellCount = walk.value().cellCount();
     walk.value().moveInto(store.side(1));
     checkRowLists(store);
-    checkWalk(walk.value(), store);
+    checkWalk(walk.value(), store, cellCount);
     if (cellCount <= kCompareCells &&
         document->getElementsByTagName("table").length() <= kCompareTables) {
         std::string lower = decoded.ok() ? decoded.value() : bytes;
