@@ -414,7 +414,8 @@ void HtmlDocument::readMapped(State& state, MappedFile file) {
             from = read;
         });
     }
-    if (file.changed() && state.failure.empty()) {
+    // Whatever else went wrong, the bytes read were not the file's.
+    if (file.changed() && !state.gumbo->arena().cancelled()) {
         state.tree.reset();
         state.stream.reset();
         state.gumbo->drop();
