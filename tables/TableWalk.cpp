@@ -633,17 +633,13 @@ void TableWalk::storeInto(RowStore::Side side) const {
 
 void TableWalk::moveInto(RowStore::Side side) {
     // An empty map takes the cells as they are laid out, and their texts
-    // where they are: nothing is copied.
-    const bool taken = side.cells.takeCells(arena_, std::move(ids_));
+    // where they are: nothing is copied. Any other map gets them added.
+    if (!side.cells.takeCells(arena_, std::move(ids_))) return storeInto(side);
     for (const StoredTable& table : tables_) {
-        if (taken) {
-            side.cells.setHeaderRows(table.number, table.headerRows);
-            for (int m = 1; m <= table.rows; ++m) {
-                side.cells.addTakenRow(table.number, m,
-                                       rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)]);
-            }
-        } else {
-            addCells(table, side.cells);
+        side.cells.setHeaderRows(table.number, table.headerRows);
+        for (int m = 1; m <= table.rows; ++m) {
+            side.cells.addTakenRow(table.number, m,
+                                   rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)]);
         }
         side.rows.add(RowStore::rowListText(table.rows));
         side.columnCounts.add(table.columns);
