@@ -15,13 +15,13 @@
 
 #include "base/Ascii.h"
 #include "base/Numbers.h"
-#include "base/Utf8.h"
 #include "html/ControlCharacters.h"
 #include "html/DoctypeQuirks.h"
 #include "html/FileSignature.h"
 #include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
 #include "html/InnerText.h"
+#include "html/MappedText.h"
 #include "html/NestingEstimate.h"
 #include "html/OversizedReferences.h"
 #include "html/ParserInput.h"
@@ -337,63 +337,17 @@ void HtmlDocument::load(State& state) {
     state.finish();
 }
 
-namespace {
-
-// Where the bytes of `window` may be cut into pieces that each check alone:
-// after a line break or a '>', which neither a character nor a character
-// reference nor CR LF straddles. The piece is as long as `size`, or longer
-// where no such byte comes sooner.
-std::size_t pieceEnd(std::string_view bytes, std::size_t from, std::size_t size) {
-    if (bytes.size() - from <= size) return bytes.size();
-    const std::size_t at = bytes.find_last_of("\n>", from + size - 1);
-    if (at != std::string_view::npos && at >= from + size / 2) return at + 1;
-    const std::size_t next = bytes.find_first_of("\n>", from + size);
-    return next == std::string_view::npos ? bytes.size() : next + 1;
-}
-
-// How much of a mapped file is looked at, or copied, before it is handed back.
-constexpr std::size_t kPiece = std::size_t{8} << 20;
-
-bool isAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The encoding of a mapped file whose bytes are its text as they stand:
-// UTF-8 (or ASCII where windows-1252 is declared), with no CR and nothing
-// ControlCharacters moves. Looks at it a piece at a time, handing each back
-// after; none when the bytes need converting.
-std::optional<TextDecoder::Decision> asTheyStand(MappedFile& file,
-                                                 const std::atomic<bool>& cancel) {
-    const std::string_view bytes = file.bytes();
-    std::optional<TextDecoder::Decision> declared = TextDecoder::declared(bytes);
-    const bool ascii = declared && declared->encoding == "windows-1252";
-    if (declared && !ascii && declared->encoding != "UTF-8") return std::nullopt;
-    for (std::size_t at = declared ? declared->bomLength : 0; at < bytes.size();) {
-        const std::size_t end = pieceEnd(bytes, at, kPiece);
-        const std::string_view piece = bytes.substr(at, end - at);
-        if (!(ascii ? isAscii(piece) : Utf8::isValid(piece))) return std::nullopt;
-        if (piece.find('\r') != std::string_view::npos || ControlCharacters::needed(piece))
-            return std::nullopt;
-        file.release(at, end);
-        at = end;
-        if (cancel.load(std::memory_order_relaxed)) break;  // the caller tells
-    }
-    return declared ? std::move(declared) : TextDecoder::Decision{"UTF-8", 0};
-}
-
-}  // namespace
-
 void HtmlDocument::readMapped(State& state, MappedFile file) {
     const std::string_view bytes = file.bytes();
-    std::optional<TextDecoder::Decision> decision;
+    std::optional<MappedText> text;
     if (FileSignature::describe(bytes).empty())
-        decision = asTheyStand(file, state.gumbo->arena().cancelFlag());
+        text = MappedText::of(file, state.gumbo->arena().cancelFlag());
     if (state.gumbo->arena().cancelled()) {
         state.failure = "Loading " + state.path + " was abandoned";
-    } else if (!decision) {
-        // Converted, or refused, as a file read whole: copied a piece at a
+    } else if (!text) {
+        // Refused, or converted as a file read whole: copied a piece at a
         // time, each handed back once copied.
+        constexpr std::size_t kPiece = std::size_t{8} << 20;
         std::string copy;
         copy.reserve(bytes.size());
         for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
@@ -402,15 +356,14 @@ void HtmlDocument::readMapped(State& state, MappedFile file) {
         }
         parse(state, std::move(copy));
     } else {
-        state.encoding = decision->encoding;
-        const std::string_view text = bytes.substr(decision->bomLength);
-        state.textSize = text.size();
+        state.encoding = text->encoding();
+        state.textSize = text->text().size();
         // The builder tells how far it has read, once in a while; each new
         // reading starts again at the top.
         std::size_t from = 0;
-        readText(state, text, [&](std::size_t read) {
+        readText(state, text->text(), [&](std::size_t read) {
             if (read < from) from = 0;
-            file.release(decision->bomLength + from, decision->bomLength + read);
+            text->release(from, read);
             from = read;
         });
     }

@@ -85,16 +85,20 @@ int claimSlot(const char* data, std::size_t size) {
 Result<MappedFile> MappedFile::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Error{Files::describe(errno, path)};
+    return open(fd, path);
+}
+
+Result<MappedFile> MappedFile::open(int fd, const std::string& name) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return Error{Files::describe(error, path)};
+        return Error{Files::describe(error, name)};
     }
     if (!S_ISREG(st.st_mode) || st.st_size <= 0) {
         ::close(fd);
-        return Error{S_ISDIR(st.st_mode) ? Files::describe(EISDIR, path)
-                                         : "Not an ordinary file: " + path};
+        return Error{S_ISDIR(st.st_mode) ? Files::describe(EISDIR, name)
+                                         : "Not an ordinary file: " + name};
     }
     watchBusErrors();
     const auto size = static_cast<std::size_t>(st.st_size);
@@ -102,7 +106,7 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
     if (data == MAP_FAILED) {
         const int error = errno;
         ::close(fd);
-        return Error{Files::describe(error, path)};
+        return Error{Files::describe(error, name)};
     }
     ::madvise(data, size, MADV_SEQUENTIAL);
     MappedFile file;
@@ -112,7 +116,7 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
     file.mtimeSeconds_ = st.st_mtim.tv_sec;
     file.mtimeNanoseconds_ = st.st_mtim.tv_nsec;
     file.slot_ = claimSlot(file.data_, size);
-    if (file.slot_ < 0) return Error{"Too many files open at once to read " + path};
+    if (file.slot_ < 0) return Error{"Too many files open at once to read " + name};
     return file;
 }
 

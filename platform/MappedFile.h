@@ -18,6 +18,9 @@ public:
     // Maps the ordinary file at `path` (not empty). Failures read as
     // Files::readAll's do.
     static Result<MappedFile> open(const std::string& path);
+    // Maps the ordinary file open for reading as `fd`, which it takes over
+    // (closed on failure too); `name` is what messages call it.
+    static Result<MappedFile> open(int fd, const std::string& name);
 
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;

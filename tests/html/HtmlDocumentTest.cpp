@@ -231,3 +231,25 @@ TEST(HtmlDocumentReaders, CarriageReturnsAreLineBreaksForBothReaders) {
         EXPECT_EQ(document->getElementsByTagName("td").item(0).innerText(), "a\nb\nc\n\nd");
     }
 }
+
+TEST(HtmlDocumentReaders, ALargeFileNeedingConversionReadsAsItWouldWhole) {
+    // Over several of the pieces a large file is converted in, each with a
+    // CR LF and a windows-1252 byte near every place it could be cut.
+    std::string page = "<table>\r\n";
+    for (int i = 0; page.size() < (std::size_t{20} << 20); ++i) {
+        page += "<tr><td><pre>caf\xE9\r\n" + std::to_string(i) +
+                "</pre></td><td><pre>a\r\nb\rc</pre></td></tr>";
+    }
+    TempDir dir;
+    const auto mapped = load(dir.write("big.htm", page), HtmlLimits{});
+    const auto whole = HtmlDocument::fromBytes(page);
+    EXPECT_EQ(mapped->failure(), "");
+    EXPECT_EQ(mapped->encoding(), "windows-1252");
+    const auto cells = mapped->getElementsByTagName("td");
+    const auto wholeCells = whole->getElementsByTagName("td");
+    ASSERT_EQ(cells.length(), wholeCells.length());
+    for (int i = 0; i < cells.length(); ++i) {
+        EXPECT_EQ(cells.item(i).innerText(), wholeCells.item(i).innerText());
+    }
+    EXPECT_EQ(cells.item(cells.length() - 1).innerText(), "a\nb\nc");
+}

@@ -1,0 +1,123 @@
+#include "html/MappedText.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/Utf8.h"
+#include "html/ControlCharacters.h"
+#include "html/TextDecoder.h"
+#include "platform/SpoolFile.h"
+
+namespace korvelin {
+namespace {
+
+// How much of a mapped file is looked at, or converted, before it is handed
+// back.
+constexpr std::size_t kPiece = std::size_t{8} << 20;
+
+// Where the bytes of `window` may be cut into pieces that each check, or
+// convert, alone: after a line break or a '>', which neither a character,
+// nor a character reference, nor CR LF straddles, and which no multi-byte
+// character of an encoding read here holds as a trailing byte. The piece is
+// as long as `size`, or longer where no such byte comes sooner.
+std::size_t pieceEnd(std::string_view bytes, std::size_t from, std::size_t size) {
+    if (bytes.size() - from <= size) return bytes.size();
+    const std::size_t at = bytes.find_last_of("\n>", from + size - 1);
+    if (at != std::string_view::npos && at >= from + size / 2) return at + 1;
+    const std::size_t next = bytes.find_first_of("\n>", from + size);
+    return next == std::string_view::npos ? bytes.size() : next + 1;
+}
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Encodings whose bytes are not ASCII's, or whose meaning depends on what
+// came before (a shift sequence): their pieces do not convert alone.
+bool convertsInPieces(const std::string& encoding) {
+    return !encoding.starts_with("UTF-16") && encoding != "ISO-2022-JP";
+}
+
+struct Look {
+    TextDecoder::Decision decision;
+    bool asTheyStand = true;
+};
+
+// The encoding, and whether the bytes are the text as they stand: UTF-8 (or
+// ASCII where windows-1252 is declared), with no CR and nothing
+// ControlCharacters moves. Looks at the file a piece at a time, handing each
+// back after, and only as far as it needs to.
+Look look(MappedFile& file, const std::atomic<bool>& cancel) {
+    const std::string_view bytes = file.bytes();
+    std::optional<TextDecoder::Decision> declared = TextDecoder::declared(bytes);
+    const bool ascii = declared && declared->encoding == "windows-1252";
+    if (declared && !ascii && declared->encoding != "UTF-8") return {std::move(*declared), false};
+    Look seen{declared ? std::move(*declared) : TextDecoder::Decision{"UTF-8", 0}};
+    for (std::size_t at = seen.decision.bomLength; at < bytes.size();) {
+        const std::size_t end = pieceEnd(bytes, at, kPiece);
+        const std::string_view piece = bytes.substr(at, end - at);
+        if (!(ascii ? isAscii(piece) : Utf8::isValid(piece))) {
+            seen.asTheyStand = false;
+            // Bytes that are not UTF-8 anywhere make an undeclared file
+            // windows-1252 throughout.
+            if (!declared) seen.decision.encoding = "windows-1252";
+            break;
+        }
+        if (seen.asTheyStand &&
+            (piece.find('\r') != std::string_view::npos || ControlCharacters::needed(piece))) {
+            seen.asTheyStand = false;
+            // Whether an undeclared file is UTF-8 depends on the rest still.
+            if (declared) break;
+        }
+        file.release(at, end);
+        at = end;
+        if (cancel.load(std::memory_order_relaxed)) break;  // the caller tells
+    }
+    return seen;
+}
+
+}  // namespace
+
+MappedText::MappedText(MappedFile& file, std::string encoding, std::size_t skip)
+    : file_(&file), encoding_(std::move(encoding)), skip_(skip), text_(file.bytes().substr(skip)) {}
+
+MappedText::MappedText(MappedFile spool, std::string encoding)
+    : file_(nullptr),
+      spool_(std::move(spool)),
+      encoding_(std::move(encoding)),
+      text_(spool_->bytes()) {}
+
+std::optional<MappedText> MappedText::of(MappedFile& file, const std::atomic<bool>& cancel) {
+    Look seen = look(file, cancel);
+    if (seen.asTheyStand)
+        return MappedText(file, std::move(seen.decision.encoding), seen.decision.bomLength);
+    const std::string& encoding = seen.decision.encoding;
+    if (!convertsInPieces(encoding) || cancel.load(std::memory_order_relaxed)) return std::nullopt;
+    auto spool = SpoolFile::create();
+    if (!spool) return std::nullopt;
+    const std::string_view bytes = file.bytes();
+    for (std::size_t at = seen.decision.bomLength; at < bytes.size();) {
+        const std::size_t end = pieceEnd(bytes, at, kPiece);
+        auto text = TextDecoder::toUtf8(bytes.substr(at, end - at), encoding);
+        if (!text) return std::nullopt;
+        TextDecoder::normalizeLineBreaks(text.value());
+        ControlCharacters::protect(text.value());
+        if (!spool.value().append(text.value())) return std::nullopt;
+        file.release(at, end);
+        at = end;
+        if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
+    }
+    // An empty text maps to nothing; read whole, it is as quickly read.
+    if (spool.value().size() == 0) return std::nullopt;
+    auto mapped = std::move(spool).value().map();
+    if (!mapped) return std::nullopt;
+    return MappedText(std::move(mapped).value(), encoding);
+}
+
+void MappedText::release(std::size_t begin, std::size_t end) {
+    if (spool_) return spool_->release(begin, end);
+    file_->release(skip_ + begin, skip_ + end);
+}
+
+}  // namespace korvelin

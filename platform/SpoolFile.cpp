@@ -1,0 +1,57 @@
+#include "platform/SpoolFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/Files.h"
+#include "platform/TempFolder.h"
+
+namespace korvelin {
+namespace {
+
+const std::string kName = "the temporary file of a converted text";
+
+}  // namespace
+
+Result<SpoolFile> SpoolFile::create() {
+    SpoolFile spool;
+    spool.fd_ = TempFolder::unnamedFile();
+    if (spool.fd_ < 0) return Error{Files::describe(errno, kName)};
+    return spool;
+}
+
+SpoolFile::SpoolFile(SpoolFile&& other) noexcept {
+    *this = std::move(other);
+}
+
+SpoolFile& SpoolFile::operator=(SpoolFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+SpoolFile::~SpoolFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status SpoolFile::append(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd_, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Error{Files::describe(n < 0 ? errno : ENOSPC, kName)};
+        text.remove_prefix(static_cast<std::size_t>(n));
+        size_ += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Result<MappedFile> SpoolFile::map() && {
+    return MappedFile::open(std::exchange(fd_, -1), kName);
+}
+
+}  // namespace korvelin
