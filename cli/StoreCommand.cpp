@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -61,12 +62,29 @@ bool plainJson(unsigned char c) {
     return c >= 0x20 && c != '"' && c != '\\' && c != 0x7F;
 }
 
+// Whether any of eight bytes is one plainJson refuses; looked at in one go,
+// as most cell text has none.
+bool anyEscaped(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    // A byte below n sets its high bit in (x - n) where x's own is clear.
+    const auto below = [](std::uint64_t x, std::uint64_t n) {
+        return (x - kOnes * n) & ~x & kHighs;
+    };
+    return (below(bytes, 0x20) | below(bytes ^ (kOnes * '"'), 1) |
+            below(bytes ^ (kOnes * '\\'), 1) | below(bytes ^ (kOnes * 0x7F), 1)) != 0;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
         // Most cell text needs no escape: runs of it are copied whole.
         std::size_t end = i;
+        for (std::uint64_t bytes; end + 8 <= text.size(); end += 8) {
+            std::memcpy(&bytes, text.data() + end, 8);
+            if (anyEscaped(bytes)) break;
+        }
         while (end < text.size() && plainJson(static_cast<unsigned char>(text[end]))) ++end;
         out.append(text.data() + i, end - i);
         if (end == text.size()) break;

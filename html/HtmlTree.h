@@ -81,6 +81,10 @@ public:
     // Whether the document is in quirks mode (its doctype is missing or a
     // legacy one).
     bool quirks() const { return quirks_; }
+    // Changes whenever nodes already made are taken back (their numbers
+    // come to name others) or an element is given attributes late: what was
+    // worked out from an element's ancestors holds while it stays the same.
+    std::uint64_t generation() const { return generation_; }
 
     // Memory the tree fills.
     std::size_t bytes() const;
@@ -93,6 +97,7 @@ private:
     std::string buffer_;
     std::vector<Span> folded_;
     bool quirks_ = false;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace korvelin

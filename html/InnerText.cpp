@@ -35,6 +35,8 @@ struct GumboDom {
     static constexpr Node kNull = nullptr;
 
     bool quirksMode = false;  // of the node's document
+    // The parser's tree does not change once made.
+    static std::uint64_t generation() { return 0; }
 
     static GumboDom of(Node n) {
         while (n != nullptr && n->type != GUMBO_NODE_DOCUMENT) n = n->parent;
@@ -103,6 +105,7 @@ struct TreeDom {
     const HtmlTree* tree;
 
     bool quirks() const { return tree->quirks(); }
+    std::uint64_t generation() const { return tree->generation(); }
     bool isElement(Node n) const { return tree->isElement(n); }
     bool isTemplate(Node n) const {
         return tree->tag(n) == GUMBO_TAG_TEMPLATE && tree->ns(n) == GUMBO_NAMESPACE_HTML;
@@ -142,7 +145,9 @@ std::string_view trim(std::string_view text) {
 // White space that collapses in normal flow. A form feed or vertical tab is
 // not among it: a browser keeps them as characters.
 bool collapsible(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+    const auto b = static_cast<unsigned char>(c);
+    return b <= ' ' && (kSpaces >> b & 1) != 0;
 }
 
 bool allCollapsible(std::string_view text) {
@@ -505,6 +510,14 @@ struct CellMemo {
 
     std::vector<Entry> entries;
     std::size_t nextEntry = 0;
+    // What the ancestors of the last element asked about hand it, for the
+    // next one of the same parent (the next cell of a row).
+    struct Ancestry {
+        std::uint64_t parent = 0;
+        std::uint64_t generation = 0;
+        std::optional<Context> context;
+        bool known = false;
+    } ancestry;
 
     void reset() {
         entries.clear();
@@ -735,6 +748,14 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
 class PlainLine {
 public:
     void text(std::string_view text) {
+        // Most texts of a cell are words a single space apart, which lay out
+        // as they stand.
+        if (singleSpacedWords(text)) {
+            if (space_ && !lineStart_) out_ += ' ';
+            space_ = lineStart_ = false;
+            out_ += text;
+            return;
+        }
         for (std::size_t i = 0; i < text.size();) {
             if (collapsible(text[i])) {
                 space_ = true;
@@ -760,6 +781,21 @@ public:
     }
 
 private:
+    static bool singleSpacedWords(std::string_view text) {
+        if (text.empty() || collapsible(text.front()) || collapsible(text.back())) return false;
+        bool space = false;
+        for (const char c : text) {
+            if (!collapsible(c)) {
+                space = false;
+            } else if (c != ' ' || space) {
+                return false;
+            } else {
+                space = true;
+            }
+        }
+        return true;
+    }
+
     std::string out_;
     bool space_ = false;
     bool lineStart_ = true;
@@ -807,11 +843,28 @@ std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
     return line.take(Dom::kValidUtf8);
 }
 
+// ancestry(), worked out once for all the children of a parent; not where
+// the parent is a closed details element, which hands its summary another
+// context than its other children.
+template <class Dom>
+std::optional<Context> sharedAncestry(const Dom& dom, typename Dom::Node element,
+                                      CellMemo* memo) {
+    const auto parent = dom.parent(element);
+    if (memo == nullptr || parent == Dom::kNull || !dom.isElement(parent) ||
+        isClosedDetails(dom, parent))
+        return ancestry(dom, element);
+    CellMemo::Ancestry& known = memo->ancestry;
+    const std::uint64_t key = dom.key(parent);
+    if (!known.known || known.parent != key || known.generation != dom.generation())
+        known = {key, dom.generation(), ancestry(dom, element), true};
+    return known.context;
+}
+
 template <class Dom>
 std::string ofRendered(const Dom& dom, typename Dom::Node element, CellMemo* memo) {
     if (element == Dom::kNull || !dom.isElement(element) || dom.isTemplate(element)) return {};
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
-    const std::optional<Context> outer = ancestry(dom, element);
+    const std::optional<Context> outer = sharedAncestry(dom, element, memo);
     if (!outer) return {};
     if (auto plain = plainText(dom, element, *outer)) return std::move(*plain);
     Renderer r;

@@ -21,12 +21,15 @@ struct Slot {
 
 std::uint64_t pack(std::string_view name) {
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c | 0x20);
-        key |= std::uint64_t{c} << (8 * i);
-    }
-    return key;
+    std::memcpy(&key, name.data(), name.size());
+    // Upper-case ASCII letters lowered, eight at once: a byte from 'A' to
+    // 'Z' has its high bit set by adding 0x80 - 'A' and not by adding
+    // 0x80 - 'Z' - 1 (no carries, as the high bits are taken off first).
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t low = key & (kOnes * 0x7F);
+    const std::uint64_t upper =
+        ((low + kOnes * (0x80 - 'A')) ^ (low + kOnes * (0x80 - 'Z' - 1))) & ~key & (kOnes * 0x80);
+    return key | upper >> 2;
 }
 
 std::size_t slotOf(std::uint64_t key, std::size_t length) {

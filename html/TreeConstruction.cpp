@@ -234,6 +234,7 @@ void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
         }
     }
     ++merges_;
+    ++tree_.generation_;
     rendered_[0].id = rendered_[1].id = kNone;
     HtmlTree::Node& target = tree_.nodes_[id];
     target.begin = static_cast<std::uint32_t>(tree_.attributes_.size());
@@ -332,6 +333,8 @@ void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buf
     const std::string text = rendered(nodes[cell].parent) && !InnerText::hidesContent(element)
                                  ? InnerText::ofRendered(element, foldMemo_)
                                  : InnerText::textContent(element);
+    // Only nodes after the cell go, none of its ancestors: the tree's
+    // generation stays.
     nodes.resize(static_cast<std::size_t>(cell) + 1);
     nodes[cell].first = kNone;
     nodes[cell].last = kNone;
@@ -416,6 +419,7 @@ void TreeConstruction::endStreaming() {
 }
 
 void TreeConstruction::cut(Id nodes, const Streamed& marks) {
+    ++tree_.generation_;
     tree_.nodes_.resize(nodes);
     tree_.attributes_.resize(marks.attributes);
     tree_.buffer_.resize(marks.buffer);

@@ -22,7 +22,7 @@ TEST(TagNames, AgreesWithTheParserOnEveryNameAndOthers) {
     }
     const std::string others[] = {"",    "t\xC3\xA9",     std::string("td\0", 3),
                                   "TD ", "foreignobject", "annotation-xmlx",
-                                  "h7",  "tdtdtdtd"};
+                                  "h7",  "tdtdtdtd",      "T\xC4"};
     for (const std::string& other : others) {
         EXPECT_EQ(TagNames::lookup(other),
                   gumbo_tagn_enum(other.data(), static_cast<unsigned>(other.size())))
