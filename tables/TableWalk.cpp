@@ -71,6 +71,16 @@ public:
             for (std::size_t i = 0; i < n; ++i) f(blocks_[b][i]);
         }
     }
+    // forEach, handing each block back once it is read; empties it.
+    template <class F>
+    void drain(F f) {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t n = b + 1 == blocks_.size() ? used_ : kPerBlock;
+            for (std::size_t i = 0; i < n; ++i) f(blocks_[b][i]);
+            blocks_[b].reset();
+        }
+        clear();
+    }
     void clear() {
         blocks_ = std::vector<std::unique_ptr<T[]>>();
         used_ = kPerBlock;
@@ -303,22 +313,63 @@ public:
         for (const RowSlot& s : slots_) {
             walk_.rowCells_[firstRow[s.table] + s.row - 1] = s.cells;
         }
-        walk_.ids_.resize(start.back());
+        slots_ = std::vector<RowSlot>();
+        layOut(std::move(rank), std::move(start));
+    }
+
+private:
+    // Whether the records come in key order: each row slot's cells in one
+    // run, starting where those of the slots ranked before it end. They do
+    // unless tables nest.
+    bool inKeyOrder(const std::vector<std::uint32_t>& rank,
+                    const std::vector<std::size_t>& start) const {
+        bool ordered = true;
+        std::size_t written = 0;
+        std::uint32_t slot = kRepeat;
+        records_.forEach([&](const Record& r) {
+            if (r.slot != kRepeat && r.slot != slot) {
+                slot = r.slot;
+                ordered = ordered && start[rank[slot]] == written;
+            }
+            written += r.slot == kRepeat ? r.text : 1;
+        });
+        return ordered;
+    }
+
+    // The records' texts, laid out in key order into the walk's cells.
+    void layOut(std::vector<std::uint32_t> rank, std::vector<std::size_t> start) {
+        std::vector<TextArena::Id>& ids = walk_.ids_;
+        if (inKeyOrder(rank, start)) {
+            // Appended, into memory taken only as it is written, while the
+            // records are handed back as they are read: the cells are never
+            // held twice.
+            const std::size_t cells = start.back();
+            rank = std::vector<std::uint32_t>();
+            start = std::vector<std::size_t>();
+            ids.reserve(cells);
+            records_.drain([&](const Record& r) {
+                if (r.slot == kRepeat) {
+                    ids.insert(ids.end(), r.text, ids.back());
+                } else {
+                    ids.push_back(r.text);
+                }
+            });
+            return;
+        }
+        ids.resize(start.back());
         std::size_t* at = nullptr;
         records_.forEach([&](const Record& r) {
             if (r.slot == kRepeat) {
-                std::fill_n(walk_.ids_.begin() + static_cast<std::ptrdiff_t>(*at), r.text,
-                            walk_.ids_[*at - 1]);
+                std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(*at), r.text, ids[*at - 1]);
                 *at += r.text;
                 return;
             }
             at = &start[rank[r.slot]];
-            walk_.ids_[(*at)++] = r.text;
+            ids[(*at)++] = r.text;
         });
         records_.clear();
     }
 
-private:
     std::string tooManyCells() const {
         return "its tables hold more than " + std::to_string(cellBudget_) +
                " cells (the rows of a nested table count again in every table around it, and "
