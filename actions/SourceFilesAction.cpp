@@ -140,8 +140,7 @@ void SourceFilesAction::walkSide(GuardedProcedure& guard, int side) {
                 side, RowStore::tableName(table.number),
                 RowStore::tableListEntry(table.number, table.label, table.rows, table.columns));
         });
-        guard.step(kAddRowList + offset,
-                   [&] { target.rows.add(RowStore::rowListText(table.rows)); });
+        guard.step(kAddRowList + offset, [&] { target.rows.add(RowList::ofRows(table.rows)); });
         guard.step(kAddColumnCount + offset, [&] { target.columnCounts.add(table.columns); });
     }
 }

@@ -207,12 +207,7 @@ public:
 // output could not be written.
 bool appendTableJson(JsonOut& json, const RowStore& store, int number, int position) {
     std::string& out = json.text;
-    const std::string& rowList = store.mColRows1.item(position);
-    int rows = 0;
-    for (std::size_t at = rowList.find(RowStore::kSeparator); at != std::string::npos;
-         at = rowList.find(RowStore::kSeparator, at + RowStore::kSeparator.size())) {
-        ++rows;
-    }
+    const auto rows = static_cast<int>(store.mColRows1.item(position).rows());
     out += "{\"name\":";
     appendJsonString(out, RowStore::tableName(number));
     const int columns = store.mColColumnsCount1.item(position);

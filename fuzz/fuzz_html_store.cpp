@@ -125,7 +125,7 @@ void compareWithCollections(const korvelin::HtmlDocument& document, const korvel
         if (rows.length() == 0) continue;
         ++stored;
         check(stored <= side.rows.count(), "the walk stored fewer tables than there are");
-        check(side.rows.item(stored) == korvelin::RowStore::rowListText(rows.length()),
+        check(side.rows.item(stored).text() == korvelin::RowStore::rowListText(rows.length()),
               "the walk stored another row count");
         int width = 0;
         for (int j = 0; j < rows.length(); ++j) {

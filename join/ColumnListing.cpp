@@ -34,20 +34,6 @@ private:
     ListViewData& view_;
 };
 
-// The rows a listing shows: the non-empty pieces of the row list text.
-long long listedRows(std::string_view labels) {
-    constexpr std::string_view kSeparator = RowStore::kSeparator;
-    long long rows = 0;
-    std::size_t start = 0;
-    while (start <= labels.size()) {
-        std::size_t stop = labels.find(kSeparator, start);
-        if (stop == std::string_view::npos) stop = labels.size();
-        if (stop > start) ++rows;
-        start = stop + kSeparator.size();
-    }
-    return rows;
-}
-
 }  // namespace
 
 std::string ColumnListing::columnCaption(int column) {
@@ -81,10 +67,9 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         return Error{"There is no stored table at list index " + std::to_string(listIndex)};
     }
     const int columns = side.columnCounts.item(position);
-    const std::string_view labels = side.rows.item(position);
-    constexpr std::string_view kSeparator = RowStore::kSeparator;
+    const RowList& labels = side.rows.item(position);
 
-    const long long rows = listedRows(labels);
+    const long long rows = labels.rows();
     const int table = tableNumber(tableName);
     if (const long long most = listable(side.cells, table, rows);
         columns > 0 && rows * columns > most) {
@@ -103,9 +88,6 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     for (int c = 1; c <= columns; ++c) view.addColumnHeader(columnCaption(c));
     if (columns <= 0) return std::vector<std::string>{};
 
-    // The row list text is "Row 1<sep>Row 2<sep>…<sep>"; a piece's position
-    // (from 1) is the row number its cells were stored under, and empty
-    // pieces (the one after the last separator) stand for no row.
     // The view holds the texts where the store holds them, when it can.
     const bool shared = table > 0 && view.shareTexts(side.cells.texts());
     std::vector<TextArena::Id> ids(static_cast<std::size_t>(columns));
@@ -117,22 +99,14 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         }
         return true;
     };
-    int row = 0;
-    std::size_t start = 0;
-    while (start <= labels.size()) {
-        std::size_t stop = labels.find(kSeparator, start);
-        if (stop == std::string_view::npos) stop = labels.size();
-        ++row;
-        if (stop > start) {
-            if (shared && storedRow(row)) {
-                view.addStoredItem(ids.data(), ids.size());
-            } else {
-                const int item = view.addItem(lookup(row, 0));
-                for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, lookup(row, c - 1));
-            }
+    labels.forEachRow([&](int row) {
+        if (shared && storedRow(row)) {
+            view.addStoredItem(ids.data(), ids.size());
+        } else {
+            const int item = view.addItem(lookup(row, 0));
+            for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, lookup(row, c - 1));
         }
-        start = stop + kSeparator.size();
-    }
+    });
     return setHeaderRows(view, table > 0 ? side.cells.headerRows(table) : 0);
 }
 

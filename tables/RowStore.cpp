@@ -17,14 +17,7 @@ std::string RowStore::tableName(int number) {
 }
 
 std::string RowStore::rowListText(int count) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) * (kSeparator.size() + 10));
-    for (int m = 1; m <= count; ++m) {
-        text += "Row ";
-        text += std::to_string(m);
-        text += kSeparator;
-    }
-    return text;
+    return RowList::ofRows(count).text();
 }
 
 std::string RowStore::tableListEntry(int number, std::string_view label, int rows, int columns) {

@@ -5,6 +5,7 @@
 
 #include "base/Collection.h"
 #include "tables/CellMap.h"
+#include "tables/RowList.h"
 
 namespace korvelin {
 
@@ -12,10 +13,10 @@ namespace korvelin {
 // per side the row list texts, the column counts and the cell texts, under
 // the names the join-options page has always used for them.
 struct RowStore {
-    static constexpr std::string_view kSeparator = "||MySeparator123||";
+    static constexpr std::string_view kSeparator = RowList::kSeparator;
 
-    Collection<std::string> mColRows1;
-    Collection<std::string> mColRows2;
+    Collection<RowList> mColRows1;
+    Collection<RowList> mColRows2;
     Collection<std::int32_t> mColColumnsCount1;
     Collection<std::int32_t> mColColumnsCount2;
     CellMap mDicColumns1;
@@ -23,12 +24,12 @@ struct RowStore {
 
     // One side's three members; side is 1 or 2.
     struct Side {
-        Collection<std::string>& rows;
+        Collection<RowList>& rows;
         Collection<std::int32_t>& columnCounts;
         CellMap& cells;
     };
     struct ConstSide {
-        const Collection<std::string>& rows;
+        const Collection<RowList>& rows;
         const Collection<std::int32_t>& columnCounts;
         const CellMap& cells;
     };

@@ -42,21 +42,24 @@ struct RowSlot {
     bool own = false;  // a row of the table itself, not of a table nested in it
 };
 
-// A position of a row slot holding one text. A spanned cell is one record,
-// however many positions it fills: a record of slot kRepeat after it holds
-// the count of further positions in its `text`.
-struct Record {
+// The texts the walk lays out, in the order it lays them out, come in runs
+// of positions of one row slot. A spanned cell is one text, however many
+// positions it fills: a run of slot kRepeat after it holds the count of
+// further positions.
+struct Run {
     std::uint32_t slot;
-    std::uint32_t text;
+    std::uint32_t count;
 };
 constexpr std::uint32_t kRepeat = 0xFFFF'FFFFu;
 
 // Append-only storage in blocks of a few megabytes. It grows without the
 // moment a vector has, when its old and its new copy are both held: for
-// the records of a large file, that moment was the peak of its reading.
+// the texts of a large file, that moment was the peak of its reading.
 template <class T>
 class Blocks {
 public:
+    bool empty() const { return blocks_.empty(); }
+    T& back() { return blocks_.back()[used_ - 1]; }
     void push_back(const T& value) {
         if (used_ == kPerBlock) {
             blocks_.emplace_back(new T[kPerBlock]);
@@ -64,27 +67,40 @@ public:
         }
         blocks_.back()[used_++] = value;
     }
-    template <class F>
-    void forEach(F f) const {
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const std::size_t n = b + 1 == blocks_.size() ? used_ : kPerBlock;
-            for (std::size_t i = 0; i < n; ++i) f(blocks_[b][i]);
-        }
-    }
-    // forEach, handing each block back once it is read; empties it.
-    template <class F>
-    void drain(F f) {
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const std::size_t n = b + 1 == blocks_.size() ? used_ : kPerBlock;
-            for (std::size_t i = 0; i < n; ++i) f(blocks_[b][i]);
-            blocks_[b].reset();
-        }
-        clear();
-    }
     void clear() {
         blocks_ = std::vector<std::unique_ptr<T[]>>();
         used_ = kPerBlock;
     }
+
+    // Reads the values front to back; a draining cursor hands each block
+    // back once past it, and empties the storage when done.
+    class Cursor {
+    public:
+        Cursor(Blocks& blocks, bool drain) : blocks_(blocks), drain_(drain) {}
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        ~Cursor() {
+            if (drain_) blocks_.clear();
+        }
+        bool done() const {
+            return block_ == blocks_.blocks_.size() ||
+                   (block_ + 1 == blocks_.blocks_.size() && at_ == blocks_.used_);
+        }
+        T next() {
+            if (at_ == kPerBlock) {
+                if (drain_) blocks_.blocks_[block_].reset();
+                ++block_;
+                at_ = 0;
+            }
+            return blocks_.blocks_[block_][at_++];
+        }
+
+    private:
+        Blocks& blocks_;
+        bool drain_;
+        std::size_t block_ = 0;
+        std::size_t at_ = 0;
+    };
 
 private:
     static constexpr std::size_t kPerBlock = (std::size_t{4} << 20) / sizeof(T);
@@ -318,56 +334,60 @@ public:
     }
 
 private:
-    // Whether the records come in key order: each row slot's cells in one
-    // run, starting where those of the slots ranked before it end. They do
-    // unless tables nest.
-    bool inKeyOrder(const std::vector<std::uint32_t>& rank,
-                    const std::vector<std::size_t>& start) const {
-        bool ordered = true;
+    // Whether the texts come in key order: each row slot's in one run,
+    // starting where those of the slots ranked before it end. They do unless
+    // tables nest.
+    bool inKeyOrder(const std::vector<std::uint32_t>& rank, const std::vector<std::size_t>& start) {
         std::size_t written = 0;
         std::uint32_t slot = kRepeat;
-        records_.forEach([&](const Record& r) {
-            if (r.slot != kRepeat && r.slot != slot) {
-                slot = r.slot;
-                ordered = ordered && start[rank[slot]] == written;
+        for (Blocks<Run>::Cursor runs(runs_, false); !runs.done();) {
+            const Run run = runs.next();
+            if (run.slot != kRepeat && run.slot != slot) {
+                slot = run.slot;
+                if (start[rank[slot]] != written) return false;
             }
-            written += r.slot == kRepeat ? r.text : 1;
-        });
-        return ordered;
+            written += run.count;
+        }
+        return true;
     }
 
-    // The records' texts, laid out in key order into the walk's cells.
+    // The texts, laid out in key order into the walk's cells.
     void layOut(std::vector<std::uint32_t> rank, std::vector<std::size_t> start) {
         std::vector<TextArena::Id>& ids = walk_.ids_;
-        if (inKeyOrder(rank, start)) {
+        const bool ordered = inKeyOrder(rank, start);
+        Blocks<Run>::Cursor runs(runs_, true);
+        Blocks<TextArena::Id>::Cursor texts(texts_, true);
+        if (ordered) {
             // Appended, into memory taken only as it is written, while the
-            // records are handed back as they are read: the cells are never
-            // held twice.
+            // texts are handed back as they are read: they are never held
+            // twice.
             const std::size_t cells = start.back();
             rank = std::vector<std::uint32_t>();
             start = std::vector<std::size_t>();
             ids.reserve(cells);
-            records_.drain([&](const Record& r) {
-                if (r.slot == kRepeat) {
-                    ids.insert(ids.end(), r.text, ids.back());
+            while (!runs.done()) {
+                const Run run = runs.next();
+                if (run.slot == kRepeat) {
+                    ids.insert(ids.end(), run.count, ids.back());
                 } else {
-                    ids.push_back(r.text);
+                    for (std::uint32_t i = 0; i < run.count; ++i) ids.push_back(texts.next());
                 }
-            });
+            }
             return;
         }
         ids.resize(start.back());
         std::size_t* at = nullptr;
-        records_.forEach([&](const Record& r) {
-            if (r.slot == kRepeat) {
-                std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(*at), r.text, ids[*at - 1]);
-                *at += r.text;
-                return;
+        while (!runs.done()) {
+            const Run run = runs.next();
+            if (run.slot == kRepeat) {
+                std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(*at), run.count,
+                            ids[*at - 1]);
+                *at += run.count;
+                continue;
             }
-            at = &start[rank[r.slot]];
-            ids[(*at)++] = r.text;
-        });
-        records_.clear();
+            at = &start[rank[run.slot]];
+            for (std::uint32_t i = 0; i < run.count; ++i) ids[(*at)++] = texts.next();
+        }
     }
 
     std::string tooManyCells() const {
@@ -493,8 +513,10 @@ private:
         for (std::size_t i = row.slotsEnd - 1 - outer; i < row.slotsEnd; ++i) {
             const std::uint32_t slot = openSlots_[i];
             const auto n = static_cast<std::uint32_t>(i + 1 == row.slotsEnd ? count : 1);
-            records_.push_back({slot, text});
-            if (n > 1) records_.push_back({kRepeat, n - 1});
+            if (runs_.empty() || runs_.back().slot != slot) runs_.push_back({slot, 0});
+            ++runs_.back().count;
+            texts_.push_back(text);
+            if (n > 1) runs_.push_back({kRepeat, n - 1});
             slots_[slot].cells += n;
         }
         row.cursor += static_cast<std::uint32_t>(count);
@@ -561,8 +583,9 @@ private:
     std::vector<SpanGroup> groups_;         // every open table and row group
     std::vector<Span> spans_;               // rowspans of the open groups, by group
     std::vector<Cover> covers_;             // what spans take of each open row, by row
-    Blocks<Record> records_;
-    std::size_t positions_ = 0;    // what the records fill
+    Blocks<TextArena::Id> texts_;           // what the runs lay out
+    Blocks<Run> runs_;
+    std::size_t positions_ = 0;    // what the runs fill
     std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
     int hidden_ = 0;
@@ -677,7 +700,7 @@ void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
 void TableWalk::storeInto(RowStore::Side side) const {
     for (const StoredTable& table : tables_) {
         addCells(table, side.cells);
-        side.rows.add(RowStore::rowListText(table.rows));
+        side.rows.add(RowList::ofRows(table.rows));
         side.columnCounts.add(table.columns);
     }
 }
@@ -692,7 +715,7 @@ void TableWalk::moveInto(RowStore::Side side) {
             side.cells.addTakenRow(table.number, m,
                                    rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)]);
         }
-        side.rows.add(RowStore::rowListText(table.rows));
+        side.rows.add(RowList::ofRows(table.rows));
         side.columnCounts.add(table.columns);
     }
     ids_ = std::vector<TextArena::Id>();

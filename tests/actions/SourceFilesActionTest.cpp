@@ -32,7 +32,7 @@ public:
         log.push_back("select " + std::to_string(side) + " " + std::to_string(index));
         selected[side - 1] = index;
         // The page lists the chosen table at once, reading the store.
-        listedRows[side - 1] = store.side(side).rows.item(index + 1);
+        listedRows[side - 1] = store.side(side).rows.item(index + 1).text();
     }
     RowStore& rowStore() override { return store; }
     void showJoinOptionsPage() override { log.push_back("show 2"); }

@@ -33,7 +33,7 @@ std::vector<std::string> headers(const ListViewData& view) {
 // non-empty piece look up each key as a text.
 Rows listedByKeys(const RowStore::ConstSide& side, int listIndex, const std::string& tableName) {
     const int n = side.columnCounts.item(listIndex + 1);
-    const std::string& labels = side.rows.item(listIndex + 1);
+    const std::string labels = side.rows.item(listIndex + 1).text();
     const std::string separator(RowStore::kSeparator);
     Rows rows;
     std::size_t start = 0;

@@ -230,7 +230,7 @@ TEST(TableWalkStore, RowlessTableKeepsItsNumber) {
     ASSERT_EQ(store.mColRows1.count(), 1);
     EXPECT_EQ(tableNumbers("<table></table><table><tr><td>a</td></tr></table>"),
               std::vector<int>{2});
-    EXPECT_EQ(store.mColRows1.item(1), "Row 1||MySeparator123||Row 2||MySeparator123||");
+    EXPECT_EQ(store.mColRows1.item(1).text(), "Row 1||MySeparator123||Row 2||MySeparator123||");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 2_Row 1_0"), "a");
     EXPECT_EQ(store.mDicColumns1.lookup("Table 2_Row 2_0"), "b");
     EXPECT_FALSE(store.mDicColumns1.contains("Table 1_Row 1_0"));
