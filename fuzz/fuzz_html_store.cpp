@@ -55,14 +55,16 @@ void checkRowLists(const korvelin::RowStore& store) {
     const auto side = store.side(1);
     check(side.rows.count() == side.columnCounts.count(),
           "row lists and column counts differ in length");
-    for (const std::string& labels : side.rows) {
+    for (const korvelin::RowList& list : side.rows) {
+        const std::string labels = list.text();
         int rows = 0;
         std::string expected;
         while (expected.size() < labels.size()) {
             ++rows;
             expected += "Row " + std::to_string(rows) + "||MySeparator123||";
         }
-        check(rows > 0 && expected == labels, "row list text is not Row 1…Row R with separators");
+        check(rows > 0 && expected == labels && list.rows() == rows,
+              "row list text is not Row 1…Row R with separators");
     }
 }
 
