@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace korvelin {
+
+// Append-only storage in blocks of a few megabytes. It grows without the
+// moment a vector has, when its old and its new copy are both held: for
+// the texts of a large file, that moment was the peak of its reading.
+template <class T>
+class Blocks {
+public:
+    bool empty() const { return blocks_.empty(); }
+    T& back() { return blocks_.back()[used_ - 1]; }
+    void push_back(const T& value) {
+        if (used_ == kPerBlock) {
+            blocks_.emplace_back(new T[kPerBlock]);
+            used_ = 0;
+        }
+        blocks_.back()[used_++] = value;
+    }
+    void clear() {
+        blocks_ = std::vector<std::unique_ptr<T[]>>();
+        used_ = kPerBlock;
+    }
+
+    // Reads the values front to back; a draining cursor hands each block
+    // back once past it, and empties the storage when done.
+    class Cursor {
+    public:
+        Cursor(Blocks& blocks, bool drain) : blocks_(blocks), drain_(drain) {}
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        ~Cursor() {
+            if (drain_) blocks_.clear();
+        }
+        bool done() const {
+            return block_ == blocks_.blocks_.size() ||
+                   (block_ + 1 == blocks_.blocks_.size() && at_ == blocks_.used_);
+        }
+        T next() {
+            if (at_ == kPerBlock) {
+                if (drain_) blocks_.blocks_[block_].reset();
+                ++block_;
+                at_ = 0;
+            }
+            return blocks_.blocks_[block_][at_++];
+        }
+
+    private:
+        Blocks& blocks_;
+        bool drain_;
+        std::size_t block_ = 0;
+        std::size_t at_ = 0;
+    };
+
+private:
+    static constexpr std::size_t kPerBlock = (std::size_t{4} << 20) / sizeof(T);
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t used_ = kPerBlock;
+};
+
+}  // namespace korvelin
