@@ -347,7 +347,7 @@ void HtmlDocument::readMapped(State& state, MappedFile file) {
     } else if (!text) {
         // Refused, or converted as a file read whole: copied a piece at a
         // time, each handed back once copied.
-        constexpr std::size_t kPiece = std::size_t{8} << 20;
+        constexpr std::size_t kPiece = MappedText::kPiece;
         std::string copy;
         copy.reserve(bytes.size());
         for (std::size_t at = 0; at < bytes.size(); at += kPiece) {

@@ -11,10 +11,6 @@
 namespace korvelin {
 namespace {
 
-// How much of a mapped file is looked at, or converted, before it is handed
-// back.
-constexpr std::size_t kPiece = std::size_t{8} << 20;
-
 // Where the bytes of `window` may be cut into pieces that each check, or
 // convert, alone: after a line break or a '>', which neither a character,
 // nor a character reference, nor CR LF straddles, and which no multi-byte
@@ -55,7 +51,7 @@ Look look(MappedFile& file, const std::atomic<bool>& cancel) {
     if (declared && !ascii && declared->encoding != "UTF-8") return {std::move(*declared), false};
     Look seen{declared ? std::move(*declared) : TextDecoder::Decision{"UTF-8", 0}};
     for (std::size_t at = seen.decision.bomLength; at < bytes.size();) {
-        const std::size_t end = pieceEnd(bytes, at, kPiece);
+        const std::size_t end = pieceEnd(bytes, at, MappedText::kPiece);
         const std::string_view piece = bytes.substr(at, end - at);
         if (!(ascii ? isAscii(piece) : Utf8::isValid(piece))) {
             seen.asTheyStand = false;
@@ -98,7 +94,7 @@ std::optional<MappedText> MappedText::of(MappedFile& file, const std::atomic<boo
     if (!spool) return std::nullopt;
     const std::string_view bytes = file.bytes();
     for (std::size_t at = seen.decision.bomLength; at < bytes.size();) {
-        const std::size_t end = pieceEnd(bytes, at, kPiece);
+        const std::size_t end = pieceEnd(bytes, at, MappedText::kPiece);
         auto text = TextDecoder::toUtf8(bytes.substr(at, end - at), encoding);
         if (!text) return std::nullopt;
         TextDecoder::normalizeLineBreaks(text.value());

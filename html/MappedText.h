@@ -17,6 +17,10 @@ namespace korvelin {
 // back from the disk if it reads them again.
 class MappedText {
 public:
+    // How much of a mapped file is looked at, converted or copied before it
+    // is handed back.
+    static constexpr std::size_t kPiece = std::size_t{8} << 20;
+
     // None when the file has to be read whole: its encoding carries a state
     // from one line to the next, no temporary file is to be had, or the
     // conversion fails (reading it whole tells why). `file` must outlive the
