@@ -5,17 +5,19 @@
 
 #include "base/Utf8.h"
 #include "html/ControlCharacters.h"
+#include "html/TextConverter.h"
 #include "html/TextDecoder.h"
 #include "platform/SpoolFile.h"
 
 namespace korvelin {
 namespace {
 
-// Where the bytes of `window` may be cut into pieces that each check, or
-// convert, alone: after a line break or a '>', which neither a character,
-// nor a character reference, nor CR LF straddles, and which no multi-byte
-// character of an encoding read here holds as a trailing byte. The piece is
-// as long as `size`, or longer where no such byte comes sooner.
+// Where the bytes may be cut into pieces that each check, or convert,
+// alone: after a byte that is a line break or a '>' in an ASCII-based
+// encoding, which neither a character reference nor CR LF straddles (a
+// multi-byte character that such a byte ends, in UTF-16 or ISO-2022-JP, is
+// carried over by the converter). The piece is as long as `size`, or longer
+// where no such byte comes sooner.
 std::size_t pieceEnd(std::string_view bytes, std::size_t from, std::size_t size) {
     if (bytes.size() - from <= size) return bytes.size();
     const std::size_t at = bytes.find_last_of("\n>", from + size - 1);
@@ -27,12 +29,6 @@ std::size_t pieceEnd(std::string_view bytes, std::size_t from, std::size_t size)
 bool isAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Encodings whose bytes are not ASCII's, or whose meaning depends on what
-// came before (a shift sequence): their pieces do not convert alone.
-bool convertsInPieces(const std::string& encoding) {
-    return !encoding.starts_with("UTF-16") && encoding != "ISO-2022-JP";
 }
 
 struct Look {
@@ -89,17 +85,27 @@ std::optional<MappedText> MappedText::of(MappedFile& file, const std::atomic<boo
     if (seen.asTheyStand)
         return MappedText(file, std::move(seen.decision.encoding), seen.decision.bomLength);
     const std::string& encoding = seen.decision.encoding;
-    if (!convertsInPieces(encoding) || cancel.load(std::memory_order_relaxed)) return std::nullopt;
+    auto converter = TextConverter::open(encoding);
+    if (!converter || cancel.load(std::memory_order_relaxed)) return std::nullopt;
     auto spool = SpoolFile::create();
     if (!spool) return std::nullopt;
     const std::string_view bytes = file.bytes();
+    // A CR at the end of a piece waits: with an LF after it, the two are one
+    // line break.
+    bool carriedCr = false;
     for (std::size_t at = seen.decision.bomLength; at < bytes.size();) {
         const std::size_t end = pieceEnd(bytes, at, MappedText::kPiece);
-        auto text = TextDecoder::toUtf8(bytes.substr(at, end - at), encoding);
+        const bool last = end == bytes.size();
+        auto text = converter.value().convert(bytes.substr(at, end - at), last);
         if (!text) return std::nullopt;
-        TextDecoder::normalizeLineBreaks(text.value());
-        ControlCharacters::protect(text.value());
-        if (!spool.value().append(text.value())) return std::nullopt;
+        std::string& piece = text.value();
+        if (carriedCr && !piece.starts_with('\n') && !spool.value().append("\n"))
+            return std::nullopt;
+        carriedCr = !last && piece.ends_with('\r');
+        if (carriedCr) piece.pop_back();
+        TextDecoder::normalizeLineBreaks(piece);
+        ControlCharacters::protect(piece);
+        if (!spool.value().append(piece)) return std::nullopt;
         file.release(at, end);
         at = end;
         if (cancel.load(std::memory_order_relaxed)) return std::nullopt;

@@ -21,9 +21,8 @@ public:
     // is handed back.
     static constexpr std::size_t kPiece = std::size_t{8} << 20;
 
-    // None when the file has to be read whole: its encoding carries a state
-    // from one line to the next, no temporary file is to be had, or the
-    // conversion fails (reading it whole tells why). `file` must outlive the
+    // None when the file has to be read whole: no temporary file is to be
+    // had, or the conversion fails (reading it whole tells why). `file` must outlive the
     // text; its pages are handed back as they are looked at.
     static std::optional<MappedText> of(MappedFile& file, const std::atomic<bool>& cancel);
 

@@ -1,13 +1,10 @@
 #include "html/TextDecoder.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "base/Utf8.h"
+#include "html/TextConverter.h"
 
 namespace korvelin {
 namespace {
@@ -237,26 +234,6 @@ constexpr Label kLabels[] = {
     {"x-user-defined", "x-user-defined"},
 };
 
-// glibc's names for the encodings above. Browsers decode the Japanese, Korean
-// and Chinese legacy encodings with Microsoft's supersets, so those are used.
-std::string_view iconvName(std::string_view encoding) {
-    if (encoding == "IBM866") return "CP866";
-    if (encoding == "ISO-8859-8-I") return "ISO-8859-8";
-    if (encoding == "macintosh") return "MACINTOSH";
-    if (encoding == "x-mac-cyrillic") return "MAC-CYRILLIC";
-    if (encoding == "windows-874") return "CP874";
-    if (encoding == "Big5") return "BIG5-HKSCS";
-    if (encoding == "Shift_JIS") return "WINDOWS-31J";
-    if (encoding == "EUC-KR") return "CP949";
-    if (encoding == "gb18030") return "GB18030";
-    if (encoding.starts_with("windows-125")) {
-        static thread_local std::string name;
-        name = "CP" + std::string(encoding.substr(8));
-        return name;
-    }
-    return encoding;
-}
-
 bool isSpace(unsigned char c) {
     return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
 }
@@ -366,8 +343,6 @@ private:
     std::string_view b_;
     std::size_t& pos_;
 };
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Moves `pos` past a comment that opens there; false when it never closes
 // within the window. It ends at the first "-->" whose dashes may overlap the
@@ -581,126 +556,12 @@ TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
     return {"windows-1252", 0};
 }
 
-namespace {
-
-// Valid UTF-8 passes through; each maximal invalid sequence becomes one
-// U+FFFD, as a browser shows it.
-std::string repairUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        std::size_t good = 1;
-        while (good < length && i + good < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[i + good]);
-            unsigned lo = 0x80, hi = 0xBF;
-            if (good == 1) {
-                if (c == 0xE0) lo = 0xA0;
-                if (c == 0xED) hi = 0x9F;
-                if (c == 0xF0) lo = 0x90;
-                if (c == 0xF4) hi = 0x8F;
-            }
-            if (next < lo || next > hi) break;
-            ++good;
-        }
-        if (good == length) {
-            out.append(bytes.substr(i, length));
-        } else {
-            out += kReplacement;
-        }
-        i += good;
-    }
-    return out;
-}
-
-std::string fromUserDefined(std::string_view bytes) {
-    std::string out;
-    // Bytes 0x80–0xFF map to U+F780–U+F7FF.
-    out.reserve(bytes.size() * 2);
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        Utf8::append(out, c < 0x80 ? c : 0xF700u + c);
-    }
-    return out;
-}
-
-Result<std::string> viaIconv(std::string_view bytes, const std::string& encoding) {
-    std::string out;
-    const std::string_view name = iconvName(encoding);
-    iconv_t cd = iconv_open("UTF-8", std::string(name).c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return Error{"The text encoding " + encoding + " is not supported here"};
-    }
-    const bool singleByte1252 = encoding == "windows-1252";
-    const std::size_t unit = encoding.starts_with("UTF-16") ? 2 : 1;
-    out.resize(bytes.size() * 3 + 16);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    std::size_t used = 0;
-    while (inLeft > 0) {
-        if (out.size() - used < 16) out.resize(out.size() * 2);
-        char* dst = out.data() + used;
-        std::size_t dstLeft = out.size() - used;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        used = out.size() - dstLeft;
-        if (rc != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (errno == EILSEQ || errno == EINVAL) {
-            // windows-1252 leaves five bytes undefined; browsers give them the
-            // C1 control of the same number. Anything else undecodable is U+FFFD.
-            std::string piece;
-            if (singleByte1252) {
-                Utf8::append(piece, static_cast<unsigned char>(*in));
-            } else {
-                piece = kReplacement;
-            }
-            if (out.size() - used < piece.size() + 16) out.resize(out.size() * 2);
-            std::memcpy(out.data() + used, piece.data(), piece.size());
-            used += piece.size();
-            const std::size_t skip = std::min(inLeft, errno == EINVAL ? inLeft : unit);
-            in += skip;
-            inLeft -= skip;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            continue;
-        }
-        const int error = errno;
-        iconv_close(cd);
-        return Error{"Cannot convert the text from " + encoding + ": " + std::strerror(error)};
-    }
-    // Flush any shift state (ISO-2022-JP).
-    if (out.size() - used < 16) out.resize(out.size() + 16);
-    char* dst = out.data() + used;
-    std::size_t dstLeft = out.size() - used;
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    used = out.size() - dstLeft;
-    iconv_close(cd);
-    out.resize(used);
-    return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::string& encoding) {
-    if (encoding == "UTF-8") {
-        if (Utf8::isValid(bytes)) return std::string(bytes);
-        return repairUtf8(bytes);
-    }
-    if (encoding == "x-user-defined") return fromUserDefined(bytes);
-    return viaIconv(bytes, encoding);
+    auto converter = TextConverter::open(encoding);
+    if (!converter) return Error{converter.error()};
+    return converter.value().convert(bytes, true);
 }
 
 Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodingUsed) {

@@ -1,6 +1,7 @@
 #include "html/HtmlDocument.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <chrono>
 
@@ -232,24 +233,57 @@ TEST(HtmlDocumentReaders, CarriageReturnsAreLineBreaksForBothReaders) {
     }
 }
 
+// `utf8` in `encoding`, through iconv.
+std::string encoded(const std::string& utf8, const char* encoding) {
+    iconv_t cd = iconv_open(encoding, "UTF-8");
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &dstLeft), static_cast<std::size_t>(-1));
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
 TEST(HtmlDocumentReaders, ALargeFileNeedingConversionReadsAsItWouldWhole) {
     // Over several of the pieces a large file is converted in, each with a
-    // CR LF and a windows-1252 byte near every place it could be cut.
-    std::string page = "<table>\r\n";
-    for (int i = 0; page.size() < (std::size_t{20} << 20); ++i) {
-        page += "<tr><td><pre>caf\xE9\r\n" + std::to_string(i) +
-                "</pre></td><td><pre>a\r\nb\rc</pre></td></tr>";
+    // CR LF and a character of its encoding near every place it could be
+    // cut: in ISO-2022-JP kanji whose first byte is a '>', in UTF-16 a pair
+    // of surrogates.
+    struct Case {
+        const char* encoding;
+        std::string head;  // before the page's text, in the encoding
+        std::string cell;
+        std::size_t size;  // of the page's text, in UTF-8
+    };
+    const Case cases[] = {
+        {"windows-1252", "", "caf\xC3\xA9", std::size_t{20} << 20},
+        {"UTF-16LE", "\xFF\xFE", "caf\xC3\xA9 \xF0\x9F\x98\x80", std::size_t{10} << 20},
+        {"ISO-2022-JP", "<meta charset=iso-2022-jp>", "\xE4\xB8\x88\xE4\xB8\x8A>",
+         std::size_t{10} << 20},
+    };
+    for (const Case& c : cases) {
+        std::string page = "<table>\r\n";
+        for (int i = 0; page.size() < c.size; ++i) {
+            page += "<tr><td><pre>" + c.cell + "\r\n" + std::to_string(i) +
+                    "</pre></td><td><pre>a\r\nb\rc</pre></td></tr>";
+        }
+        const std::string bytes = c.head + encoded(page, c.encoding);
+        TempDir dir;
+        const auto mapped = load(dir.write("big.htm", bytes), HtmlLimits{});
+        const auto whole = HtmlDocument::fromBytes(bytes);
+        EXPECT_EQ(mapped->failure(), "");
+        EXPECT_EQ(mapped->encoding(), c.encoding);
+        const auto cells = mapped->getElementsByTagName("td");
+        const auto wholeCells = whole->getElementsByTagName("td");
+        ASSERT_EQ(cells.length(), wholeCells.length()) << c.encoding;
+        for (int i = 0; i < cells.length(); ++i) {
+            ASSERT_EQ(cells.item(i).innerText(), wholeCells.item(i).innerText()) << c.encoding;
+        }
+        EXPECT_EQ(cells.item(0).innerText(), c.cell + "\n0");
+        EXPECT_EQ(cells.item(cells.length() - 1).innerText(), "a\nb\nc");
     }
-    TempDir dir;
-    const auto mapped = load(dir.write("big.htm", page), HtmlLimits{});
-    const auto whole = HtmlDocument::fromBytes(page);
-    EXPECT_EQ(mapped->failure(), "");
-    EXPECT_EQ(mapped->encoding(), "windows-1252");
-    const auto cells = mapped->getElementsByTagName("td");
-    const auto wholeCells = whole->getElementsByTagName("td");
-    ASSERT_EQ(cells.length(), wholeCells.length());
-    for (int i = 0; i < cells.length(); ++i) {
-        EXPECT_EQ(cells.item(i).innerText(), wholeCells.item(i).innerText());
-    }
-    EXPECT_EQ(cells.item(cells.length() - 1).innerText(), "a\nb\nc");
 }

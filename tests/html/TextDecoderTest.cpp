@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "html/HtmlDocument.h"
+#include "html/TextConverter.h"
 #include "support/TestFiles.h"
 
 using korvelin::HtmlDocument;
@@ -97,6 +98,32 @@ TEST(TextDecoder, InvalidBytesBecomeReplacementCharacters) {
     auto sjis = TextDecoder::toUtf8("ok\x81", "Shift_JIS");  // cut off mid-character
     ASSERT_TRUE(sjis.ok());
     EXPECT_EQ(sjis.value(), "ok\xEF\xBF\xBD");
+}
+
+TEST(TextDecoder, TextConvertedInPiecesIsTheWholeConverted) {
+    // Cut at every place, a shift state, a character cut in two and an
+    // undecodable tail still give what the whole gives.
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"ISO-2022-JP", "a\x1B$B?5>f\x1B(Bb\x1B$B>e"s},  // JIS mode left open
+        {"UTF-16LE", "a\0=\xD8\0\xDE\0\xD8z\0\xAC"s},    // a pair, a lone surrogate, a cut unit
+        {"Shift_JIS", "\x82\xA0x\x81"s},
+        {"UTF-8", "a\xE2\x82\xACz\xE2\x82\xF0\x9F\x98\x80\xE0\x80\xC3"s},
+        {"windows-1252", "caf\xE9\x81"s},
+    };
+    for (const auto& [encoding, bytes] : cases) {
+        const auto whole = TextDecoder::toUtf8(bytes, encoding);
+        ASSERT_TRUE(whole.ok()) << encoding;
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            auto converter = korvelin::TextConverter::open(encoding);
+            ASSERT_TRUE(converter.ok());
+            const auto first = converter.value().convert(bytes.substr(0, cut), false);
+            const auto second = converter.value().convert(bytes.substr(cut), true);
+            ASSERT_TRUE(first.ok() && second.ok());
+            EXPECT_EQ(first.value() + second.value(), whole.value())
+                << encoding << " cut at " << cut;
+        }
+    }
 }
 
 TEST(TextDecoder, PrescanFollowsTheAttributeRules) {
