@@ -45,7 +45,7 @@ public:
     bool share(const std::shared_ptr<TextArena>& arena);
     // Takes `ids`, texts of the arena it shares, as its positions, while it
     // holds none.
-    void take(std::vector<TextArena::Id>&& ids) {
+    void take(TextArena::IdList&& ids) {
         if (ids_.empty()) ids_ = std::move(ids);
     }
     const std::shared_ptr<TextArena>& arena() const { return arena_; }
@@ -60,7 +60,7 @@ private:
 
     std::shared_ptr<TextArena> arena_;
     TextArena::Id last_ = TextArena::kEmpty;  // the text stored last
-    std::vector<TextArena::Id> ids_;
+    TextArena::IdList ids_;
 };
 
 }  // namespace korvelin

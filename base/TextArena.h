@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korvelin {
@@ -18,6 +19,23 @@ class TextArena {
 public:
     using Id = std::uint32_t;
     static constexpr Id kEmpty = 0;
+
+    // Lists of millions of ids leave the room they grow into unwritten until
+    // it is written: a list laid out out of order is sized first, and
+    // filling it with zeros would take its whole memory at once.
+    template <typename T>
+    struct UnfilledAllocator : std::allocator<T> {
+        using std::allocator<T>::allocator;
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using IdList = std::vector<Id, UnfilledAllocator<Id>>;
 
     TextArena();
     TextArena(const TextArena&) = delete;

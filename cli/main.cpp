@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/Commands.h"
+#include "platform/Memory.h"
 
 namespace {
 void usage(FILE* out) {
@@ -49,6 +50,7 @@ void help() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvelin::Memory::handBackLargeBlocks();
     if (argc < 2) {
         usage(stderr);
         return 2;

@@ -1,5 +1,7 @@
 #include "platform/Memory.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -94,6 +96,12 @@ std::uint64_t Memory::available() noexcept {
     } catch (...) {
         return 0;
     }
+}
+
+void Memory::handBackLargeBlocks() noexcept {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 }  // namespace korvelin

@@ -16,6 +16,14 @@ public:
     // group's memory.max and memory.current ("" where a file is missing).
     static std::uint64_t availableFrom(std::string_view meminfo, std::string_view groupMax,
                                        std::string_view groupCurrent) noexcept;
+
+    // Has blocks of a megabyte or more taken from the system one by one and
+    // handed back to it as they are freed. Left to itself, glibc raises that
+    // bound as large blocks come and go and then keeps the freed ones for
+    // later, so the buffers a large file is read through stay taken while
+    // its cells are laid out, and the peak holds both. Called once, first
+    // thing in a program.
+    static void handBackLargeBlocks() noexcept;
 };
 
 }  // namespace korvelin

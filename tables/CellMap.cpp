@@ -83,7 +83,7 @@ bool CellMap::shareTexts(const std::shared_ptr<TextArena>& arena) {
     return true;
 }
 
-bool CellMap::takeCells(const std::shared_ptr<TextArena>& arena, std::vector<TextArena::Id>&& ids) {
+bool CellMap::takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids) {
     if (size_ != 0 || cells_.size() != 0 || ids.size() > CellTexts::kMaxPositions ||
         !shareTexts(arena))
         return false;

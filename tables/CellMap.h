@@ -34,7 +34,7 @@ public:
     // Takes over `ids`, texts of `arena` laid out row after row, as the
     // cells of the rows addTakenRow() then names in that order: possible
     // while the map holds nothing.
-    bool takeCells(const std::shared_ptr<TextArena>& arena, std::vector<TextArena::Id>&& ids);
+    bool takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids);
     // The next `count` of the cells taken are row `row` of table `table`;
     // rows are named in key order.
     void addTakenRow(int table, int row, std::uint32_t count);

@@ -234,27 +234,32 @@ public:
     }
 
     void finish() {
+        const bool ordered = inKeyOrder();
+        std::vector<std::uint32_t> rank;  // of each row slot in key order
+        const std::size_t cells = storeTables(ordered ? nullptr : &rank);
+        // The common case, where no table nests: the texts came in key
+        // order, and are laid out as they came.
+        if (ordered) return layOutInOrder(cells);
+        // Each row slot's cells start where those of the slots ranked before
+        // it end, so one pass over the records lays them out in key order,
+        // even where nested tables put them out of it.
+        std::vector<std::size_t> start(walk_.rowCells_.size(), 0);  // by rank
+        for (std::size_t r = 1; r < start.size(); ++r)
+            start[r] = start[r - 1] + walk_.rowCells_[r - 1];
+        layOut(rank, start, cells);
+    }
+
+private:
+    // The stored tables, and how many cells each of their rows holds (in key
+    // order: by table number, then row number); with `rank`, each row
+    // slot's place in that order. The row slots are done with after. Returns
+    // the count of cells.
+    std::size_t storeTables(std::vector<std::uint32_t>* rank) {
         // A table is as wide as its widest row. A row's positions past its
         // last cell are not stored: they read as empty texts, and storing them
         // would let one wide row multiply the memory of every other row.
         std::vector<std::uint32_t> width(tables_.size(), 0);
         for (const RowSlot& s : slots_) width[s.table] = std::max(width[s.table], s.cells);
-        // Rank the row slots by (table number, row number); a table's slots
-        // were made in row order, so a counting pass over tables does it.
-        std::vector<std::uint32_t> perTable(tables_.size() + 1, 0);
-        for (const RowSlot& s : slots_) ++perTable[s.table + 1];
-        for (std::size_t t = 1; t < perTable.size(); ++t) perTable[t] += perTable[t - 1];
-        std::vector<std::uint32_t> rank(slots_.size());
-        {
-            std::vector<std::uint32_t> next(perTable.begin(), perTable.end() - 1);
-            for (std::size_t s = 0; s < slots_.size(); ++s) rank[s] = next[slots_[s].table]++;
-        }
-        // Each row slot's cells start where those of the slots ranked before
-        // it end, so one pass over the records lays them out in key order,
-        // even where nested tables put them out of it.
-        std::vector<std::size_t> start(slots_.size() + 1, 0);  // by rank
-        for (std::size_t s = 0; s < slots_.size(); ++s) start[rank[s] + 1] = slots_[s].cells;
-        for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
         std::vector<std::size_t> firstRow(tables_.size(), 0);
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
@@ -265,62 +270,81 @@ public:
             stored.columns = static_cast<std::int32_t>(width[t]);
             stored.headerRows = table.headRows > 0 ? table.headRows : table.firstRowHeads ? 1 : 0;
             stored.label = table.label;
-            stored.firstCell = start[perTable[t]];
-            stored.cellCount = start[perTable[t + 1]] - stored.firstCell;
             stored.firstRow = firstRow[t] = walk_.rowCells_.size();
             walk_.rowCells_.resize(walk_.rowCells_.size() + static_cast<std::size_t>(table.rows));
             walk_.tables_.push_back(stored);
         }
+        if (rank != nullptr) rank->reserve(slots_.size());
         for (const RowSlot& s : slots_) {
-            walk_.rowCells_[firstRow[s.table] + s.row - 1] = s.cells;
+            const std::size_t at = firstRow[s.table] + s.row - 1;
+            walk_.rowCells_[at] = s.cells;
+            if (rank != nullptr) rank->push_back(static_cast<std::uint32_t>(at));
         }
         slots_ = std::vector<RowSlot>();
-        layOut(std::move(rank), std::move(start));
+        std::size_t cells = 0;
+        for (TableWalk::StoredTable& stored : walk_.tables_) {
+            stored.firstCell = cells;
+            for (int r = 0; r < stored.rows; ++r)
+                cells += walk_.rowCells_[stored.firstRow + static_cast<std::size_t>(r)];
+            stored.cellCount = cells - stored.firstCell;
+        }
+        return cells;
     }
 
-private:
-    // Whether the texts come in key order: each row slot's in one run,
-    // starting where those of the slots ranked before it end. They do unless
+    // Whether the texts came in key order: the row slots made in order of
+    // (table number, row number), and each slot's texts in one stretch
+    // starting where those of the slots before it end. They do unless
     // tables nest.
-    bool inKeyOrder(const std::vector<std::uint32_t>& rank, const std::vector<std::size_t>& start) {
+    bool inKeyOrder() {
+        for (std::size_t s = 1; s < slots_.size(); ++s) {
+            const RowSlot& before = slots_[s - 1];
+            const RowSlot& slot = slots_[s];
+            if (slot.table < before.table || (slot.table == before.table && slot.row <= before.row))
+                return false;
+        }
         std::size_t written = 0;
+        std::size_t before = 0;  // cells of the slots before `next`
+        std::size_t next = 0;
         std::uint32_t slot = kRepeat;
         for (Blocks<Run>::Cursor runs(runs_, false); !runs.done();) {
             const Run run = runs.next();
             if (run.slot != kRepeat && run.slot != slot) {
+                if (slot != kRepeat && run.slot < slot) return false;
                 slot = run.slot;
-                if (start[rank[slot]] != written) return false;
+                while (next < slot) before += slots_[next++].cells;
+                if (before != written) return false;
             }
             written += run.count;
         }
         return true;
     }
 
-    // The texts, laid out in key order into the walk's cells.
-    void layOut(std::vector<std::uint32_t> rank, std::vector<std::size_t> start) {
-        std::vector<TextArena::Id>& ids = walk_.ids_;
-        const bool ordered = inKeyOrder(rank, start);
+    // The texts, appended into the walk's cells as they come, into memory
+    // taken only as it is written, while their blocks are handed back as
+    // they are read: they are never held twice.
+    void layOutInOrder(std::size_t cells) {
+        TextArena::IdList& ids = walk_.ids_;
         Blocks<Run>::Cursor runs(runs_, true);
         Blocks<TextArena::Id>::Cursor texts(texts_, true);
-        if (ordered) {
-            // Appended, into memory taken only as it is written, while the
-            // texts are handed back as they are read: they are never held
-            // twice.
-            const std::size_t cells = start.back();
-            rank = std::vector<std::uint32_t>();
-            start = std::vector<std::size_t>();
-            ids.reserve(cells);
-            while (!runs.done()) {
-                const Run run = runs.next();
-                if (run.slot == kRepeat) {
-                    ids.insert(ids.end(), run.count, ids.back());
-                } else {
-                    for (std::uint32_t i = 0; i < run.count; ++i) ids.push_back(texts.next());
-                }
+        ids.reserve(cells);
+        while (!runs.done()) {
+            const Run run = runs.next();
+            if (run.slot == kRepeat) {
+                ids.insert(ids.end(), run.count, ids.back());
+            } else {
+                for (std::uint32_t i = 0; i < run.count; ++i) ids.push_back(texts.next());
             }
-            return;
         }
-        ids.resize(start.back());
+    }
+
+    // The texts, laid out in key order into the walk's cells: each row
+    // slot's where its rank says.
+    void layOut(const std::vector<std::uint32_t>& rank, std::vector<std::size_t>& start,
+                std::size_t cells) {
+        TextArena::IdList& ids = walk_.ids_;
+        Blocks<Run>::Cursor runs(runs_, true);
+        Blocks<TextArena::Id>::Cursor texts(texts_, true);
+        ids.resize(cells);
         std::size_t* at = nullptr;
         while (!runs.done()) {
             const Run run = runs.next();
@@ -663,7 +687,7 @@ void TableWalk::moveInto(RowStore::Side side) {
         side.rows.add(RowList::ofRows(table.rows));
         side.columnCounts.add(table.columns);
     }
-    ids_ = std::vector<TextArena::Id>();
+    ids_ = TextArena::IdList();
     rowCells_ = std::vector<std::uint32_t>();
 }
 

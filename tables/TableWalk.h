@@ -85,7 +85,7 @@ private:
     friend class TableWalkVisitor;
     friend class TableWalkStream;
     std::vector<StoredTable> tables_;
-    std::vector<TextArena::Id> ids_;       // the stored tables' cells, row after row
+    TextArena::IdList ids_;                // the stored tables' cells, row after row
     std::vector<std::uint32_t> rowCells_;  // how many cells each of their rows holds
     std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
 };

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "platform/Environment.h"
+#include "platform/Memory.h"
 #include "platform/gui/Desktop.h"
 #include "wizard/LookAndFeel.h"
 #include "wizard/Wizard.h"
 
 int main(int argc, char** argv) {
     using namespace korvelin;
+    Memory::handBackLargeBlocks();
     // Asked before any display is needed, so it answers on a server too.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
