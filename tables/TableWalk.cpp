@@ -35,12 +35,18 @@ struct TableState {
     std::string label;           // its caption's text, or else its id
 };
 
-// One row of one table: a tr counts as a row of every table around it.
+// One row of one table: a tr counts as a row of every table around it. A
+// table's slots are made in the order of its rows, so their row numbers are
+// not kept.
 struct RowSlot {
     std::uint32_t table;  // index into the tables, in number order
-    std::uint32_t row;
     std::uint32_t cells = 0;
-    bool own = false;  // a row of the table itself, not of a table nested in it
+};
+
+// A slot of a row being walked.
+struct OpenSlot {
+    std::uint32_t slot;
+    std::uint32_t row;  // its row number in its table
 };
 
 // The texts the walk lays out, in the order it lays them out, come in runs
@@ -276,7 +282,7 @@ private:
         }
         if (rank != nullptr) rank->reserve(slots_.size());
         for (const RowSlot& s : slots_) {
-            const std::size_t at = firstRow[s.table] + s.row - 1;
+            const std::size_t at = firstRow[s.table]++;
             walk_.rowCells_[at] = s.cells;
             if (rank != nullptr) rank->push_back(static_cast<std::uint32_t>(at));
         }
@@ -297,10 +303,7 @@ private:
     // tables nest.
     bool inKeyOrder() {
         for (std::size_t s = 1; s < slots_.size(); ++s) {
-            const RowSlot& before = slots_[s - 1];
-            const RowSlot& slot = slots_[s];
-            if (slot.table < before.table || (slot.table == before.table && slot.row <= before.row))
-                return false;
+            if (slots_[s].table < slots_[s - 1].table) return false;
         }
         std::size_t written = 0;
         std::size_t before = 0;  // cells of the slots before `next`
@@ -390,8 +393,9 @@ private:
             } else if (own) {
                 table.bodyRow = true;
             }
-            openSlots_.push_back(static_cast<std::uint32_t>(slots_.size()));
-            slots_.push_back({t, static_cast<std::uint32_t>(table.rows), 0, own});
+            openSlots_.push_back({static_cast<std::uint32_t>(slots_.size()),
+                                  static_cast<std::uint32_t>(table.rows)});
+            slots_.push_back({t, 0});
         }
         row.slotsEnd = openSlots_.size();
         row.coverBegin = covers_.size();
@@ -435,9 +439,11 @@ private:
             }
         }
         for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
-            const RowSlot& slot = slots_[openSlots_[i]];
-            if (slot.row == 1)
-                tables_[slot.table].firstRowHeads = slot.own && row.headerCells && !row.dataCells;
+            // Only the row's innermost table owns it.
+            const bool own = i + 1 == row.slotsEnd;
+            if (openSlots_[i].row == 1)
+                tables_[slots_[openSlots_[i].slot].table].firstRowHeads =
+                    own && row.headerCells && !row.dataCells;
         }
         covers_.resize(row.coverBegin);
         openSlots_.resize(row.slotsBegin);
@@ -480,7 +486,7 @@ private:
         }
         positions_ += added;
         for (std::size_t i = row.slotsEnd - 1 - outer; i < row.slotsEnd; ++i) {
-            const std::uint32_t slot = openSlots_[i];
+            const std::uint32_t slot = openSlots_[i].slot;
             const auto n = static_cast<std::uint32_t>(i + 1 == row.slotsEnd ? count : 1);
             if (runs_.empty() || runs_.back().slot != slot) runs_.push_back({slot, 0});
             ++runs_.back().count;
@@ -547,12 +553,12 @@ private:
     std::vector<TableState> tables_;
     std::vector<std::uint32_t> openTables_;
     std::vector<RowSlot> slots_;
-    std::vector<std::uint32_t> openSlots_;  // slots of every open row
-    std::vector<OpenRow> rows_;             // every open row, outermost first
-    std::vector<SpanGroup> groups_;         // every open table and row group
-    std::vector<Span> spans_;               // rowspans of the open groups, by group
-    std::vector<Cover> covers_;             // what spans take of each open row, by row
-    Blocks<TextArena::Id> texts_;           // what the runs lay out
+    std::vector<OpenSlot> openSlots_;  // slots of every open row
+    std::vector<OpenRow> rows_;        // every open row, outermost first
+    std::vector<SpanGroup> groups_;    // every open table and row group
+    std::vector<Span> spans_;          // rowspans of the open groups, by group
+    std::vector<Cover> covers_;        // what spans take of each open row, by row
+    Blocks<TextArena::Id> texts_;      // what the runs lay out
     Blocks<Run> runs_;
     std::size_t positions_ = 0;    // what the runs fill
     std::vector<bool> openHides_;  // per open element: does it hide its content
