@@ -52,12 +52,20 @@ struct OpenSlot {
 // The texts the walk lays out, in the order it lays them out, come in runs
 // of positions of one row slot. A spanned cell is one text, however many
 // positions it fills: a run of slot kRepeat after it holds the count of
-// further positions.
+// further positions. Most rows' texts come whole, one row after the other:
+// a stretch (slot marked kStretch) holds `count` such slots from the one it
+// names on, each with all of its texts, spans written out.
 struct Run {
     std::uint32_t slot;
     std::uint32_t count;
 };
 constexpr std::uint32_t kRepeat = 0xFFFF'FFFFu;
+constexpr std::uint32_t kStretch = 0x8000'0000u;
+constexpr std::uint32_t kMaxSlots = kStretch - 1;
+
+bool isStretch(const Run& run) {
+    return run.slot != kRepeat && (run.slot & kStretch) != 0;
+}
 
 // A cell's rowspan reaching down into later rows of its row group.
 struct Span {
@@ -309,14 +317,25 @@ private:
         std::size_t before = 0;  // cells of the slots before `next`
         std::size_t next = 0;
         std::uint32_t slot = kRepeat;
+        // Whether slot `s`, whose texts come next, starts where those of the
+        // slots before it end.
+        const auto startsInOrder = [&](std::uint32_t s) {
+            if (slot != kRepeat && s < slot) return false;
+            slot = s;
+            while (next < slot) before += slots_[next++].cells;
+            return before == written;
+        };
         for (Blocks<Run>::Cursor runs(runs_, false); !runs.done();) {
             const Run run = runs.next();
-            if (run.slot != kRepeat && run.slot != slot) {
-                if (slot != kRepeat && run.slot < slot) return false;
-                slot = run.slot;
-                while (next < slot) before += slots_[next++].cells;
-                if (before != written) return false;
+            if (isStretch(run)) {
+                for (std::uint32_t s = run.slot & ~kStretch; s < (run.slot & ~kStretch) + run.count;
+                     ++s) {
+                    if (!startsInOrder(s)) return false;
+                    written += slots_[s].cells;
+                }
+                continue;
             }
+            if (run.slot != kRepeat && run.slot != slot && !startsInOrder(run.slot)) return false;
             written += run.count;
         }
         return true;
@@ -334,9 +353,16 @@ private:
             const Run run = runs.next();
             if (run.slot == kRepeat) {
                 ids.insert(ids.end(), run.count, ids.back());
-            } else {
-                for (std::uint32_t i = 0; i < run.count; ++i) ids.push_back(texts.next());
+                continue;
             }
+            std::size_t count = run.count;
+            if (isStretch(run)) {
+                count = 0;
+                for (std::uint32_t i = 0; i < run.count; ++i)
+                    count +=
+                        walk_.rowCells_[(run.slot & ~kStretch) + i];  // in key order, as the slots
+            }
+            for (std::size_t i = 0; i < count; ++i) ids.push_back(texts.next());
         }
     }
 
@@ -355,6 +381,15 @@ private:
                 std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(*at), run.count,
                             ids[*at - 1]);
                 *at += run.count;
+                continue;
+            }
+            if (isStretch(run)) {
+                for (std::uint32_t s = run.slot & ~kStretch; s < (run.slot & ~kStretch) + run.count;
+                     ++s) {
+                    at = &start[rank[s]];
+                    for (std::uint32_t i = 0; i < walk_.rowCells_[rank[s]]; ++i)
+                        ids[(*at)++] = texts.next();
+                }
                 continue;
             }
             at = &start[rank[run.slot]];
@@ -382,7 +417,12 @@ private:
         OpenRow row{};
         row.depth = openHides_.size();
         row.slotsBegin = openSlots_.size();
-        for (const std::uint32_t t : openTables_) {
+        if (slots_.size() + openTables_.size() > kMaxSlots) {
+            failure = "its tables hold more than " + std::to_string(kMaxSlots) +
+                      " rows (the rows of a nested table count again in every table around it), "
+                      "which is more than is read";
+        }
+        for (const std::uint32_t t : failure.empty() ? openTables_ : std::vector<std::uint32_t>{}) {
             TableState& table = tables_[t];
             ++table.rows;
             // A table's header rows are its own: a nested table's rows never
@@ -438,6 +478,12 @@ private:
                 if (!place(row, c.text, c.position + c.count - row.cursor)) break;
             }
         }
+        if (!runs_.empty() && isStretch(runs_.back())) {
+            const Run& stretch = runs_.back();
+            const std::uint32_t last = (stretch.slot & ~kStretch) + stretch.count - 1;
+            for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i)
+                stretchDone_ = stretchDone_ || openSlots_[i].slot == last;
+        }
         for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i) {
             // Only the row's innermost table owns it.
             const bool own = i + 1 == row.slotsEnd;
@@ -488,13 +534,47 @@ private:
         for (std::size_t i = row.slotsEnd - 1 - outer; i < row.slotsEnd; ++i) {
             const std::uint32_t slot = openSlots_[i].slot;
             const auto n = static_cast<std::uint32_t>(i + 1 == row.slotsEnd ? count : 1);
-            if (runs_.empty() || runs_.back().slot != slot) runs_.push_back({slot, 0});
-            ++runs_.back().count;
-            texts_.push_back(text);
-            if (n > 1) runs_.push_back({kRepeat, n - 1});
+            if (inStretch(slot)) {
+                for (std::uint32_t k = 0; k < n; ++k) texts_.push_back(text);
+            } else {
+                if (runs_.empty() || runs_.back().slot != slot) runs_.push_back({slot, 0});
+                ++runs_.back().count;
+                texts_.push_back(text);
+                if (n > 1) runs_.push_back({kRepeat, n - 1});
+            }
             slots_[slot].cells += n;
         }
         row.cursor += static_cast<std::uint32_t>(count);
+        return true;
+    }
+
+    // Whether the next texts of `slot` go to the stretch the runs end with:
+    // it is the stretch's last slot, or the slot after it when that one is
+    // done, or it starts one, having no texts yet. A last slot that
+    // another's texts come after may have more to come: it becomes a run of
+    // its own.
+    bool inStretch(std::uint32_t slot) {
+        if (!runs_.empty() && isStretch(runs_.back())) {
+            Run& stretch = runs_.back();
+            const std::uint32_t last = (stretch.slot & ~kStretch) + stretch.count - 1;
+            if (slot == last) return true;
+            if (slot == last + 1 && stretchDone_ && slots_[slot].cells == 0) {
+                ++stretch.count;
+                stretchDone_ = false;
+                return true;
+            }
+            if (!stretchDone_) {
+                if (stretch.count == 1) {
+                    stretch = {last, slots_[last].cells};
+                } else {
+                    --stretch.count;
+                    runs_.push_back({last, slots_[last].cells});
+                }
+            }
+        }
+        if (slots_[slot].cells != 0) return false;
+        runs_.push_back({slot | kStretch, 1});
+        stretchDone_ = false;
         return true;
     }
 
@@ -560,7 +640,8 @@ private:
     std::vector<Cover> covers_;        // what spans take of each open row, by row
     Blocks<TextArena::Id> texts_;      // what the runs lay out
     Blocks<Run> runs_;
-    std::size_t positions_ = 0;    // what the runs fill
+    bool stretchDone_ = false;   // the last slot of the stretch the runs end with has all its texts
+    std::size_t positions_ = 0;  // what the runs fill
     std::vector<bool> openHides_;  // per open element: does it hide its content
     std::size_t textBytes_ = 0;
     int hidden_ = 0;
