@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/Blocks.h"
 #include "base/Numbers.h"
@@ -173,8 +174,12 @@ std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t cei
 
 class TableWalkVisitor : public HtmlVisitor {
 public:
+    // The positions are counted in 32 bits, where the store keeps them: a
+    // machine with the memory for more still stops there.
     TableWalkVisitor(TableWalk& walk, std::size_t cellBudget, std::size_t textBudget)
-        : walk_(walk), cellBudget_(cellBudget), textBudget_(textBudget) {}
+        : walk_(walk),
+          cellBudget_(std::min<std::size_t>(cellBudget, CellTexts::kMaxPositions)),
+          textBudget_(textBudget) {}
 
     bool enter(HtmlElement element) override {
         if (!failure.empty()) return false;
@@ -249,32 +254,39 @@ public:
 
     void finish() {
         const bool ordered = inKeyOrder();
-        std::vector<std::uint32_t> rank;  // of each row slot in key order
-        const std::size_t cells = storeTables(ordered ? nullptr : &rank);
+        const std::size_t cells = storeTables(!ordered);
         // The common case, where no table nests: the texts came in key
         // order, and are laid out as they came.
         if (ordered) return layOutInOrder(cells);
         // Each row slot's cells start where those of the slots ranked before
         // it end, so one pass over the records lays them out in key order,
-        // even where nested tables put them out of it.
-        std::vector<std::size_t> start(walk_.rowCells_.size(), 0);  // by rank
-        for (std::size_t r = 1; r < start.size(); ++r)
-            start[r] = start[r - 1] + walk_.rowCells_[r - 1];
-        layOut(rank, start, cells);
+        // even where nested tables put them out of it. The rows' cell counts
+        // serve as those starts while it runs, which then stand where the
+        // next row starts: one subtraction a row makes them counts again.
+        std::vector<std::uint32_t>& start = walk_.rowCells_;
+        std::uint32_t before = 0;
+        for (std::uint32_t& r : start) before += std::exchange(r, before);
+        layOut(cells);
+        for (std::size_t r = start.size(); r-- > 1;) start[r] -= start[r - 1];
+        slots_ = std::vector<RowSlot>();
     }
 
 private:
     // The stored tables, and how many cells each of their rows holds (in key
-    // order: by table number, then row number); with `rank`, each row
-    // slot's place in that order. The row slots are done with after. Returns
-    // the count of cells.
-    std::size_t storeTables(std::vector<std::uint32_t>* rank) {
+    // order: by table number, then row number). `ranked`: each row slot
+    // keeps its place in that order where it kept its table; else the row
+    // slots are done with. Returns the count of cells.
+    std::size_t storeTables(bool ranked) {
         // A table is as wide as its widest row. A row's positions past its
         // last cell are not stored: they read as empty texts, and storing them
         // would let one wide row multiply the memory of every other row.
         std::vector<std::uint32_t> width(tables_.size(), 0);
         for (const RowSlot& s : slots_) width[s.table] = std::max(width[s.table], s.cells);
         std::vector<std::size_t> firstRow(tables_.size(), 0);
+        // Sized once: a list of millions of rows that grows doubles for a while.
+        std::size_t rows = 0;
+        for (const TableState& table : tables_) rows += static_cast<std::size_t>(table.rows);
+        walk_.rowCells_.reserve(rows);
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
             if (table.rows == 0) continue;
@@ -288,13 +300,12 @@ private:
             walk_.rowCells_.resize(walk_.rowCells_.size() + static_cast<std::size_t>(table.rows));
             walk_.tables_.push_back(stored);
         }
-        if (rank != nullptr) rank->reserve(slots_.size());
-        for (const RowSlot& s : slots_) {
+        for (RowSlot& s : slots_) {
             const std::size_t at = firstRow[s.table]++;
             walk_.rowCells_[at] = s.cells;
-            if (rank != nullptr) rank->push_back(static_cast<std::uint32_t>(at));
+            if (ranked) s.table = static_cast<std::uint32_t>(at);
         }
-        slots_ = std::vector<RowSlot>();
+        if (!ranked) slots_ = std::vector<RowSlot>();
         std::size_t cells = 0;
         for (TableWalk::StoredTable& stored : walk_.tables_) {
             stored.firstCell = cells;
@@ -367,14 +378,15 @@ private:
     }
 
     // The texts, laid out in key order into the walk's cells: each row
-    // slot's where its rank says.
-    void layOut(const std::vector<std::uint32_t>& rank, std::vector<std::size_t>& start,
-                std::size_t cells) {
+    // slot's where its rank (in place of its table) says, from the start
+    // the walk's list of rows holds for it.
+    void layOut(std::size_t cells) {
+        std::vector<std::uint32_t>& start = walk_.rowCells_;
         TextArena::IdList& ids = walk_.ids_;
         Blocks<Run>::Cursor runs(runs_, true);
         Blocks<TextArena::Id>::Cursor texts(texts_, true);
         ids.resize(cells);
-        std::size_t* at = nullptr;
+        std::uint32_t* at = nullptr;
         while (!runs.done()) {
             const Run run = runs.next();
             if (run.slot == kRepeat) {
@@ -386,13 +398,12 @@ private:
             if (isStretch(run)) {
                 for (std::uint32_t s = run.slot & ~kStretch; s < (run.slot & ~kStretch) + run.count;
                      ++s) {
-                    at = &start[rank[s]];
-                    for (std::uint32_t i = 0; i < walk_.rowCells_[rank[s]]; ++i)
-                        ids[(*at)++] = texts.next();
+                    at = &start[slots_[s].table];
+                    for (std::uint32_t i = 0; i < slots_[s].cells; ++i) ids[(*at)++] = texts.next();
                 }
                 continue;
             }
-            at = &start[rank[run.slot]];
+            at = &start[slots_[run.slot].table];
             for (std::uint32_t i = 0; i < run.count; ++i) ids[(*at)++] = texts.next();
         }
     }
