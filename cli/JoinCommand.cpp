@@ -28,6 +28,7 @@
 #include "join/TextSink.h"
 #include "join/XlsxWriter.h"
 #include "platform/Files.h"
+#include "tables/CellMap.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
 
@@ -520,13 +521,17 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
 int readListAndJoin(const Request& request) {
     auto read = readBoth(request);
     if (!read) return fail(kFailed, read.error());
-    const SourceTables& tables = read.value();
+    SourceTables& tables = read.value();
 
     ListViewData views[2];
     for (int side = 1; side <= 2; ++side) {
         if (Status listed = listChosenTable(tables, request, side, views[side - 1]); !listed) {
             return fail(kWrongRequest, listed.error());
         }
+        // The listed table shares the texts; the side's index of every cell
+        // of every table is not needed again, and goes before the next side
+        // is listed.
+        tables.store.side(side).cells = CellMap();
     }
 
     for (int side = 0; side < 2; ++side) applyHeader(request.header[side], views[side]);
