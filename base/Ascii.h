@@ -22,6 +22,12 @@ struct Ascii {
         }
         return true;
     }
+    // Without the white space at either end.
+    static std::string_view trim(std::string_view text) {
+        while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+        return text;
+    }
     static std::string lowerCase(std::string_view text) {
         std::string out(text);
         for (char& c : out) c = lower(c);

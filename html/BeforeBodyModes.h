@@ -51,6 +51,9 @@ protected:
     // Where a start tag closed an open paragraph that the full parser would
     // leave open (see InBodyMode).
     std::vector<std::size_t> paragraphsClosed_;
+    // Where the name of an isindex tag ends (see HtmlTreeBuilder::Outcome).
+    std::vector<std::size_t> isindexTags_;
+    static constexpr std::size_t kIsindexLength = 7;
     // A template element: its contents are no part of the document a
     // browser shows (the table walk and innerText skip them), so the tree
     // keeps the element alone and the text up to its end tag is passed over.

@@ -57,16 +57,16 @@ struct ElementGroups {
         GUMBO_TAG_H2,         GUMBO_TAG_H3,         GUMBO_TAG_H4,       GUMBO_TAG_H5,
         GUMBO_TAG_H6,         GUMBO_TAG_HEAD,       GUMBO_TAG_HEADER,   GUMBO_TAG_HGROUP,
         GUMBO_TAG_HR,         GUMBO_TAG_HTML,       GUMBO_TAG_IFRAME,   GUMBO_TAG_IMG,
-        GUMBO_TAG_INPUT,      GUMBO_TAG_ISINDEX,    GUMBO_TAG_LI,       GUMBO_TAG_LINK,
-        GUMBO_TAG_LISTING,    GUMBO_TAG_MARQUEE,    GUMBO_TAG_MENU,     GUMBO_TAG_META,
-        GUMBO_TAG_NAV,        GUMBO_TAG_NOEMBED,    GUMBO_TAG_NOFRAMES, GUMBO_TAG_NOSCRIPT,
-        GUMBO_TAG_OBJECT,     GUMBO_TAG_OL,         GUMBO_TAG_P,        GUMBO_TAG_PARAM,
-        GUMBO_TAG_PLAINTEXT,  GUMBO_TAG_PRE,        GUMBO_TAG_SCRIPT,   GUMBO_TAG_SECTION,
-        GUMBO_TAG_SELECT,     GUMBO_TAG_SOURCE,     GUMBO_TAG_STYLE,    GUMBO_TAG_SUMMARY,
-        GUMBO_TAG_TABLE,      GUMBO_TAG_TBODY,      GUMBO_TAG_TD,       GUMBO_TAG_TEMPLATE,
-        GUMBO_TAG_TEXTAREA,   GUMBO_TAG_TFOOT,      GUMBO_TAG_TH,       GUMBO_TAG_THEAD,
-        GUMBO_TAG_TITLE,      GUMBO_TAG_TR,         GUMBO_TAG_TRACK,    GUMBO_TAG_UL,
-        GUMBO_TAG_WBR,        GUMBO_TAG_XMP,
+        GUMBO_TAG_INPUT,      GUMBO_TAG_LI,         GUMBO_TAG_LINK,     GUMBO_TAG_LISTING,
+        GUMBO_TAG_MARQUEE,    GUMBO_TAG_MENU,       GUMBO_TAG_META,     GUMBO_TAG_NAV,
+        GUMBO_TAG_NOEMBED,    GUMBO_TAG_NOFRAMES,   GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT,
+        GUMBO_TAG_OL,         GUMBO_TAG_P,          GUMBO_TAG_PARAM,    GUMBO_TAG_PLAINTEXT,
+        GUMBO_TAG_PRE,        GUMBO_TAG_SCRIPT,     GUMBO_TAG_SECTION,  GUMBO_TAG_SELECT,
+        GUMBO_TAG_SOURCE,     GUMBO_TAG_STYLE,      GUMBO_TAG_SUMMARY,  GUMBO_TAG_TABLE,
+        GUMBO_TAG_TBODY,      GUMBO_TAG_TD,         GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA,
+        GUMBO_TAG_TFOOT,      GUMBO_TAG_TH,         GUMBO_TAG_THEAD,    GUMBO_TAG_TITLE,
+        GUMBO_TAG_TR,         GUMBO_TAG_TRACK,      GUMBO_TAG_UL,       GUMBO_TAG_WBR,
+        GUMBO_TAG_XMP,
     };
     // The estimate stops at more: main, keygen and image as the standard has
     // them, and the svg and MathML elements, so that it errs on the deep side
@@ -127,13 +127,12 @@ struct ElementGroups {
         GUMBO_TAG_UL};
 
     // Elements without content or end tag.
-    static constexpr TagSet kVoid{GUMBO_TAG_AREA,    GUMBO_TAG_BASE,     GUMBO_TAG_BASEFONT,
-                                  GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,       GUMBO_TAG_COL,
-                                  GUMBO_TAG_EMBED,   GUMBO_TAG_HR,       GUMBO_TAG_IMG,
-                                  GUMBO_TAG_IMAGE,   GUMBO_TAG_INPUT,    GUMBO_TAG_KEYGEN,
-                                  GUMBO_TAG_LINK,    GUMBO_TAG_META,     GUMBO_TAG_PARAM,
-                                  GUMBO_TAG_SOURCE,  GUMBO_TAG_TRACK,    GUMBO_TAG_WBR,
-                                  GUMBO_TAG_FRAME,   GUMBO_TAG_MENUITEM, GUMBO_TAG_ISINDEX};
+    static constexpr TagSet kVoid{
+        GUMBO_TAG_AREA,  GUMBO_TAG_BASE,  GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
+        GUMBO_TAG_BR,    GUMBO_TAG_COL,   GUMBO_TAG_EMBED,    GUMBO_TAG_HR,
+        GUMBO_TAG_IMG,   GUMBO_TAG_IMAGE, GUMBO_TAG_INPUT,    GUMBO_TAG_KEYGEN,
+        GUMBO_TAG_LINK,  GUMBO_TAG_META,  GUMBO_TAG_PARAM,    GUMBO_TAG_SOURCE,
+        GUMBO_TAG_TRACK, GUMBO_TAG_WBR,   GUMBO_TAG_FRAME,    GUMBO_TAG_MENUITEM};
 
     // The start tags of a table's own structure: inside a caption or a cell
     // they close it first, and outside a table they are dropped.

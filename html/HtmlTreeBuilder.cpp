@@ -17,9 +17,9 @@ namespace {
 
 // Start tags the builder leaves to the full parser wherever they appear.
 constexpr TagSet kDeclinedStart{
-    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,  GUMBO_TAG_IMAGE,   GUMBO_TAG_ISINDEX, GUMBO_TAG_NOBR,
-    GUMBO_TAG_MENUITEM, GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,  GUMBO_TAG_RB,
-    GUMBO_TAG_RP,       GUMBO_TAG_RT,     GUMBO_TAG_RTC,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,  GUMBO_TAG_IMAGE,   GUMBO_TAG_NOBR,
+    GUMBO_TAG_MENUITEM, GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,
+    GUMBO_TAG_RB,       GUMBO_TAG_RP,     GUMBO_TAG_RT,      GUMBO_TAG_RTC,
 };
 
 }  // namespace
@@ -44,6 +44,7 @@ public:
         return std::move(noscripts_);
     }
     std::vector<std::size_t> paragraphsClosed() { return std::move(paragraphsClosed_); }
+    std::vector<std::size_t> isindexTags() { return std::move(isindexTags_); }
 
     HtmlTree run() {
         screen();
@@ -146,6 +147,7 @@ private:
         if (kDeclinedStart[t.tag]) {
             decline(std::string("a <") + gumbo_normalized_tagname(t.tag) + "> element");
         }
+        if (t.tag == GUMBO_TAG_ISINDEX) isindexTags_.push_back(tagStart_ + 1 + kIsindexLength);
         // A second html start tag adds its attributes to the first one.
         // Before the head the parser goes on from it in a mode of its own
         // choosing (white space after it lands in the head).
@@ -205,6 +207,7 @@ private:
             if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
             return foreignEndTag();
         }
+        if (t.tag == GUMBO_TAG_ISINDEX) isindexTags_.push_back(tagStart_ + 2 + kIsindexLength);
         // </br> is a br, without its attributes, in every mode.
         if (t.tag == GUMBO_TAG_BR) {
             HtmlToken br;
@@ -298,10 +301,12 @@ HtmlTreeBuilder::Outcome HtmlTreeBuilder::attempt(std::string_view text, std::si
             outcome.oversizedReferences = builder.oversizedReferences();
             outcome.noscriptTexts = builder.noscriptTexts();
             outcome.paragraphsClosed = builder.paragraphsClosed();
+            outcome.isindexTags = builder.isindexTags();
         } catch (...) {
             at = builder.position();
             outcome.noscriptTexts = builder.noscriptTexts();
             outcome.paragraphsClosed = builder.paragraphsClosed();
+            outcome.isindexTags = builder.isindexTags();
             throw;
         }
     } catch (const BuilderDeclined& d) {

@@ -52,6 +52,11 @@ public:
         // paragraph, which the full parser, older than those elements, does
         // not do unless handed a "</p>" there (see ParserInput).
         std::vector<std::size_t> paragraphsClosed;
+        // Where in the text the name of each isindex start or end tag ends.
+        // A browser reads isindex as an element of no meaning of its own;
+        // the full parser, older, makes a search form of it, and is handed
+        // another name there (see ParserInput).
+        std::vector<std::size_t> isindexTags;
         // Why the text was read a second time into a whole tree, after
         // folding cells or streaming tables went wrong; "" when it was not.
         std::string readWhole;

@@ -5,12 +5,6 @@
 namespace korvelin {
 namespace {
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && Ascii::isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && Ascii::isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // A display value: what it lays out as, and whether it makes its children blocks.
 bool cssDisplay(std::string_view v, Display& display, bool& blockifies) {
     const auto is = [v](const char* name) { return Ascii::equalsNoCase(v, name); };
@@ -76,7 +70,7 @@ std::optional<WhiteSpace> whiteSpace(std::string_view v) {
         std::size_t end = 0;
         while (end < v.size() && !Ascii::isSpace(v[end])) ++end;
         const std::string_view word = v.substr(0, end);
-        v = trim(v.substr(end));
+        v = Ascii::trim(v.substr(end));
         if (Ascii::equalsNoCase(word, "wrap") || Ascii::equalsNoCase(word, "nowrap")) {
             if (wrapMode) return std::nullopt;
             wrapMode = true;
@@ -162,13 +156,13 @@ InlineStyle InlineStyle::of(std::optional<std::string_view> attribute) {
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         const std::size_t colon = declaration.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view name = trim(declaration.substr(0, colon));
-        std::string_view value = trim(declaration.substr(colon + 1));
+        const std::string_view name = Ascii::trim(declaration.substr(0, colon));
+        std::string_view value = Ascii::trim(declaration.substr(colon + 1));
         bool important = false;
         if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) {
-            important = Ascii::equalsNoCase(trim(value.substr(bang + 1)), "important");
+            important = Ascii::equalsNoCase(Ascii::trim(value.substr(bang + 1)), "important");
             if (!important) continue;
-            value = trim(value.substr(0, bang));
+            value = Ascii::trim(value.substr(0, bang));
         }
         declare(style, was, name, value, important);
     }

@@ -136,12 +136,6 @@ struct TreeDom {
     std::uint64_t key(Node n) const { return n; }
 };
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && Ascii::isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && Ascii::isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // White space that collapses in normal flow. A form feed or vertical tab is
 // not among it: a browser keeps them as characters.
 bool collapsible(char c) {
@@ -181,7 +175,7 @@ Display defaultDisplay(const Dom& dom, typename Dom::Node node) {
         }
         case GUMBO_TAG_INPUT: {
             const auto type = dom.attribute(node, "type");
-            if (type && Ascii::equalsNoCase(trim(*type), "hidden")) return Display::None;
+            if (type && Ascii::equalsNoCase(Ascii::trim(*type), "hidden")) return Display::None;
             return Display::Replaced;
         }
         case GUMBO_TAG_BR:
@@ -273,6 +267,41 @@ template <class Dom>
 bool isClosedDetails(const Dom& dom, typename Dom::Node node) {
     return hasTag(dom, node, GUMBO_TAG_DETAILS) && dom.ns(node) == GUMBO_NAMESPACE_HTML &&
            !dom.attribute(node, "open");
+}
+
+// Whether a child of an svg switch passes the tests a browser makes of it:
+// it is an svg element, each extension it requires is the HTML or MathML
+// namespace, and one of its languages, if it names any, is English (the
+// language of the browser this follows).
+template <class Dom>
+bool meetsConditions(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_SVG) return false;
+    const auto items = [](std::string_view list, auto&& each) {
+        bool any = false;
+        while (!list.empty()) {
+            const std::size_t comma = list.find(',');
+            const std::string_view item = Ascii::trim(list.substr(0, comma));
+            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+            if (!item.empty() && !each(item)) return false;
+            any = any || !item.empty();
+        }
+        return any;
+    };
+    if (const auto extensions = dom.attribute(node, "requiredExtensions")) {
+        const bool supported = items(*extensions, [](std::string_view e) {
+            return e == "http://www.w3.org/1999/xhtml" || e == "http://www.w3.org/1998/Math/MathML";
+        });
+        if (!supported) return false;
+    }
+    if (const auto languages = dom.attribute(node, "systemLanguage")) {
+        bool english = false;
+        items(*languages, [&](std::string_view l) {
+            english = english || Ascii::equalsNoCase(l.substr(0, l.find('-')), "en");
+            return true;
+        });
+        if (!english) return false;
+    }
+    return true;
 }
 
 template <class Dom>
@@ -488,6 +517,9 @@ struct Frame {
     Context context;
     bool closedDetails;
     bool blockifies;
+    // An svg switch shows only the first of its children whose conditions
+    // hold: whether that one came yet.
+    enum class Switch : std::uint8_t { No, Choosing, Chosen } svgSwitch = Switch::No;
 };
 
 // The layout of every nested cell a walk meets, kept until the table walk
@@ -629,6 +661,10 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
         }
         if (!dom.isElement(c)) continue;
         if (frame.closedDetails && !hasTag(dom, c, GUMBO_TAG_SUMMARY)) continue;
+        if (frame.svgSwitch != Frame<Dom>::Switch::No) {
+            if (frame.svgSwitch == Frame<Dom>::Switch::Chosen || !meetsConditions(dom, c)) continue;
+            frame.svgSwitch = Frame<Dom>::Switch::Chosen;
+        }
         const Look look = lookOf(dom, c);
         Display d = look.display;
         if (frame.blockifies && d == Display::Inline) d = Display::Block;
@@ -650,7 +686,9 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
             continue;
         }
         stack.push_back({c, dom.isTemplate(c) ? Dom::kNull : dom.first(c), d, inner,
-                         isClosedDetails(dom, c), look.blockifies});
+                         isClosedDetails(dom, c), look.blockifies,
+                         isSvgElement(dom, c, "switch") ? Frame<Dom>::Switch::Choosing
+                                                        : Frame<Dom>::Switch::No});
     }
 }
 
@@ -847,8 +885,7 @@ std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
 // the parent is a closed details element, which hands its summary another
 // context than its other children.
 template <class Dom>
-std::optional<Context> sharedAncestry(const Dom& dom, typename Dom::Node element,
-                                      CellMemo* memo) {
+std::optional<Context> sharedAncestry(const Dom& dom, typename Dom::Node element, CellMemo* memo) {
     const auto parent = dom.parent(element);
     if (memo == nullptr || parent == Dom::kNull || !dom.isElement(parent) ||
         isClosedDetails(dom, parent))

@@ -12,7 +12,7 @@ namespace korvelin {
 
 void ParserInput::prepare(std::string& text, const HtmlTreeBuilder::Outcome& built,
                           bool oversizedReferences) {
-    enum class Kind { Noscript, Paragraph, Reference };
+    enum class Kind { Noscript, Paragraph, Reference, Isindex };
     struct Edit {
         std::size_t begin;
         std::size_t end;
@@ -21,6 +21,7 @@ void ParserInput::prepare(std::string& text, const HtmlTreeBuilder::Outcome& bui
     std::vector<Edit> edits;
     for (const auto& [b, e] : built.noscriptTexts) edits.push_back({b, e, Kind::Noscript});
     for (const std::size_t at : built.paragraphsClosed) edits.push_back({at, at, Kind::Paragraph});
+    for (const std::size_t at : built.isindexTags) edits.push_back({at, at, Kind::Isindex});
     if (oversizedReferences) {
         for (const auto& [b, e] : built.oversizedReferences) {
             edits.push_back({b, e, Kind::Reference});
@@ -38,6 +39,9 @@ void ParserInput::prepare(std::string& text, const HtmlTreeBuilder::Outcome& bui
                 break;
             case Kind::Paragraph:
                 text.insert(edit.begin, "</p>");
+                break;
+            case Kind::Isindex:
+                text.insert(edit.begin, "-");  // "isindex" becomes kIsindexStandIn
                 break;
             case Kind::Reference:
                 OversizedReferences::repairAt(text, {{edit.begin, edit.end}});

@@ -10,7 +10,9 @@ namespace korvelin {
 // with scripting off; where the builder met a construct that a browser reads
 // otherwise, the text is changed so that the parser builds the browser's
 // tree too: noscript content escaped (NoscriptText), and a "</p>" in front
-// of a dialog or search start tag that closes an open paragraph. Numeric
+// of a dialog or search start tag that closes an open paragraph, and isindex
+// tags renamed to kIsindexStandIn, which it reads as a browser reads
+// isindex (an element of no meaning of its own). Numeric
 // references past the last code point are written as U+FFFD when
 // `oversizedReferences` (the builder's own list; a caller that has the
 // parser's text repaired by OversizedReferences::repair passes false).
@@ -18,6 +20,8 @@ class ParserInput {
 public:
     static void prepare(std::string& text, const HtmlTreeBuilder::Outcome& built,
                         bool oversizedReferences);
+
+    static constexpr const char* kIsindexStandIn = "isindex-";
 };
 
 }  // namespace korvelin

@@ -158,6 +158,8 @@ const std::vector<std::string> kTaken = {
     "<svg><style>td { x: 1 }</style><script>1<2</script><![CDATA[<b>raw</b>]]></svg>",
     "<svg><g><path></svg>closed together<math><mi><mglyph/></math>",
     "<svg><G x><Path></G></SVG>after",
+    "<table><tr><td>a<isindex>b</td><td>c<ISINDEX prompt=x>d</isindex>e</td></tr></table>"
+    "<p>f<isindex action=y><p>g</isindex>",
 };
 
 // Markup the parser repairs in ways the builder leaves to it.

@@ -14,6 +14,9 @@ namespace {
 struct Case {
     const char* cellHtml;
     const char* browserText;
+    // The full parser reads it as the browser does only where the compact
+    // builder has read the markup first and tells it how.
+    bool afterTheBuilder = false;
 };
 
 // Each expected text is the innerText Chromium gives for a td holding the markup.
@@ -37,9 +40,20 @@ const Case kBrowserCases[] = {
     {"<audio>au</audio>x", "x"},
     {"<object>ob</object>x", "obx"},
     {"<svg><text>sv</text></svg>x", "sv\nx"},
+    // A switch shows its first child whose tests pass (the language, English).
+    {"<svg><switch> <g><text>g1</text></g><text>s2</text></switch></svg>", "g1"},
+    {"<svg><switch><text systemLanguage=\"fr\">fr</text><text systemLanguage=\"en-GB\">engb</text>"
+     "<text>any</text></switch><switch><text systemLanguage=\"english\">e</text>"
+     "<text systemLanguage=\"de,EN\">de-en</text></switch></svg>",
+     "engb\nde-en"},
+    {"<svg><switch><text requiredExtensions=\"\">ext0</text><text "
+     "requiredFeatures=\"f\">feat</text>"
+     "</switch><switch><title>t</title><text>after title</text></switch></svg>",
+     "feat"},
     {"<ruby>R<rt>rt</rt></ruby>x", "Rrtx"},
     {"<details><summary>S</summary>D</details>x", "S\nx"},
     {"<dialog>dl</dialog>x", "x"},
+    {"a<isindex>b</td><td>c<isindex prompt=\"Find:\">d</isindex>e", "ab", true},
     {"<span hidden>h</span>v", "v"},
     {"<span style=\"display:none\">n</span>v", "v"},
     {"<span style=\"DISPLAY : NONE !important\">n</span>v", "v"},
@@ -294,6 +308,7 @@ std::string cellText(const std::string& cellHtml, bool compact = true) {
 TEST(InnerText, MatchesTheBrowserOnEveryRenderingForm) {
     for (const bool compact : {true, false}) {
         for (const Case& c : kBrowserCases) {
+            if (!compact && c.afterTheBuilder) continue;
             EXPECT_EQ(cellText(c.cellHtml, compact), c.browserText)
                 << "cell: " << c.cellHtml << (compact ? "" : " (full parser)");
         }

@@ -64,6 +64,8 @@ inline void dumpGumbo(const GumboNode* node, int depth, std::string& out) {
                     GumboStringPiece piece = e.original_tag;
                     gumbo_tag_from_original_text(&piece);
                     name = lowerAscii(std::string_view(piece.data, piece.length));
+                    // The parser is handed isindex under another name.
+                    if (name == ParserInput::kIsindexStandIn) name = "isindex";
                 }
                 if (e.tag_namespace == GUMBO_NAMESPACE_SVG) name = "svg " + name;
                 if (e.tag_namespace == GUMBO_NAMESPACE_MATHML) name = "math " + name;
