@@ -16,7 +16,9 @@ enum class Display { Inline, Block, Paragraph, None, Replaced, LineBreak, Cell, 
 enum class WhiteSpace : std::uint8_t { Collapse, Preserve, PreserveBreaks };
 
 // The case text renders in (text-transform).
-enum class CaseTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize };
+// MathItalic: what math sets a one-character mi in, the mathematical
+// italic form of a Latin or Greek letter.
+enum class CaseTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize, MathItalic };
 
 // An inherited property as a style declares it: a value of its own, or the
 // parent's (inherit, unset) in place of what the element's tag would give.

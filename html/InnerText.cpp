@@ -204,12 +204,42 @@ bool isSvgElement(const Dom& dom, typename Dom::Node node, std::string_view name
            Ascii::equalsNoCase(dom.unknownName(node), name);
 }
 
+// A MathML element of a name the parser has no tag for ("mrow", "semantics").
+template <class Dom>
+bool isMathElement(const Dom& dom, typename Dom::Node node, std::string_view name) {
+    return dom.ns(node) == GUMBO_NAMESPACE_MATHML && dom.tag(node) == GUMBO_TAG_UNKNOWN &&
+           Ascii::equalsNoCase(dom.unknownName(node), name);
+}
+
+// The MathML elements whose text is laid out: text elsewhere in math is not.
+template <class Dom>
+bool isMathToken(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_MATHML) return false;
+    switch (dom.tag(node)) {
+        case GUMBO_TAG_MI:
+        case GUMBO_TAG_MO:
+        case GUMBO_TAG_MN:
+        case GUMBO_TAG_MS:
+        case GUMBO_TAG_MTEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // An svg or math island sits on lines of its own, and so do the text
 // elements of svg and the HTML of a foreignObject there; what svg keeps for
-// reference or description renders nothing.
+// reference or description renders nothing. Every element of math is a box
+// of its own, on lines of its own, except its annotations, which render
+// nothing.
 template <class Dom>
 Display foreignDisplay(const Dom& dom, typename Dom::Node node) {
     const GumboTag tag = dom.tag(node);
+    if (dom.ns(node) == GUMBO_NAMESPACE_MATHML) {
+        return tag == GUMBO_TAG_ANNOTATION_XML || isMathElement(dom, node, "annotation")
+                   ? Display::None
+                   : Display::Block;
+    }
     if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH || tag == GUMBO_TAG_FOREIGNOBJECT ||
         isSvgElement(dom, node, "text"))
         return Display::Block;
@@ -231,7 +261,8 @@ Look lookOf(const Dom& dom, typename Dom::Node node) {
     // hidden="until-found" hides the contents of a box that contains them
     // (a block, not an inline element), and the box adds no line breaks.
     const bool untilFound = hidden && Ascii::equalsNoCase(*hidden, "until-found");
-    if (hidden && !untilFound) return none;
+    // MathML elements render whatever their hidden attribute says.
+    if (hidden && !untilFound && dom.ns(node) != GUMBO_NAMESPACE_MATHML) return none;
     const bool html = dom.ns(node) == GUMBO_NAMESPACE_HTML;
     look.display = html ? defaultDisplay(dom, node) : foreignDisplay(dom, node);
     if (look.display == Display::None || !attributes) return look;
@@ -479,6 +510,33 @@ void emitText(Sink& sink, std::string_view text, const Context& here, TextTransf
     emitCollapsed(sink, text, here.whiteSpace == WhiteSpace::PreserveBreaks);
 }
 
+// An mi of one character, which math sets in italic (unless its
+// mathvariant is "normal").
+template <class Dom>
+bool isMathItalic(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_MATHML || dom.tag(node) != GUMBO_TAG_MI) return false;
+    if (const auto variant = dom.attribute(node, "mathvariant");
+        variant && Ascii::equalsNoCase(*variant, "normal"))
+        return false;
+    std::size_t characters = 0;
+    std::vector<typename Dom::Node> stack{dom.first(node)};
+    while (!stack.empty() && characters <= 1) {
+        const auto c = stack.back();
+        if (c == Dom::kNull) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back() = dom.next(c);
+        if (dom.isText(c)) {
+            for (const char b : dom.text(c))
+                characters += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+        } else if (dom.isElement(c) && !dom.isTemplate(c)) {
+            stack.push_back(dom.first(c));
+        }
+    }
+    return characters == 1;
+}
+
 template <class Dom>
 Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Context outer,
                   bool optionAsWritten = true) {
@@ -494,7 +552,8 @@ Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Con
     // Form controls and options take no text-transform from around them.
     const bool control =
         html && (tag == GUMBO_TAG_BUTTON || tag == GUMBO_TAG_SELECT || tag == GUMBO_TAG_OPTION);
-    const auto byTag = control ? std::optional(CaseTransform::None) : std::nullopt;
+    auto byTag = control ? std::optional(CaseTransform::None) : std::nullopt;
+    if (isMathItalic(dom, node)) byTag = CaseTransform::MathItalic;
     c.transform = Inherited<CaseTransform>::resolve(look.transform, byTag, outer.transform);
     c.inOption = optionAsWritten && (outer.inOption || (html && tag == GUMBO_TAG_OPTION));
     if (c.inOption) {
@@ -502,8 +561,8 @@ Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Con
         c.transform = CaseTransform::None;
     }
     c.textRenders =
-        !hasTag(dom, node, GUMBO_TAG_SVG) &&
-        (outer.textRenders || isSvgElement(dom, node, "text") ||
+        !hasTag(dom, node, GUMBO_TAG_SVG) && !hasTag(dom, node, GUMBO_TAG_MATH) &&
+        (outer.textRenders || isSvgElement(dom, node, "text") || isMathToken(dom, node) ||
          (dom.ns(node) == GUMBO_NAMESPACE_SVG && hasTag(dom, node, GUMBO_TAG_FOREIGNOBJECT)));
     c.visible = look.visible.value_or(outer.visible);
     return c;
@@ -518,9 +577,22 @@ struct Frame {
     bool closedDetails;
     bool blockifies;
     // An svg switch shows only the first of its children whose conditions
-    // hold: whether that one came yet.
-    enum class Switch : std::uint8_t { No, Choosing, Chosen } svgSwitch = Switch::No;
+    // hold, and a MathML semantics its first child: whether that one came.
+    enum class FirstChild : std::uint8_t {
+        No,
+        Switch,
+        Semantics,
+        Chosen
+    } firstChild = FirstChild::No;
 };
+
+template <class Dom>
+typename Frame<Dom>::FirstChild firstChildOnly(const Dom& dom, typename Dom::Node node) {
+    using F = typename Frame<Dom>::FirstChild;
+    if (isSvgElement(dom, node, "switch")) return F::Switch;
+    if (isMathElement(dom, node, "semantics")) return F::Semantics;
+    return F::No;
+}
 
 // The layout of every nested cell a walk meets, kept until the table walk
 // asks for the cell: a cell's text then costs the walk of its own markup
@@ -661,9 +733,12 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
         }
         if (!dom.isElement(c)) continue;
         if (frame.closedDetails && !hasTag(dom, c, GUMBO_TAG_SUMMARY)) continue;
-        if (frame.svgSwitch != Frame<Dom>::Switch::No) {
-            if (frame.svgSwitch == Frame<Dom>::Switch::Chosen || !meetsConditions(dom, c)) continue;
-            frame.svgSwitch = Frame<Dom>::Switch::Chosen;
+        if (frame.firstChild != Frame<Dom>::FirstChild::No) {
+            using F = typename Frame<Dom>::FirstChild;
+            if (frame.firstChild == F::Chosen ||
+                (frame.firstChild == F::Switch && !meetsConditions(dom, c)))
+                continue;
+            frame.firstChild = F::Chosen;
         }
         const Look look = lookOf(dom, c);
         Display d = look.display;
@@ -686,9 +761,7 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
             continue;
         }
         stack.push_back({c, dom.isTemplate(c) ? Dom::kNull : dom.first(c), d, inner,
-                         isClosedDetails(dom, c), look.blockifies,
-                         isSvgElement(dom, c, "switch") ? Frame<Dom>::Switch::Choosing
-                                                        : Frame<Dom>::Switch::No});
+                         isClosedDetails(dom, c), look.blockifies, firstChildOnly(dom, c)});
     }
 }
 

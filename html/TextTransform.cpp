@@ -331,6 +331,43 @@ char32_t lastCharacter(std::string_view text) {
     return static_cast<char32_t>(code);
 }
 
+// The mathematical italic form of a letter, where Unicode has one (italic
+// h is the Planck constant of the letterlike symbols); others as they are.
+char32_t mathItalic(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return 0x1D434 + (c - U'A');
+    if (c == U'h') return 0x210E;
+    if (c >= U'a' && c <= U'z') return 0x1D44E + (c - U'a');
+    if (c >= 0x391 && c <= 0x3A1) return 0x1D6E2 + (c - 0x391);
+    if (c >= 0x3A3 && c <= 0x3A9) return 0x1D6F4 + (c - 0x3A3);
+    if (c >= 0x3B1 && c <= 0x3C9) return 0x1D6FC + (c - 0x3B1);
+    switch (c) {
+        case 0x131:
+            return 0x1D6A4;  // dotless i
+        case 0x237:
+            return 0x1D6A5;  // dotless j
+        case 0x3F4:
+            return 0x1D6F3;  // capital theta symbol
+        case 0x2207:
+            return 0x1D6FB;  // nabla
+        case 0x2202:
+            return 0x1D715;  // partial differential
+        case 0x3F5:
+            return 0x1D716;  // lunate epsilon
+        case 0x3D1:
+            return 0x1D717;  // theta symbol
+        case 0x3F0:
+            return 0x1D718;  // kappa symbol
+        case 0x3D5:
+            return 0x1D719;  // phi symbol
+        case 0x3F1:
+            return 0x1D71A;  // rho symbol
+        case 0x3D6:
+            return 0x1D71B;  // pi symbol
+        default:
+            return c;
+    }
+}
+
 }  // namespace
 
 std::string_view TextTransform::apply(std::string_view text, CaseTransform transform) {
@@ -346,6 +383,9 @@ std::string_view TextTransform::apply(std::string_view text, CaseTransform trans
             break;
         case CaseTransform::Lowercase:
             lowercase(text, buffer_);
+            break;
+        case CaseTransform::MathItalic:
+            for (const char32_t c : decode(text)) append(buffer_, mathItalic(c));
             break;
         default:
             capitalize(text, before_, buffer_);

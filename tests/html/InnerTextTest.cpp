@@ -50,6 +50,16 @@ const Case kBrowserCases[] = {
      "requiredFeatures=\"f\">feat</text>"
      "</switch><switch><title>t</title><text>after title</text></switch></svg>",
      "feat"},
+    // Every element of math is a box on lines of its own, text outside its
+    // token elements is not laid out, an mi of one letter is italic.
+    {"p<math>abc<mrow><mi>a</mi><mo>=</mo><mn>1</mn></mrow>def</math>q", "p\n𝑎\n=\n1\nq"},
+    {"<math><mi mathvariant=\"NORMAL\">y</mi><mi><b>z</b></mi><mi> z </mi><mi>sin</mi>"
+     "<mi>h</mi><mi>Ω</mi><mi>ϕ</mi><mi hidden>ı</mi><mi style=\"text-transform:uppercase\">x</mi>"
+     "</math>",
+     "y\n𝑧\nz\nsin\nℎ\n𝛺\n𝜙\n𝚤\nX"},
+    {"<math><semantics><mrow><mi>a</mi></mrow><mi>b</mi><annotation>t</annotation></semantics>"
+     "<annotation-xml>q</annotation-xml><mi style=\"display:none\">n</mi></math>",
+     "𝑎"},
     {"<ruby>R<rt>rt</rt></ruby>x", "Rrtx"},
     {"<details><summary>S</summary>D</details>x", "S\nx"},
     {"<dialog>dl</dialog>x", "x"},
