@@ -460,6 +460,8 @@ private:
 struct Context {
     WhiteSpace whiteSpace = WhiteSpace::Collapse;
     CaseTransform transform = CaseTransform::None;
+    // The language its lang attribute, or an ancestor's, names.
+    TextTransform::Language language = TextTransform::Language::Other;
     // False inside svg, except within its text and foreignObject elements.
     bool textRenders = true;
     bool visible = true;
@@ -497,7 +499,7 @@ void emitCollapsed(Sink& sink, std::string_view text, bool keepBreaks) {
 // takes its place on the line like an image, without characters.
 template <class Sink>
 void emitText(Sink& sink, std::string_view text, const Context& here, TextTransform& cases) {
-    text = cases.apply(text, here.transform);
+    text = cases.apply(text, here.transform, here.language);
     if (!here.visible) {
         const bool kept = here.whiteSpace != WhiteSpace::Collapse && !text.empty();
         if (!allCollapsible(text) || kept) sink.atomic();
@@ -565,6 +567,11 @@ Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Con
         (outer.textRenders || isSvgElement(dom, node, "text") || isMathToken(dom, node) ||
          (dom.ns(node) == GUMBO_NAMESPACE_SVG && hasTag(dom, node, GUMBO_TAG_FOREIGNOBJECT)));
     c.visible = look.visible.value_or(outer.visible);
+    c.language = outer.language;
+    if (dom.hasAttributes(node)) {
+        if (const auto lang = dom.attribute(node, "lang"))
+            c.language = TextTransform::languageOf(*lang);
+    }
     return c;
 }
 
@@ -837,9 +844,12 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
         below = a;
         // What an ancestor's look hands down comes from two attributes,
         // which most ancestors lack; a plain HTML element other than the few
-        // that set white space, case or svg text hands down what it took.
+        // that set white space, case or svg text hands down what it took,
+        // unless it names a language.
         const bool plain = !dom.hasAttributes(a) || plainAttributes(dom, a);
-        if (plain && !handsDownItsOwn(dom, a)) continue;
+        if (plain && !handsDownItsOwn(dom, a) &&
+            !(dom.hasAttributes(a) && dom.attribute(a, "lang")))
+            continue;
         Look look;
         if (!plain) {
             look = lookOf(dom, a);
@@ -919,7 +929,10 @@ private:
 template <class Dom>
 std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
                                      const Context& outer) {
-    if (!(outer == Context{})) return std::nullopt;
+    // A language matters only to a text-transform, which a plain cell has not.
+    Context plain;
+    plain.language = outer.language;
+    if (!(outer == plain)) return std::nullopt;
     if (!plainAttributes(dom, element) || preservesSpace(dom, element) ||
         isClosedDetails(dom, element))
         return std::nullopt;

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "base/Utf8.h"
 
 namespace korvelin {
 namespace {
+
+using Language = TextTransform::Language;
 
 // A byte that starts no UTF-8 character, kept as it is: above every code
 // point, so that no character property applies to it.
@@ -300,11 +304,109 @@ bool finalSigma(const std::vector<char32_t>& text, std::size_t at) {
     return true;
 }
 
-void lowercase(std::string_view text, std::string& out) {
+// An accent above, as Lithuanian's dot rule sees it (combining class 230).
+bool accentAbove(char32_t c) {
+    if (c > 0x10FFFF) return false;
+    const auto* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+    return p->combining_class == 230;
+}
+
+// The accents a Greek capital drops; the diaeresis stays.
+bool greekAccent(char32_t c) {
+    switch (c) {
+        case 0x0300:
+        case 0x0301:
+        case 0x0313:
+        case 0x0314:
+        case 0x0342:
+        case 0x0343:
+        case 0x0344:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool greek(char32_t c) {
+    return (c >= 0x0370 && c <= 0x03FF) || (c >= 0x1F00 && c <= 0x1FFF);
+}
+
+// Greek capitals drop their accents: each letter decomposed, capitalized
+// without them, and composed again.
+void greekUppercase(const std::vector<char32_t>& chars, std::string& out) {
+    std::string decomposed;
+    bool afterGreek = false;
+    for (const char32_t c : chars) {
+        if (c > 0x10FFFF) {
+            append(decomposed, c);
+            afterGreek = false;
+            continue;
+        }
+        std::array<utf8proc_int32_t, 8> parts{};
+        int options = UTF8PROC_DECOMPOSE;
+        const auto n =
+            utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), parts.data(), parts.size(),
+                                    static_cast<utf8proc_option_t>(options), nullptr);
+        if (n < 1 || static_cast<std::size_t>(n) > parts.size()) {
+            appendUppercase(decomposed, c);
+            continue;
+        }
+        for (utf8proc_ssize_t k = 0; k < n; ++k) {
+            const auto part = static_cast<char32_t>(parts[static_cast<std::size_t>(k)]);
+            if (afterGreek && greekAccent(part)) continue;
+            if (part == 0x0345 && afterGreek) {  // ypogegrammeni: a capital iota
+                Utf8::append(decomposed, 0x0399);
+                continue;
+            }
+            if (category(part) != UTF8PROC_CATEGORY_MN) afterGreek = greek(part);
+            appendUppercase(decomposed, part);
+        }
+    }
+    auto* composed = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(decomposed.c_str()));
+    if (composed == nullptr) {
+        out += decomposed;
+        return;
+    }
+    out += reinterpret_cast<const char*>(composed);
+    std::free(composed);
+}
+
+void uppercase(std::string_view text, Language language, std::string& out) {
+    const std::vector<char32_t> chars = decode(text);
+    if (language == Language::Greek) return greekUppercase(chars, out);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (language == Language::Turkic && c == U'i') {
+            Utf8::append(out, 0x0130);
+        } else if (language == Language::Lithuanian && c == 0x0307 && i > 0 &&
+                   (chars[i - 1] == U'i' || chars[i - 1] == U'j' || chars[i - 1] == 0x012F)) {
+            // The dot of a lowercase i goes with it.
+        } else {
+            appendUppercase(out, c);
+        }
+    }
+}
+
+void lowercase(std::string_view text, Language language, std::string& out) {
     const std::vector<char32_t> chars = decode(text);
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
-        if (c == 0x0130) {  // İ: i and a combining dot above
+        const bool accentNext = i + 1 < chars.size() && accentAbove(chars[i + 1]);
+        if (language == Language::Turkic && c == U'I') {
+            // A dot above after it makes it i; else it is dotless.
+            const bool dotted = i + 1 < chars.size() && chars[i + 1] == 0x0307;
+            out += dotted ? "i" : "\xC4\xB1";
+            if (dotted) ++i;
+        } else if (language == Language::Turkic && c == 0x0130) {
+            out += 'i';
+        } else if (language == Language::Lithuanian &&
+                   ((c == U'I' || c == U'J' || c == 0x012E) && accentNext)) {
+            Utf8::append(out, static_cast<char32_t>(utf8proc_tolower(static_cast<int>(c))));
+            out += "\xCC\x87";
+        } else if (language == Language::Lithuanian && (c == 0xCC || c == 0xCD || c == 0x128)) {
+            out += "i\xCC\x87";
+            Utf8::append(out, c == 0xCC ? 0x0300 : c == 0xCD ? 0x0301 : 0x0303);
+        } else if (c == 0x0130) {  // İ: i and a combining dot above
             out += "i\xCC\x87";
         } else if (c == 0x03A3) {
             out += finalSigma(chars, i) ? "\xCF\x82" : "\xCF\x83";
@@ -370,7 +472,20 @@ char32_t mathItalic(char32_t c) {
 
 }  // namespace
 
-std::string_view TextTransform::apply(std::string_view text, CaseTransform transform) {
+TextTransform::Language TextTransform::languageOf(std::string_view lang) {
+    std::size_t start = 0;
+    while (start < lang.size() && Ascii::isSpace(lang[start])) ++start;
+    const std::string_view primary =
+        lang.substr(start, lang.find_first_of("-_ \t\n\f\r", start) - start);
+    if (Ascii::equalsNoCase(primary, "tr") || Ascii::equalsNoCase(primary, "az"))
+        return Language::Turkic;
+    if (Ascii::equalsNoCase(primary, "lt")) return Language::Lithuanian;
+    if (Ascii::equalsNoCase(primary, "el")) return Language::Greek;
+    return Language::Other;
+}
+
+std::string_view TextTransform::apply(std::string_view text, CaseTransform transform,
+                                      Language language) {
     if (text.empty()) return text;
     if (transform == CaseTransform::None) {
         before_ = lastCharacter(text);
@@ -379,15 +494,16 @@ std::string_view TextTransform::apply(std::string_view text, CaseTransform trans
     buffer_.clear();
     switch (transform) {
         case CaseTransform::Uppercase:
-            for (const char32_t c : decode(text)) appendUppercase(buffer_, c);
+            uppercase(text, language, buffer_);
             break;
         case CaseTransform::Lowercase:
-            lowercase(text, buffer_);
+            lowercase(text, language, buffer_);
             break;
         case CaseTransform::MathItalic:
             for (const char32_t c : decode(text)) append(buffer_, mathItalic(c));
             break;
         default:
+            // Capitalize maps each first letter alone, whatever the language.
             capitalize(text, before_, buffer_);
             break;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,19 @@ namespace korvelin {
 // so capitalize keeps the last character it was given.
 class TextTransform {
 public:
+    // The languages whose case rules differ from Unicode's default ones, as
+    // a browser applies them in uppercase and lowercase (capitalize maps
+    // each first letter alone) to the element's language: Turkish and
+    // Azerbaijani dotted and dotless i, Lithuanian's dot above a lowercase i
+    // that carries an accent, Greek capitals without accents.
+    enum class Language : std::uint8_t { Other, Turkic, Lithuanian, Greek };
+    // The language a lang attribute names ("tr", "az-Latn", "el-GR").
+    static Language languageOf(std::string_view lang);
+
     // The text of one text node in the case `transform` gives (valid until
     // the next call). Bytes that are not UTF-8 are kept as they are.
-    std::string_view apply(std::string_view text, CaseTransform transform);
+    std::string_view apply(std::string_view text, CaseTransform transform,
+                           Language language = Language::Other);
 
     // What comes next starts a word: the text after it starts a block, or
     // follows a block, an image or a form control.

@@ -50,6 +50,14 @@ const Case kBrowserCases[] = {
      "requiredFeatures=\"f\">feat</text>"
      "</switch><switch><title>t</title><text>after title</text></switch></svg>",
      "feat"},
+    // Case follows the rules of the element's language, capitalize aside.
+    {"<span lang=tr style=\"text-transform:uppercase\">istanbul ılık <span lang=en>i</span></span>",
+     "İSTANBUL ILIK I"},
+    {"<span lang=az style=\"text-transform:lowercase\">IŞIK İZMİR</span> "
+     "<span lang=tr style=\"text-transform:capitalize\">ilk</span>",
+     "ışık izmir Ilk"},
+    {"<span lang=el style=\"text-transform:uppercase\">άλφα ΐ ῥόδον ᾳ</span>", "ΑΛΦΑ Ϊ ΡΟΔΟΝ ΑΙ"},
+    {"<span lang=lt style=\"text-transform:lowercase\">ÌĨ J́</span>", "i̇̀i̇̃ j̇́"},
     // Every element of math is a box on lines of its own, text outside its
     // token elements is not laid out, an mi of one letter is italic.
     {"p<math>abc<mrow><mi>a</mi><mo>=</mo><mn>1</mn></mrow>def</math>q", "p\n𝑎\n=\n1\nq"},
@@ -333,6 +341,20 @@ TEST(InnerText, HiddenCellGivesItsTextContent) {
     const auto cells = document->getElementsByTagName("td");
     EXPECT_EQ(cells.item(0).innerText(), " a  sb");
     EXPECT_EQ(cells.item(1).innerText(), "x  y");
+}
+
+TEST(InnerText, ACellTakesItsLanguageFromItsAncestors) {
+    for (const bool compact : {true, false}) {
+        korvelin::HtmlLimits limits;
+        limits.compactBuilder = compact;
+        const auto document = HtmlDocument::fromBytes(
+            "<!DOCTYPE html><div lang=tr><table><tr><td style=\"text-transform:uppercase\">istanbul"
+            "</td><td lang=el style=\"text-transform:uppercase\">ήλιος</td></tr></table></div>",
+            limits);
+        const auto cells = document->getElementsByTagName("td");
+        EXPECT_EQ(cells.item(0).innerText(), "İSTANBUL");
+        EXPECT_EQ(cells.item(1).innerText(), "ΗΛΙΟΣ");
+    }
 }
 
 TEST(InnerText, NestedTableSeparatesCellsAndRows) {
