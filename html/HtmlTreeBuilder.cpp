@@ -45,6 +45,10 @@ public:
     }
     std::vector<std::size_t> paragraphsClosed() { return std::move(paragraphsClosed_); }
     std::vector<std::size_t> isindexTags() { return std::move(isindexTags_); }
+    // Rare: kept out of line, so that the tag handlers stay small.
+    [[gnu::noinline, gnu::cold]] void noteIsindex(std::size_t nameEnd) {
+        isindexTags_.push_back(nameEnd);
+    }
 
     HtmlTree run() {
         screen();
@@ -147,7 +151,7 @@ private:
         if (kDeclinedStart[t.tag]) {
             decline(std::string("a <") + gumbo_normalized_tagname(t.tag) + "> element");
         }
-        if (t.tag == GUMBO_TAG_ISINDEX) isindexTags_.push_back(tagStart_ + 1 + kIsindexLength);
+        if (t.tag == GUMBO_TAG_ISINDEX) noteIsindex(tagStart_ + 1 + kIsindexLength);
         // A second html start tag adds its attributes to the first one.
         // Before the head the parser goes on from it in a mode of its own
         // choosing (white space after it lands in the head).
@@ -207,7 +211,7 @@ private:
             if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
             return foreignEndTag();
         }
-        if (t.tag == GUMBO_TAG_ISINDEX) isindexTags_.push_back(tagStart_ + 2 + kIsindexLength);
+        if (t.tag == GUMBO_TAG_ISINDEX) noteIsindex(tagStart_ + 2 + kIsindexLength);
         // </br> is a br, without its attributes, in every mode.
         if (t.tag == GUMBO_TAG_BR) {
             HtmlToken br;

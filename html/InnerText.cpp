@@ -82,13 +82,15 @@ struct GumboDom {
     bool hasAttributes(Node n) const { return n->v.element.attributes.length != 0; }
     // The two attributes every element is asked about, in one pass.
     void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
-                        std::optional<std::string_view>& style) const {
+                        std::optional<std::string_view>& style,
+                        std::optional<std::string_view>* lang = nullptr) const {
         const GumboVector& a = n->v.element.attributes;
         for (unsigned i = 0; i < a.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(a.data[i]);
             const std::string_view name = attribute->name;
             if (!hidden && name == "hidden") hidden = std::string_view(attribute->value);
             if (!style && name == "style") style = std::string_view(attribute->value);
+            if (lang && !*lang && name == "lang") *lang = std::string_view(attribute->value);
         }
     }
     // Who a node belongs to, and a number that names it there (for memos).
@@ -125,12 +127,14 @@ struct TreeDom {
     std::string_view unknownName(Node n) const { return tree->tagName(n); }
     bool hasAttributes(Node n) const { return tree->node(n).size != 0; }
     void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
-                        std::optional<std::string_view>& style) const {
+                        std::optional<std::string_view>& style,
+                        std::optional<std::string_view>* lang = nullptr) const {
         for (std::uint32_t i = 0; i < tree->node(n).size; ++i) {
             const HtmlTree::Attribute* a = tree->attributeAt(n, i);
             const std::string_view name = tree->view(a->name);
             if (!hidden && name == "hidden") hidden = tree->view(a->value);
             if (!style && name == "style") style = tree->view(a->value);
+            if (lang && !*lang && name == "lang") *lang = tree->view(a->value);
         }
     }
     std::uint64_t key(Node n) const { return n; }
@@ -156,6 +160,7 @@ struct Look {
     std::optional<bool> visible;
     std::optional<Inherited<WhiteSpace>> whiteSpace;
     std::optional<Inherited<CaseTransform>> transform;
+    std::optional<TextTransform::Language> language;  // its lang attribute's
 };
 
 template <class Dom>
@@ -253,11 +258,12 @@ Display foreignDisplay(const Dom& dom, typename Dom::Node node) {
 template <class Dom>
 Look lookOf(const Dom& dom, typename Dom::Node node) {
     Look look;
-    const Look none{Display::None, false, {}, {}, {}};
+    const Look none{Display::None, false, {}, {}, {}, {}};
     if (dom.isTemplate(node)) return none;
     const bool attributes = dom.hasAttributes(node);
-    std::optional<std::string_view> hidden, styleAttribute;
-    if (attributes) dom.hiddenAndStyle(node, hidden, styleAttribute);
+    std::optional<std::string_view> hidden, styleAttribute, lang;
+    if (attributes) dom.hiddenAndStyle(node, hidden, styleAttribute, &lang);
+    if (lang) look.language = TextTransform::languageOf(*lang);
     // hidden="until-found" hides the contents of a box that contains them
     // (a block, not an inline element), and the box adds no line breaks.
     const bool untilFound = hidden && Ascii::equalsNoCase(*hidden, "until-found");
@@ -567,11 +573,7 @@ Context contextOf(const Dom& dom, typename Dom::Node node, const Look& look, Con
         (outer.textRenders || isSvgElement(dom, node, "text") || isMathToken(dom, node) ||
          (dom.ns(node) == GUMBO_NAMESPACE_SVG && hasTag(dom, node, GUMBO_TAG_FOREIGNOBJECT)));
     c.visible = look.visible.value_or(outer.visible);
-    c.language = outer.language;
-    if (dom.hasAttributes(node)) {
-        if (const auto lang = dom.attribute(node, "lang"))
-            c.language = TextTransform::languageOf(*lang);
-    }
+    c.language = look.language.value_or(outer.language);
     return c;
 }
 
@@ -838,18 +840,20 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
     // Worked out from the outermost ancestor in, as each hands it down.
     thread_local std::vector<std::pair<typename Dom::Node, Look>> chain;
     chain.clear();
+    std::optional<TextTransform::Language> language;
     auto below = element;
     for (auto a = dom.parent(element); a != Dom::kNull && dom.isElement(a); a = dom.parent(a)) {
         if (isClosedDetails(dom, a) && !hasTag(dom, below, GUMBO_TAG_SUMMARY)) return std::nullopt;
         below = a;
         // What an ancestor's look hands down comes from two attributes,
         // which most ancestors lack; a plain HTML element other than the few
-        // that set white space, case or svg text hands down what it took,
-        // unless it names a language.
-        const bool plain = !dom.hasAttributes(a) || plainAttributes(dom, a);
-        if (plain && !handsDownItsOwn(dom, a) &&
-            !(dom.hasAttributes(a) && dom.attribute(a, "lang")))
-            continue;
+        // that set white space, case or svg text hands down what it took.
+        // The language is the nearest lang attribute's.
+        std::optional<std::string_view> hidden, style, lang;
+        if (dom.hasAttributes(a)) dom.hiddenAndStyle(a, hidden, style, language ? nullptr : &lang);
+        if (lang) language = TextTransform::languageOf(*lang);
+        const bool plain = !hidden && !style;
+        if (plain && !handsDownItsOwn(dom, a)) continue;
         Look look;
         if (!plain) {
             look = lookOf(dom, a);
@@ -862,6 +866,7 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
         c = contextOf(dom, at->first, at->second, c, false);
     }
     if (!c.textRenders) return std::nullopt;
+    c.language = language.value_or(TextTransform::Language::Other);
     return c;
 }
 

@@ -473,14 +473,14 @@ char32_t mathItalic(char32_t c) {
 }  // namespace
 
 TextTransform::Language TextTransform::languageOf(std::string_view lang) {
-    std::size_t start = 0;
-    while (start < lang.size() && Ascii::isSpace(lang[start])) ++start;
-    const std::string_view primary =
-        lang.substr(start, lang.find_first_of("-_ \t\n\f\r", start) - start);
-    if (Ascii::equalsNoCase(primary, "tr") || Ascii::equalsNoCase(primary, "az"))
-        return Language::Turkic;
-    if (Ascii::equalsNoCase(primary, "lt")) return Language::Lithuanian;
-    if (Ascii::equalsNoCase(primary, "el")) return Language::Greek;
+    // Two letters, alone or before a subtag: most pages name another language.
+    if (lang.size() < 2 || (lang.size() > 2 && lang[2] != '-' && lang[2] != '_'))
+        return Language::Other;
+    const char first = Ascii::lower(lang[0]);
+    const char second = Ascii::lower(lang[1]);
+    if ((first == 't' && second == 'r') || (first == 'a' && second == 'z')) return Language::Turkic;
+    if (first == 'l' && second == 't') return Language::Lithuanian;
+    if (first == 'e' && second == 'l') return Language::Greek;
     return Language::Other;
 }
 

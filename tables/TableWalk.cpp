@@ -433,7 +433,9 @@ private:
                       " rows (the rows of a nested table count again in every table around it), "
                       "which is more than is read";
         }
-        for (const std::uint32_t t : failure.empty() ? openTables_ : std::vector<std::uint32_t>{}) {
+        const std::size_t tables = failure.empty() ? openTables_.size() : 0;
+        for (std::size_t i = 0; i < tables; ++i) {
+            const std::uint32_t t = openTables_[i];
             TableState& table = tables_[t];
             ++table.rows;
             // A table's header rows are its own: a nested table's rows never
