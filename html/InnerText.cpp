@@ -341,6 +341,25 @@ bool meetsConditions(const Dom& dom, typename Dom::Node node) {
     return true;
 }
 
+// The text a form control shows inside its box, which innerText leaves out
+// but a word that capitalize sees goes on from: a text field's value, a
+// textarea's text. None for other elements.
+template <class Dom>
+std::optional<std::string_view> controlText(const Dom& dom, typename Dom::Node node) {
+    if (dom.ns(node) != GUMBO_NAMESPACE_HTML) return std::nullopt;
+    if (dom.tag(node) == GUMBO_TAG_TEXTAREA) {
+        const auto text = dom.first(node);
+        return text != Dom::kNull && dom.isText(text) ? dom.text(text) : std::string_view();
+    }
+    if (dom.tag(node) != GUMBO_TAG_INPUT) return std::nullopt;
+    const auto type = dom.attribute(node, "type");
+    const std::string_view kind = type ? Ascii::trim(*type) : std::string_view("text");
+    for (const char* field : {"text", "search", "url", "tel", "email", "number", "password"}) {
+        if (Ascii::equalsNoCase(kind, field)) return dom.attribute(node, "value").value_or("");
+    }
+    return std::nullopt;
+}
+
 template <class Dom>
 bool rendersAs(const Dom& dom, typename Dom::Node node, Display display) {
     return dom.isElement(node) && lookOf(dom, node).display == display;
@@ -730,7 +749,7 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
             stack.pop_back();
             if (stack.empty()) continue;
             finishElement(dom, done, sink);
-            if (done.display != Display::Inline) cases.endWord();
+            if (done.display != Display::Inline && !done.context.inOption) cases.endWord();
             continue;
         }
         const auto c = frame.next;
@@ -752,8 +771,13 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
         const Look look = lookOf(dom, c);
         Display d = look.display;
         if (frame.blockifies && d == Display::Inline) d = Display::Block;
-        // A word that capitalize sees goes through inline elements alone.
-        if (d != Display::Inline && d != Display::None) cases.endWord();
+        // A word that capitalize sees goes through inline elements alone,
+        // and on from the text a form control shows.
+        if (const auto shown = controlText(dom, c)) {
+            cases.follow(*shown);
+        } else if (d != Display::Inline && d != Display::None && !here.inOption) {
+            cases.endWord();
+        }
         if (frame.blockifies && d == Display::Replaced) {
             sink.requireBreaks(1);
             sink.atomic();

@@ -484,6 +484,10 @@ TextTransform::Language TextTransform::languageOf(std::string_view lang) {
     return Language::Other;
 }
 
+void TextTransform::follow(std::string_view text) {
+    before_ = text.empty() ? U' ' : lastCharacter(text);
+}
+
 std::string_view TextTransform::apply(std::string_view text, CaseTransform transform,
                                       Language language) {
     if (text.empty()) return text;

@@ -31,8 +31,11 @@ public:
                            Language language = Language::Other);
 
     // What comes next starts a word: the text after it starts a block, or
-    // follows a block, an image or a form control.
+    // follows a block or an image.
     void endWord() { before_ = U' '; }
+    // What comes next follows `text`, shown but not laid out here: the value
+    // of a form control, whose last character a word goes on from.
+    void follow(std::string_view text);
 
 private:
     std::string buffer_;

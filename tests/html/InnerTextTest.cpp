@@ -50,6 +50,10 @@ const Case kBrowserCases[] = {
      "requiredFeatures=\"f\">feat</text>"
      "</switch><switch><title>t</title><text>after title</text></switch></svg>",
      "feat"},
+    // A word goes on from the text a form control shows.
+    {"<span style=\"text-transform:capitalize\">x<select><option>o</select>y <textarea>t</textarea>"
+     "after <input value=v>word <input value=\"v \">go <input type=checkbox>on</span>",
+     "X\no\ny after word Go On"},
     // Case follows the rules of the element's language, capitalize aside.
     {"<span lang=tr style=\"text-transform:uppercase\">istanbul ılık <span lang=en>i</span></span>",
      "İSTANBUL ILIK I"},
