@@ -537,6 +537,26 @@ void emitText(Sink& sink, std::string_view text, const Context& here, TextTransf
     emitCollapsed(sink, text, here.whiteSpace == WhiteSpace::PreserveBreaks);
 }
 
+// Hands `each` the texts inside an element in document order (template
+// contents aside), while it returns true.
+template <class Dom, class Each>
+void eachText(const Dom& dom, typename Dom::Node element, Each&& each) {
+    std::vector<typename Dom::Node> stack{dom.first(element)};
+    while (!stack.empty()) {
+        const auto c = stack.back();
+        if (c == Dom::kNull) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back() = dom.next(c);
+        if (dom.isText(c)) {
+            if (!each(dom.text(c))) return;
+        } else if (dom.isElement(c) && !dom.isTemplate(c)) {
+            stack.push_back(dom.first(c));
+        }
+    }
+}
+
 // An mi of one character, which math sets in italic (unless its
 // mathvariant is "normal").
 template <class Dom>
@@ -546,21 +566,10 @@ bool isMathItalic(const Dom& dom, typename Dom::Node node) {
         variant && Ascii::equalsNoCase(*variant, "normal"))
         return false;
     std::size_t characters = 0;
-    std::vector<typename Dom::Node> stack{dom.first(node)};
-    while (!stack.empty() && characters <= 1) {
-        const auto c = stack.back();
-        if (c == Dom::kNull) {
-            stack.pop_back();
-            continue;
-        }
-        stack.back() = dom.next(c);
-        if (dom.isText(c)) {
-            for (const char b : dom.text(c))
-                characters += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-        } else if (dom.isElement(c) && !dom.isTemplate(c)) {
-            stack.push_back(dom.first(c));
-        }
-    }
+    eachText(dom, node, [&](std::string_view text) {
+        for (const char b : text) characters += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+        return characters <= 1;
+    });
     return characters == 1;
 }
 
@@ -815,20 +824,10 @@ template <class Dom>
 std::string textContent(const Dom& dom, typename Dom::Node element) {
     std::string out;
     if (!dom.isElement(element) || dom.isTemplate(element)) return out;
-    std::vector<typename Dom::Node> stack{dom.first(element)};
-    while (!stack.empty()) {
-        const auto c = stack.back();
-        if (c == Dom::kNull) {
-            stack.pop_back();
-            continue;
-        }
-        stack.back() = dom.next(c);
-        if (dom.isText(c)) {
-            out += dom.text(c);
-        } else if (dom.isElement(c) && !dom.isTemplate(c)) {
-            stack.push_back(dom.first(c));
-        }
-    }
+    eachText(dom, element, [&](std::string_view text) {
+        out += text;
+        return true;
+    });
     finishText(out, Dom::kValidUtf8);
     return out;
 }

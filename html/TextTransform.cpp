@@ -442,32 +442,24 @@ char32_t mathItalic(char32_t c) {
     if (c >= 0x391 && c <= 0x3A1) return 0x1D6E2 + (c - 0x391);
     if (c >= 0x3A3 && c <= 0x3A9) return 0x1D6F4 + (c - 0x3A3);
     if (c >= 0x3B1 && c <= 0x3C9) return 0x1D6FC + (c - 0x3B1);
-    switch (c) {
-        case 0x131:
-            return 0x1D6A4;  // dotless i
-        case 0x237:
-            return 0x1D6A5;  // dotless j
-        case 0x3F4:
-            return 0x1D6F3;  // capital theta symbol
-        case 0x2207:
-            return 0x1D6FB;  // nabla
-        case 0x2202:
-            return 0x1D715;  // partial differential
-        case 0x3F5:
-            return 0x1D716;  // lunate epsilon
-        case 0x3D1:
-            return 0x1D717;  // theta symbol
-        case 0x3F0:
-            return 0x1D718;  // kappa symbol
-        case 0x3D5:
-            return 0x1D719;  // phi symbol
-        case 0x3F1:
-            return 0x1D71A;  // rho symbol
-        case 0x3D6:
-            return 0x1D71B;  // pi symbol
-        default:
-            return c;
+    // The letters and symbols outside those ranges that have an italic form.
+    constexpr std::pair<char32_t, char32_t> kOthers[] = {
+        {0x131, 0x1D6A4},   // dotless i
+        {0x237, 0x1D6A5},   // dotless j
+        {0x3F4, 0x1D6F3},   // capital theta symbol
+        {0x2207, 0x1D6FB},  // nabla
+        {0x2202, 0x1D715},  // partial differential
+        {0x3F5, 0x1D716},   // lunate epsilon
+        {0x3D1, 0x1D717},   // theta symbol
+        {0x3F0, 0x1D718},   // kappa symbol
+        {0x3D5, 0x1D719},   // phi symbol
+        {0x3F1, 0x1D71A},   // rho symbol
+        {0x3D6, 0x1D71B},   // pi symbol
+    };
+    for (const auto& [from, to] : kOthers) {
+        if (c == from) return to;
     }
+    return c;
 }
 
 }  // namespace
