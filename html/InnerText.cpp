@@ -702,6 +702,11 @@ void renderNestedCell(const Dom& dom, typename Dom::Node cell, Context outer, Si
     }
 }
 
+template <class Dom>
+bool isSelect(const Dom& dom, typename Dom::Node node) {
+    return dom.ns(node) == GUMBO_NAMESPACE_HTML && dom.tag(node) == GUMBO_TAG_SELECT;
+}
+
 template <class Dom, class Sink>
 void finishElement(const Dom& dom, const Frame<Dom>& done, Sink& sink) {
     if (!done.context.visible) return;
@@ -709,6 +714,7 @@ void finishElement(const Dom& dom, const Frame<Dom>& done, Sink& sink) {
     if (done.display == Display::Paragraph) sink.requireBreaks(2);
     if (done.display == Display::Row && hasLaterRow(dom, done.node)) sink.literal('\n');
     if (done.display == Display::Cell && hasLaterCell(dom, done.node)) sink.literal('\t');
+    if (isSelect(dom, done.node)) sink.atomic();
 }
 
 // What an element's box adds in front of its contents; false when they are
@@ -795,6 +801,9 @@ void renderContents(const Dom& dom, typename Dom::Node root, Context outer, Sink
         }
         const Context inner = contextOf(dom, c, look, here);
         if (!openBox(sink, d, inner.visible)) continue;
+        // A select is a box on the line, with its options' lines inside: the
+        // white space on either side of it stays.
+        if (inner.visible && isSelect(dom, c)) sink.atomic();
         if (memo != nullptr && d == Display::Cell && dom.ns(c) == GUMBO_NAMESPACE_HTML &&
             (dom.tag(c) == GUMBO_TAG_TD || dom.tag(c) == GUMBO_TAG_TH)) {
             renderNestedCell(dom, c, here, sink, *memo, level);

@@ -22,6 +22,9 @@ struct Case {
 // Each expected text is the innerText Chromium gives for a td holding the markup.
 const Case kBrowserCases[] = {
     {"<select><option>A</option><option>B</option></select>", "A\nB"},
+    // A select stands on its line: the white space on either side stays.
+    {"x <select><option>opt<option>q</select> after <select></select> y<select><option>o</select>z",
+     "x \nopt\nq\n after  y\no\nz"},
     // Text, inline elements and line breaks only: the common cell.
     {" a <b> b </b><br> c <i></i>d ", "a b\nc d"},
     {"<span class=x>a</span> <a href=y> b</a>c", "a bc"},
