@@ -113,9 +113,8 @@ std::string outOfMemory(const std::string& name, std::size_t bytes) {
 
 // Why markup is refused before any parse, from the nesting estimate's scan;
 // "" when it is not.
-std::string refusedByMarkup(const std::string& text, const HtmlLimits& limits,
+std::string refusedByMarkup(const NestingEstimate::Scan& markup, const HtmlLimits& limits,
                             const std::string& name) {
-    const NestingEstimate::Scan markup = NestingEstimate::scan(text, limits.maxDepth);
     if (markup.attributeWork > limits.maxAttributeWork) {
         return name + " has elements with too many attributes (" +
                std::to_string(markup.mostAttributes) +
@@ -470,11 +469,13 @@ void HtmlDocument::parseFully(State& state, const std::string& name) {
     }
     // Only the full parser needs its nesting foreseen: the compact builder
     // counts its own.
-    state.failure = refusedByMarkup(state.text, state.limits, name);
+    NestingEstimate::Scan markup = NestingEstimate::scan(state.text, state.limits.maxDepth);
+    state.failure = refusedByMarkup(markup, state.limits, name);
     if (!state.failure.empty()) {
         state.text.clear();
         return;
     }
+    ParserInput::renameIsindex(state.text, markup.isindexTags);
     GumboArena& arena = state.gumbo->arena();
     const std::size_t budget = state.limits.treeBudget(state.text.size());
     // The parser's own reading of numeric references past U+10FFFF overflows

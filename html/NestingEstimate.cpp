@@ -38,6 +38,7 @@ public:
 
     std::size_t mostAttributes() const { return most_; }
     std::uint64_t attributeWork() const { return work_; }
+    std::vector<std::size_t> isindexTags() { return std::move(isindex_); }
 
 private:
     // Handles the markup at s_[pos] == '<' and returns where scanning goes on.
@@ -82,6 +83,7 @@ private:
         while (pos < s_.size() && !Ascii::isSpace(s_[pos]) && s_[pos] != '/' && s_[pos] != '>')
             ++pos;
         const GumboTag tag = TagNames::lookup(s_.substr(begin, pos - begin));
+        if (tag == GUMBO_TAG_ISINDEX && foreignRoot_ == kNone) isindex_.push_back(pos);
         if (tag != GUMBO_TAG_UNKNOWN) return tag;
         name_.assign(s_.data() + begin, pos - begin);
         for (char& c : name_) c = Ascii::lower(c);
@@ -439,6 +441,7 @@ private:
     std::vector<int> stack_;
     std::size_t deepest_ = 0;
     int foreignRoot_ = kNone;
+    std::vector<std::size_t> isindex_;
 };
 
 }  // namespace
@@ -454,6 +457,7 @@ NestingEstimate::Scan NestingEstimate::scan(std::string_view html, std::size_t c
     result.depth = deepest > cap ? cap + 1 : deepest;
     result.mostAttributes = estimator.mostAttributes();
     result.attributeWork = estimator.attributeWork();
+    result.isindexTags = estimator.isindexTags();
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace korvelin {
 
@@ -25,6 +26,9 @@ public:
         // Sum over start tags with more than kFewAttributes attributes of
         // n * (n + name bytes) / 2: the parser's comparisons, in bytes.
         std::uint64_t attributeWork = 0;
+        // Where the name of each isindex start or end tag outside svg and
+        // math ends, in order (see ParserInput::renameIsindex).
+        std::vector<std::size_t> isindexTags;
     };
     static constexpr std::size_t kFewAttributes = 32;
     static Scan scan(std::string_view html, std::size_t cap);

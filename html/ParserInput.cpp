@@ -41,13 +41,29 @@ void ParserInput::prepare(std::string& text, const HtmlTreeBuilder::Outcome& bui
                 text.insert(edit.begin, "</p>");
                 break;
             case Kind::Isindex:
-                text.insert(edit.begin, "-");  // "isindex" becomes kIsindexStandIn
+                text.insert(edit.begin, 1, '-');  // "isindex" becomes kIsindexStandIn
                 break;
             case Kind::Reference:
                 OversizedReferences::repairAt(text, {{edit.begin, edit.end}});
                 break;
         }
     }
+}
+
+void ParserInput::renameIsindex(std::string& text, const std::vector<std::size_t>& nameEnds) {
+    if (nameEnds.empty()) return;
+    // One pass, however many there are.
+    std::string renamed;
+    renamed.reserve(text.size() + nameEnds.size());
+    std::size_t from = 0;
+    for (const std::size_t at : nameEnds) {
+        if (at < from || at > text.size()) continue;
+        renamed.append(text, from, at - from);
+        renamed += '-';  // "isindex" becomes kIsindexStandIn
+        from = at;
+    }
+    renamed.append(text, from, std::string::npos);
+    text = std::move(renamed);
 }
 
 }  // namespace korvelin

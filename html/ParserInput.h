@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "html/HtmlTreeBuilder.h"
 
@@ -22,6 +23,10 @@ public:
                         bool oversizedReferences);
 
     static constexpr const char* kIsindexStandIn = "isindex-";
+    // Renames the isindex tags whose names end at `nameEnds` (ascending) to
+    // kIsindexStandIn: those that the builder did not read, where it
+    // declined before them or was not asked.
+    static void renameIsindex(std::string& text, const std::vector<std::size_t>& nameEnds);
 };
 
 }  // namespace korvelin

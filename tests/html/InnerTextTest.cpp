@@ -14,9 +14,6 @@ namespace {
 struct Case {
     const char* cellHtml;
     const char* browserText;
-    // The full parser reads it as the browser does only where the compact
-    // builder has read the markup first and tells it how.
-    bool afterTheBuilder = false;
 };
 
 // Each expected text is the innerText Chromium gives for a td holding the markup.
@@ -78,7 +75,9 @@ const Case kBrowserCases[] = {
     {"<ruby>R<rt>rt</rt></ruby>x", "Rrtx"},
     {"<details><summary>S</summary>D</details>x", "S\nx"},
     {"<dialog>dl</dialog>x", "x"},
-    {"a<isindex>b</td><td>c<isindex prompt=\"Find:\">d</isindex>e", "ab", true},
+    {"a<isindex>b</td><td>c<isindex prompt=\"Find:\">d</isindex>e", "ab"},
+    // The same after markup that the compact builder leaves to the parser.
+    {"<svg><foreignObject><p>f</p></foreignObject></svg>a<isindex>b</isindex>c", "f\n\nabc"},
     {"<span hidden>h</span>v", "v"},
     {"<span style=\"display:none\">n</span>v", "v"},
     {"<span style=\"DISPLAY : NONE !important\">n</span>v", "v"},
@@ -333,7 +332,6 @@ std::string cellText(const std::string& cellHtml, bool compact = true) {
 TEST(InnerText, MatchesTheBrowserOnEveryRenderingForm) {
     for (const bool compact : {true, false}) {
         for (const Case& c : kBrowserCases) {
-            if (!compact && c.afterTheBuilder) continue;
             EXPECT_EQ(cellText(c.cellHtml, compact), c.browserText)
                 << "cell: " << c.cellHtml << (compact ? "" : " (full parser)");
         }
