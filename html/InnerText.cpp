@@ -202,18 +202,23 @@ Display defaultDisplay(const Dom& dom, typename Dom::Node node) {
     }
 }
 
-// An svg element of a name the parser has no tag for ("text", "defs").
+// An svg or MathML element of a name the parser has no tag for ("text",
+// "defs", "mrow", "semantics").
 template <class Dom>
-bool isSvgElement(const Dom& dom, typename Dom::Node node, std::string_view name) {
-    return dom.ns(node) == GUMBO_NAMESPACE_SVG && dom.tag(node) == GUMBO_TAG_UNKNOWN &&
+bool isForeignElement(const Dom& dom, typename Dom::Node node, GumboNamespaceEnum ns,
+                      std::string_view name) {
+    return dom.ns(node) == ns && dom.tag(node) == GUMBO_TAG_UNKNOWN &&
            Ascii::equalsNoCase(dom.unknownName(node), name);
 }
 
-// A MathML element of a name the parser has no tag for ("mrow", "semantics").
+template <class Dom>
+bool isSvgElement(const Dom& dom, typename Dom::Node node, std::string_view name) {
+    return isForeignElement(dom, node, GUMBO_NAMESPACE_SVG, name);
+}
+
 template <class Dom>
 bool isMathElement(const Dom& dom, typename Dom::Node node, std::string_view name) {
-    return dom.ns(node) == GUMBO_NAMESPACE_MATHML && dom.tag(node) == GUMBO_TAG_UNKNOWN &&
-           Ascii::equalsNoCase(dom.unknownName(node), name);
+    return isForeignElement(dom, node, GUMBO_NAMESPACE_MATHML, name);
 }
 
 // The MathML elements whose text is laid out: text elsewhere in math is not.

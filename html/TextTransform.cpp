@@ -343,10 +343,8 @@ void greekUppercase(const std::vector<char32_t>& chars, std::string& out) {
             continue;
         }
         std::array<utf8proc_int32_t, 8> parts{};
-        int options = UTF8PROC_DECOMPOSE;
-        const auto n =
-            utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), parts.data(), parts.size(),
-                                    static_cast<utf8proc_option_t>(options), nullptr);
+        const auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), parts.data(),
+                                               parts.size(), UTF8PROC_DECOMPOSE, nullptr);
         if (n < 1 || static_cast<std::size_t>(n) > parts.size()) {
             appendUppercase(decomposed, c);
             continue;

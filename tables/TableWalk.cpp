@@ -68,6 +68,14 @@ bool isStretch(const Run& run) {
     return run.slot != kRepeat && (run.slot & kStretch) != 0;
 }
 
+// The slots of a stretch: firstOf to lastOf.
+std::uint32_t firstOf(const Run& stretch) {
+    return stretch.slot & ~kStretch;
+}
+std::uint32_t lastOf(const Run& stretch) {
+    return firstOf(stretch) + stretch.count - 1;
+}
+
 // A cell's rowspan reaching down into later rows of its row group.
 struct Span {
     std::uint32_t position;
@@ -339,8 +347,7 @@ private:
         for (Blocks<Run>::Cursor runs(runs_, false); !runs.done();) {
             const Run run = runs.next();
             if (isStretch(run)) {
-                for (std::uint32_t s = run.slot & ~kStretch; s < (run.slot & ~kStretch) + run.count;
-                     ++s) {
+                for (std::uint32_t s = firstOf(run); s < firstOf(run) + run.count; ++s) {
                     if (!startsInOrder(s)) return false;
                     written += slots_[s].cells;
                 }
@@ -370,8 +377,7 @@ private:
             if (isStretch(run)) {
                 count = 0;
                 for (std::uint32_t i = 0; i < run.count; ++i)
-                    count +=
-                        walk_.rowCells_[(run.slot & ~kStretch) + i];  // in key order, as the slots
+                    count += walk_.rowCells_[firstOf(run) + i];  // in key order, as the slots
             }
             for (std::size_t i = 0; i < count; ++i) ids.push_back(texts.next());
         }
@@ -396,8 +402,7 @@ private:
                 continue;
             }
             if (isStretch(run)) {
-                for (std::uint32_t s = run.slot & ~kStretch; s < (run.slot & ~kStretch) + run.count;
-                     ++s) {
+                for (std::uint32_t s = firstOf(run); s < firstOf(run) + run.count; ++s) {
                     at = &start[slots_[s].table];
                     for (std::uint32_t i = 0; i < slots_[s].cells; ++i) ids[(*at)++] = texts.next();
                 }
@@ -493,7 +498,7 @@ private:
         }
         if (!runs_.empty() && isStretch(runs_.back())) {
             const Run& stretch = runs_.back();
-            const std::uint32_t last = (stretch.slot & ~kStretch) + stretch.count - 1;
+            const std::uint32_t last = lastOf(stretch);
             for (std::size_t i = row.slotsBegin; i < row.slotsEnd; ++i)
                 stretchDone_ = stretchDone_ || openSlots_[i].slot == last;
         }
@@ -569,7 +574,7 @@ private:
     bool inStretch(std::uint32_t slot) {
         if (!runs_.empty() && isStretch(runs_.back())) {
             Run& stretch = runs_.back();
-            const std::uint32_t last = (stretch.slot & ~kStretch) + stretch.count - 1;
+            const std::uint32_t last = lastOf(stretch);
             if (slot == last) return true;
             if (slot == last + 1 && stretchDone_ && slots_[slot].cells == 0) {
                 ++stretch.count;
