@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <memory>
 
 namespace korvelin {
@@ -27,10 +28,18 @@ public:
     bool hasForm3() const { return form3_ != nullptr; }
 
     // The start: Form1 is created, its load runs the start-up sequence, and
-    // only then is it shown.
-    void start();
+    // only then is it shown. Files named on the command line fill its boxes;
+    // with two, they are read at once, as "Next >" would.
+    void start(const QStringList& files = {});
+    // Files opened while the program runs: taken onto page 1 when it is on
+    // screen and idle (one file goes into the second box once the first holds
+    // one; two are read at once). False when the user is elsewhere, so that
+    // nothing they are doing is replaced.
+    bool takeFiles(const QStringList& files);
 
 private:
+    void fill(const QStringList& files);
+
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form3> form3_;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QScreen>
@@ -22,12 +23,15 @@
 #include <QWebEnginePage>
 #include <csignal>
 #include <filesystem>
+#include <future>
 
 #include "join/ResultDocument.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/SingleInstance.h"
+#include "wizard/CommandLine.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
@@ -978,6 +982,91 @@ private slots:
         QCOMPARE(CommonDialog::shown().back().proposedName,
                  QFileInfo(QString::fromStdString(fileB_)).absolutePath());
         QCOMPARE(form1.Text1->text(), QStringLiteral("kept"));
+    }
+
+    void filesNamedOnTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("error");
+        const QStringList none;
+        QTest::newRow("none") << none << none << QString();
+        QTest::newRow("relative and absolute")
+            << QStringList{QStringLiteral("../b/x.htm"), QStringLiteral("/d/y.html")}
+            << QStringList{QStringLiteral("/w/b/x.htm"), QStringLiteral("/d/y.html")} << QString();
+        QTest::newRow("a file named like an option, after --")
+            << QStringList{QStringLiteral("--"), QStringLiteral("-x.htm")}
+            << QStringList{QStringLiteral("/w/a/-x.htm")} << QString();
+        QTest::newRow("file address kept")
+            << QStringList{QStringLiteral("file:///d/a%20b.htm")}
+            << QStringList{QStringLiteral("file:///d/a%20b.htm")} << QString();
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("a.htm"), QStringLiteral("--joni")} << none
+            << QStringLiteral("unknown option '--joni' (see korvelin --help)");
+        QTest::newRow("three files")
+            << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << none
+            << QStringLiteral("at most two files can be given, one for each box");
+        QTest::newRow("empty name")
+            << QStringList{QString()} << none << QStringLiteral("an empty file name was given");
+    }
+    void filesNamedOnTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        const CommandLine line = CommandLine::parse(arguments, QStringLiteral("/w/a"));
+        QFETCH(QString, error);
+        QCOMPARE(line.error, error);
+        if (error.isEmpty()) QTEST(line.files, "files");
+    }
+
+    // Two files on the command line are read at once; one fills the first box.
+    void startingWithFiles() {
+        wizard_ = std::make_unique<Wizard>();
+        wizard_->start({QString::fromStdString(fileA_), QString::fromStdString(fileB_)});
+        QVERIFY(QTest::qWaitFor([&] { return wizard_->hasForm2() && wizard_->form2().isVisible(); },
+                                30'000));
+        QVERIFY(!wizard_->form1().isVisible());
+        QCOMPARE(wizard_->form2().tableListForTest(1)->count(), 1);
+        QCOMPARE(wizard_->form2().tableListForTest(2)->count(), 2);
+
+        wizard_ = std::make_unique<Wizard>();
+        wizard_->start({QString::fromStdString(fileB_)});
+        QTest::qWait(50);
+        QCOMPARE(wizard_->form1().Text1->text().toStdString(), fileB_);
+        QCOMPARE(wizard_->form1().Text2->text(), QString());
+        QVERIFY(wizard_->form1().isVisible() && !wizard_->hasForm2());
+        QVERIFY(reports_.empty());
+    }
+
+    // A later start of the program hands its file to the window on page 1,
+    // and starts its own window while this one is on another page.
+    void aFileOpenedLaterGoesToTheOpenWindow() {
+        const test::ScopedEnv runtime("XDG_RUNTIME_DIR", temp_->path().c_str());
+        const QString name = SingleInstance::defaultName();
+        QVERIFY(name.startsWith(QString::fromStdString(temp_->path())));
+        SingleInstance listening(name);
+        listening.setReceiver([this](const QStringList& f) { return wizard_->takeFiles(f); });
+        QVERIFY(listening.listen());
+        QVERIFY(!SingleInstance(name).listen());  // one listens per user
+
+        Form1& form1 = wizard_->form1();
+        form1.Text1->setText(QString::fromStdString(fileA_));
+        QProcess later;
+        later.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        later.start(QStringLiteral(KORVELIN_PROGRAM), {QString::fromStdString(fileB_)});
+        QVERIFY(QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 30'000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(form1.Text1->text().toStdString(), fileA_);
+        QCOMPARE(form1.Text2->text().toStdString(), fileB_);
+
+        next();
+        auto refused = std::async(std::launch::async, [&] {
+            return SingleInstance::handOver(name, {QString::fromStdString(fileA_)});
+        });
+        QVERIFY(QTest::qWaitFor(
+            [&] { return refused.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            10'000));
+        QVERIFY(!refused.get());
+        QVERIFY(wizard_->form2().isVisible());
+        QCOMPARE(form1.Text1->text().toStdString(), fileA_);
     }
 
     void closingAnyPageEndsTheProgram() {
