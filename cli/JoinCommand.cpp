@@ -97,16 +97,17 @@ constexpr const char* kUsage =
     "                          is never written to a terminal). Without --format, OUT's\n"
     "                          extension decides (.htm or .html, .csv, .xlsx), else\n"
     "                          HTML; a --format the extension contradicts is refused\n"
-    "  -o OUT                  write to OUT, replacing it only once the output is\n"
+    "  -o OUT, --output OUT    write to OUT, replacing it only once the output is\n"
     "                          complete; the default, and \"-o -\", is standard output.\n"
     "                          A file nobody may write is not replaced. A device, a\n"
     "                          pipe, /dev/stdout or /dev/fd/N, and a file with other\n"
     "                          hard links are written into in place, once the output\n"
     "                          is complete (a failure there can leave such a file\n"
     "                          part-written)\n"
-    "  --quiet                 do not tell on standard error what the join did (how\n"
+    "  -q, --quiet             do not tell on standard error what the join did (how\n"
     "                          many rows matched, or that rows paired by position\n"
-    "                          differ in their common columns)\n";
+    "                          differ in their common columns)\n"
+    "  -h, --help              print this help\n";
 
 // Exit statuses: 1 when reading or writing fails, 2 for a wrong request.
 constexpr int kFailed = 1;

@@ -48,7 +48,7 @@ void usage(FILE* out) {
         "--explain also tells on standard error which reader read the file (the\n"
         "fast tree builder, with its tables streamed or why it kept the whole\n"
         "tree, or the full parser and why), with the time taken and the peak\n"
-        "memory.\n"
+        "memory. --help (or -h) prints this help.\n"
         "\n"
         "Exit status: 0 on success; 1 when the file is missing, a folder,\n"
         "unreadable, not HTML or refused (for example nested too deeply), or\n"
