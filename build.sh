@@ -3,6 +3,8 @@
 #   ./build.sh run    install what is missing, build, start Korvelin
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh build  install what is missing and build
+#   ./build.sh package  install what is missing, build, and make the Debian
+#                     package build/korvelin_VERSION_ARCH.deb, checked by lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 cmd=${1:-run}
@@ -16,8 +18,8 @@ if [[ "$cmd" == run && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${Q
 fi
 
 # The test command also installs what the tests alone need.
-if [[ "$cmd" == test ]]; then
-  KORVELIN_SETUP_EXTRA="${KORVELIN_SETUP_EXTRA:-} test" ./scripts/setup
+if [[ "$cmd" == test || "$cmd" == package ]]; then
+  KORVELIN_SETUP_EXTRA="${KORVELIN_SETUP_EXTRA:-} $cmd" ./scripts/setup
 else
   ./scripts/setup
 fi
@@ -32,6 +34,16 @@ case "$cmd" in
   build)
     configure build
     cmake --build build -j "$jobs"
+    ;;
+  package)
+    configure build
+    cmake --build build -j "$jobs"
+    rm -f build/korvelin_*.deb
+    (cd build && cpack -G DEB)
+    deb=$(ls build/korvelin_*.deb)
+    # Errors fail the command; warnings are shown.
+    lintian --fail-on error --info "$deb"
+    echo "korvelin: built $deb; install it with: sudo apt install ./$deb"
     ;;
   run)
     # Only the program and what it links; the tests are built by "test".
@@ -61,7 +73,7 @@ case "$cmd" in
     ./scripts/fuzz-smoke "${KORVELIN_FUZZ_SECONDS:-60}"
     ;;
   *)
-    echo "usage: ./build.sh run|test|build" >&2
+    echo "usage: ./build.sh run|test|build|package" >&2
     exit 2
     ;;
 esac

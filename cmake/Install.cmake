@@ -16,8 +16,9 @@
 # symlinks are relative, so the tree can be staged with DESTDIR or moved to
 # another prefix as a whole.
 #
-# No skin file and no splash picture is installed: both are optional and the
-# program runs without them.
+# The start-up picture goes into Splash/ beside the programs. No skin file is
+# installed: it is optional and the program runs without it. The manual
+# pages, the shell completion and the package itself: cmake/Package.cmake.
 
 include(GNUInstallDirs)
 
@@ -66,6 +67,8 @@ if(KORVELIN_GUI)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
+include(${PROJECT_SOURCE_DIR}/cmake/Package.cmake)
+
 # Two tests that need only CMake: one checks the shipped files themselves (the
 # pointer's format and hotspot, the icon sizes, the sample tables' shape), the
 # other installs this build into a scratch prefix and checks what lands there.
@@ -84,4 +87,15 @@ if(KORVELIN_TESTS)
       -DGUI=${KORVELIN_GUI}
       -P ${PROJECT_SOURCE_DIR}/assets/tools/CheckInstall.cmake)
   set_tests_properties(install_layout PROPERTIES TIMEOUT 120)
+endif()
+# The package as users install it; a sanitizer build is not one to ship.
+if(KORVELIN_TESTS AND NOT KORVELIN_SANITIZE)
+  add_test(NAME debian_package
+    COMMAND ${CMAKE_COMMAND}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      -DSCRATCH=${PROJECT_BINARY_DIR}/package-test
+      -DVERSION=${PROJECT_VERSION}
+      -DGUI=${KORVELIN_GUI}
+      -P ${PROJECT_SOURCE_DIR}/assets/tools/CheckPackage.cmake)
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 600)
 endif()

@@ -151,8 +151,10 @@ endif()
 
 # ---- the desktop entry ----
 file(STRINGS ${_assets}/korvelin.desktop _desktop)
-foreach(_line "[Desktop Entry]" "Type=Application" "Name=Korvelin" "Exec=korvelin"
-    "Icon=korvelin" "Categories=Office;Utility;")
+# File managers offer "Open With Korvelin" for the types it declares, and hand
+# it the chosen files.
+foreach(_line "[Desktop Entry]" "Type=Application" "Name=Korvelin" "Exec=korvelin %F"
+    "Icon=korvelin" "Categories=Office;" "MimeType=text/html;application/xhtml+xml;")
   list(FIND _desktop "${_line}" _at)
   if(_at EQUAL -1)
     fail("korvelin.desktop lacks the line ${_line}")
