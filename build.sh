@@ -36,13 +36,17 @@ case "$cmd" in
     cmake --build build -j "$jobs"
     ;;
   package)
+    # Only what the package holds; the tests are built by "test".
     configure build
-    cmake --build build -j "$jobs"
+    cmake --build build -j "$jobs" --target korvelin korvelin-cli korvelin_package_files
     rm -f build/korvelin_*.deb
     (cd build && cpack -G DEB)
     deb=$(ls build/korvelin_*.deb)
-    # Errors fail the command; warnings are shown.
-    lintian --fail-on error --info "$deb"
+    # Errors fail the command; warnings are shown. Lintian asks not to run as
+    # root, which is how CI and containers run.
+    as_root=()
+    ((EUID == 0)) && as_root=(--allow-root)
+    lintian "${as_root[@]}" --fail-on error "$deb"
     echo "korvelin: built $deb; install it with: sudo apt install ./$deb"
     ;;
   run)
