@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/Environment.h"
+#include "platform/TempFolder.h"
 
 namespace korvelin {
 namespace {
@@ -59,7 +60,11 @@ QStringList filesOf(const QByteArray& data, bool& complete, bool& bad) {
 QString SingleInstance::defaultName() {
     const QString runtime = QString::fromStdString(Environment::get("XDG_RUNTIME_DIR"));
     if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + QStringLiteral("/korvelin");
-    return QDir::tempPath() + QStringLiteral("/korvelin-%1").arg(::getuid());
+    // A socket of a fixed name in a shared folder could be planted by
+    // another user, who would then be handed our files; the private
+    // temporary folder is refused when someone else holds it.
+    const Result<std::string> file = TempFolder::file("instance");
+    return file.ok() ? QString::fromStdString(file.value()) : QString();
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -73,6 +78,7 @@ void SingleInstance::setReceiver(std::function<bool(const QStringList&)> receive
 
 bool SingleInstance::listen() {
     if (server_) return server_->isListening();
+    if (name_.isEmpty()) return false;
     // A socket that answers belongs to a running program. Qt puts a socket
     // with access rights in place by renaming it, which would take the name
     // from that program, so it is asked first; a socket file left by a
@@ -115,7 +121,7 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
 }
 
 bool SingleInstance::handOver(const QString& name, const QStringList& files, int timeoutMs) {
-    if (files.isEmpty()) return false;
+    if (files.isEmpty() || name.isEmpty()) return false;
     const QByteArray request = requestOf(files);
     if (request.size() > kMaxRequest) return false;
     QLocalSocket socket;

@@ -17,8 +17,9 @@ namespace korvelin {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket of this user: in the private runtime folder when the session
-    // has one, else in the temporary folder under the user's number.
+    // The socket of this user: in the session's private runtime folder, else
+    // in the program's private temporary folder; "" (no socket, each start
+    // opens its own window) when neither can be had safely.
     static QString defaultName();
 
     explicit SingleInstance(QString name, QObject* parent = nullptr);
