@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "base/Result.h"
@@ -15,6 +16,8 @@ namespace korvelin {
 class SpoolFile {
 public:
     static Result<SpoolFile> create();
+    // The same, with `name` for what failure messages call the file.
+    static Result<SpoolFile> create(std::string name);
 
     SpoolFile(SpoolFile&& other) noexcept;
     SpoolFile& operator=(SpoolFile&& other) noexcept;
@@ -33,6 +36,7 @@ private:
 
     int fd_ = -1;
     std::size_t size_ = 0;
+    std::string name_;
 };
 
 }  // namespace korvelin
