@@ -2,6 +2,7 @@
 
 #include "base/GuardedProcedure.h"
 #include "platform/Files.h"
+#include "platform/WebAddress.h"
 #include "tables/TableWalk.h"
 
 namespace korvelin {
@@ -21,7 +22,8 @@ Result<bool> fileMissing(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
         return Error{"Bad file name: " + path.substr(0, path.find('\0'))};
     }
-    return !Files::exists(path);
+    // A web address is there until fetching it says otherwise.
+    return !WebAddress::isWeb(path) && !Files::exists(path);
 }
 
 class RunFlag {
@@ -41,7 +43,8 @@ SourceFilesAction::SourceFilesAction(Host& host, HtmlLimits limits)
     : host_(host), reader_(limits) {}
 
 void SourceFilesAction::setProgress(bool loading, int file, const std::string& path) {
-    progress_ = TableLoadProgress{loading, file, path};
+    progress_ =
+        TableLoadProgress{loading, file, WebAddress::isWeb(path) ? WebAddress::shown(path) : path};
     host_.loadingChanged(progress_);
 }
 
@@ -111,6 +114,11 @@ void SourceFilesAction::wait(GuardedProcedure& guard, int file, const std::strin
             host_.processPendingEvents();
             reader_.pause(file);
         });
+        if (const std::uint64_t received = reader_.bytesReceived(file);
+            received != progress_.received) {
+            progress_.received = received;
+            host_.loadingChanged(progress_);
+        }
     }
     setProgress(false, file, path);
 }

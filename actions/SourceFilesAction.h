@@ -13,8 +13,9 @@ class GuardedProcedure;
 // progress dialog that names the file.
 struct TableLoadProgress {
     bool loading = false;
-    int file = 0;      // 1 or 2: the file loading, or the one that last finished
-    std::string path;  // that file's path
+    int file = 0;                // 1 or 2: the file loading, or the one that last finished
+    std::string path;            // that file's path (a web address without its password)
+    std::uint64_t received = 0;  // bytes of a web page received so far
 };
 
 // The "Next >" action of the source-files page, without any window: checks

@@ -28,6 +28,7 @@
 #include "join/TextSink.h"
 #include "join/XlsxWriter.h"
 #include "platform/Files.h"
+#include "platform/WebAddress.h"
 #include "tables/CellMap.h"
 #include "tables/RowStore.h"
 #include "tables/TableReader.h"
@@ -43,7 +44,8 @@ constexpr const char* kUsage =
     "                         [--append-by position|names] [--format html|csv|xlsx]\n"
     "                         [-o OUT] [--quiet]\n"
     "\n"
-    "Joins one table of FILE1 with one table of FILE2 and writes the result.\n"
+    "Joins one table of FILE1 with one table of FILE2 and writes the result. A file\n"
+    "may be an http:// or https:// address, fetched and read as a file is.\n"
     "\n"
     "  --table1 N, --table2 N  the table \"Table N\" of that file (N counts every table\n"
     "                          of the file from 1; \"Table N\" is accepted too); the\n"
@@ -214,6 +216,10 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
         return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
                      " (see korvelin-cli join --help)"};
     }
+    for (const std::string& file : files) {
+        if (std::string refused = WebAddress::schemeRefusal(file); !refused.empty())
+            return Error{refused};
+    }
     if ((request.common[0] || request.common[1]) && !request.match && !request.sideBySide)
         return Error{std::string(request.common[0] ? "--common1" : "--common2") +
                      " goes with --side-by-side or --match; appending takes no common column"};
@@ -363,7 +369,7 @@ Result<Request> parse(int argc, char** argv) {
 // Why the reader would pass over `path` without a word, or "" when it reads it.
 std::string unreadable(const std::string& path) {
     if (path.empty()) return "an empty file name names no file";
-    if (Files::exists(path)) return {};
+    if (WebAddress::isWeb(path) || Files::exists(path)) return {};
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Files::describe(errno, path);
     if (S_ISDIR(st.st_mode)) return Files::describe(EISDIR, path);

@@ -18,6 +18,7 @@
 #include "html/HtmlDocument.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/WebAddress.h"
 #include "tables/RowStore.h"
 #include "tables/TableWalk.h"
 
@@ -29,7 +30,8 @@ void usage(FILE* out) {
         "usage: korvelin-cli store [--explain] [--] FILE\n"
         "\n"
         "Reads every table of the HTML file FILE as the wizard does for HTML File #1\n"
-        "and prints the stored tables as JSON on standard output:\n"
+        "and prints the stored tables as JSON on standard output. FILE may be an\n"
+        "http:// or https:// address, fetched and read as a file is:\n"
         "\n"
         "  {\"tables\":[{\"name\":\"Table 2\",\"columns\":3,\"headerRows\":1,\n"
         "    \"names\":[\"ID\",\"Name\",\"Column 3\"],\n"
@@ -310,12 +312,16 @@ int runStore(int argc, char** argv) {
     const StoreRequest request = parseStore(argc, argv);
     if (request.exitStatus) return *request.exitStatus;
     if (request.path.empty()) return fail(Files::describe(ENOENT, request.path));
+    if (std::string refused = WebAddress::schemeRefusal(request.path); !refused.empty()) {
+        fail(refused);
+        return 2;
+    }
     // Memory can run out where no bound foresees it: one line saying what
     // could not be done, and status 1, as `join` gives.
     try {
         return storeTables(request);
     } catch (const std::bad_alloc&) {
-        return fail("Not enough memory to read " + request.path + " (" +
+        return fail("Not enough memory to read " + WebAddress::shown(request.path) + " (" +
                     Numbers::megabytes(Files::size(request.path)) + ")");
     }
 }

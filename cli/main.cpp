@@ -19,7 +19,11 @@ void usage(FILE* out) {
 void help() {
     std::fputs(
         "korvelin-cli reads the tables of HTML files and joins two of them, as the\n"
-        "Korvelin wizard does.\n"
+        "Korvelin wizard does. A file may also be an http:// or https:// address:\n"
+        "the page is fetched (15 s to connect, 10 minutes in all, at most 10\n"
+        "redirects and never from https to http, certificates checked against the\n"
+        "system's store, proxies from http_proxy, https_proxy and no_proxy) and\n"
+        "read as a file is.\n"
         "\n"
         "Commands:\n"
         "  store FILE [--explain]\n"

@@ -31,6 +31,8 @@
 #include "html/TreePacer.h"
 #include "platform/Files.h"
 #include "platform/MappedFile.h"
+#include "platform/WebAddress.h"
+#include "platform/WebFetch.h"
 
 namespace korvelin {
 namespace {
@@ -154,6 +156,9 @@ struct HtmlDocument::State {
 
     HtmlLimits limits;
     std::string path;
+    std::string name;              // the path, or the address without its password
+    std::string transportCharset;  // the charset a web server sent with the page
+    std::atomic<std::uint64_t> received{0};
     std::string text;          // the UTF-8 text; the tree points into it
     std::size_t textSize = 0;  // the text's size, kept once the text goes
     std::unique_ptr<GumboParse> gumbo;
@@ -247,12 +252,13 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
     document->url_ = url;
     document->state_ = std::make_unique<State>(limits_);
     document->state_->path = url;
+    document->state_->name = WebAddress::isWeb(url) ? WebAddress::shown(url) : url;
     if (pacer_) document->state_->gumbo->arena().pace(pacer_);
     State& state = *document->state_;
     try {
         state.thread = std::thread([&state] { load(state); });
     } catch (const std::exception& e) {
-        state.failure = std::string("Cannot start loading ") + url + ": " + e.what();
+        state.failure = std::string("Cannot start loading ") + state.name + ": " + e.what();
         state.finish();
     }
     return document;
@@ -300,49 +306,87 @@ struct HtmlDocument::FileBound {
 
 void HtmlDocument::load(State& state) {
     try {
-        FileBound bound = FileBound::of(state.limits);
-        const std::size_t perByte = state.limits.readBytesPerFileByte;
-        struct stat info {};
-        const bool stated = ::stat(state.path.c_str(), &info) == 0;
-        if (stated && info.st_size == 0 && bound.bytes > state.limits.maxUnsizedFileBytes) {
-            bound = {state.limits.maxUnsizedFileBytes, 0};
-        }
-        if (stated && S_ISREG(info.st_mode) &&
-            static_cast<std::uint64_t>(info.st_size) > bound.bytes) {
-            state.failure =
-                bound.refusal(state.path, static_cast<std::uint64_t>(info.st_size), perByte);
-        } else if (stated && S_ISREG(info.st_mode) && info.st_size > 0 &&
-                   static_cast<std::uint64_t>(info.st_size) >= state.limits.mapFilesFrom &&
-                   state.limits.compactBuilder) {
-            if (auto mapped = MappedFile::open(state.path); !mapped) {
-                state.failure = mapped.error();
-            } else {
-                readMapped(state, std::move(mapped).value());
-            }
-        } else if (auto bytes = Files::readAll(state.path, bound.bytes + 1); !bytes) {
-            state.failure = bytes.error();
-        } else if (bytes.value().size() > bound.bytes) {
-            state.failure = bound.refusal(state.path, 0, perByte);
-        } else if (!state.gumbo->arena().cancelled()) {
-            parse(state, std::move(bytes).value());
+        if (WebAddress::isWeb(state.path)) {
+            readWeb(state);
         } else {
-            state.failure = "Loading " + state.path + " was abandoned";
+            readFile(state);
         }
     } catch (const std::bad_alloc&) {
-        state.failure = outOfMemory(state.path, Files::size(state.path));
+        state.failure = outOfMemory(state.name, Files::size(state.path));
     } catch (const std::exception& e) {
-        state.failure = "Cannot load " + state.path + ": " + e.what();
+        state.failure = "Cannot load " + state.name + ": " + e.what();
     }
     state.finish();
+}
+
+void HtmlDocument::readFile(State& state) {
+    FileBound bound = FileBound::of(state.limits);
+    const std::size_t perByte = state.limits.readBytesPerFileByte;
+    struct stat info {};
+    const bool stated = ::stat(state.path.c_str(), &info) == 0;
+    if (stated && info.st_size == 0 && bound.bytes > state.limits.maxUnsizedFileBytes) {
+        bound = {state.limits.maxUnsizedFileBytes, 0};
+    }
+    if (stated && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > bound.bytes) {
+        state.failure =
+            bound.refusal(state.name, static_cast<std::uint64_t>(info.st_size), perByte);
+    } else if (stated && S_ISREG(info.st_mode) && info.st_size > 0 &&
+               static_cast<std::uint64_t>(info.st_size) >= state.limits.mapFilesFrom &&
+               state.limits.compactBuilder) {
+        if (auto mapped = MappedFile::open(state.path); !mapped) {
+            state.failure = mapped.error();
+        } else {
+            readMapped(state, std::move(mapped).value());
+        }
+    } else if (auto bytes = Files::readAll(state.path, bound.bytes + 1); !bytes) {
+        state.failure = bytes.error();
+    } else if (bytes.value().size() > bound.bytes) {
+        state.failure = bound.refusal(state.name, 0, perByte);
+    } else if (!state.gumbo->arena().cancelled()) {
+        parse(state, std::move(bytes).value());
+    } else {
+        state.failure = "Loading " + state.name + " was abandoned";
+    }
+}
+
+// A page on the web is fetched into a temporary file as it comes, within the
+// bound a file has, and read from there as a file is. The server's charset
+// comes before what the page declares.
+void HtmlDocument::readWeb(State& state) {
+    WebFetch::Options options;
+    options.maxBytes = FileBound::of(state.limits).bytes;
+    options.cancel = &state.gumbo->arena().cancelFlag();
+    options.progress = [&state](std::uint64_t received, std::uint64_t) {
+        state.received.store(received, std::memory_order_relaxed);
+    };
+    auto page = WebFetch::fetch(state.path, options);
+    if (state.gumbo->arena().cancelled()) {
+        state.failure = "Loading " + state.name + " was abandoned";
+        return;
+    }
+    if (!page) {
+        state.failure = page.error();
+        return;
+    }
+    state.transportCharset = page.value().charset;
+    const std::size_t size = page.value().body.size();
+    auto mapped = size == 0 ? Result<MappedFile>(Error{}) : std::move(page.value().body).map();
+    if (size != 0 && !mapped) {
+        state.failure = state.name + ": " + mapped.error();
+    } else if (size >= state.limits.mapFilesFrom && state.limits.compactBuilder) {
+        readMapped(state, std::move(mapped).value());
+    } else {
+        parse(state, size == 0 ? std::string() : std::string(mapped.value().bytes()));
+    }
 }
 
 void HtmlDocument::readMapped(State& state, MappedFile file) {
     const std::string_view bytes = file.bytes();
     std::optional<MappedText> text;
     if (FileSignature::describe(bytes).empty())
-        text = MappedText::of(file, state.gumbo->arena().cancelFlag());
+        text = MappedText::of(file, state.gumbo->arena().cancelFlag(), state.transportCharset);
     if (state.gumbo->arena().cancelled()) {
-        state.failure = "Loading " + state.path + " was abandoned";
+        state.failure = "Loading " + state.name + " was abandoned";
     } else if (!text) {
         // Refused, or converted as a file read whole: copied a piece at a
         // time, each handed back once copied.
@@ -372,17 +416,17 @@ void HtmlDocument::readMapped(State& state, MappedFile file) {
         state.stream.reset();
         state.gumbo->drop();
         state.text.clear();
-        state.failure = "The file changed while it was read: " + state.path;
+        state.failure = "The file changed while it was read: " + state.name;
     }
 }
 
 void HtmlDocument::parse(State& state, std::string bytes) {
-    const std::string& name = state.path.empty() ? std::string("The document") : state.path;
+    const std::string& name = state.name.empty() ? std::string("The document") : state.name;
     if (const std::string kind = FileSignature::describe(bytes); !kind.empty()) {
         state.failure = FileSignature::refusal(name, kind);
         return;
     }
-    auto text = TextDecoder::decode(std::move(bytes), &state.encoding);
+    auto text = TextDecoder::decode(std::move(bytes), &state.encoding, state.transportCharset);
     if (!text) {
         state.failure = name + ": " + text.error();
         return;
@@ -396,7 +440,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
 
 void HtmlDocument::readText(State& state, std::string_view text,
                             const std::function<void(std::size_t)>& passed) {
-    const std::string& name = state.path.empty() ? std::string("The document") : state.path;
+    const std::string& name = state.name.empty() ? std::string("The document") : state.name;
     // Most pages are plain enough for the compact builder, which reads them
     // many times faster and into a fraction of the memory; the full parser
     // takes the rest.
@@ -509,6 +553,14 @@ bool HtmlDocument::waitUntilComplete(std::chrono::milliseconds timeout) const {
 std::string HtmlDocument::failure() const {
     if (!state_ || !complete()) return {};
     return state_->failure;
+}
+
+std::string HtmlDocument::name() const {
+    return state_ ? state_->name : url_;
+}
+
+std::uint64_t HtmlDocument::bytesReceived() const {
+    return state_ ? state_->received.load(std::memory_order_relaxed) : 0;
 }
 
 std::string HtmlDocument::encoding() const {

@@ -99,8 +99,9 @@ public:
     static constexpr std::size_t kPacingFloor = std::size_t{48} << 20;
     void paceDocuments(double share, std::size_t floor = kPacingFloor);
 
-    // Starts loading the file at `url` (a plain file path) and returns at once.
-    // `options` is accepted for the interface's sake and ignored.
+    // Starts loading the file at `url` (a plain file path, or an http or
+    // https address, which is fetched first) and returns at once. `options`
+    // is accepted for the interface's sake and ignored.
     std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url,
                                                         const std::string& options) const;
 
@@ -117,6 +118,10 @@ public:
     // The encoding the bytes were decoded from ("UTF-8", "windows-1252", …).
     std::string encoding() const;
     const std::string& url() const { return url_; }
+    // The url as messages show it: an address without its password.
+    std::string name() const;
+    // Bytes of a web page received so far; 0 for a file.
+    std::uint64_t bytesReceived() const;
     const HtmlLimits& limits() const { return limits_; }
     // Size of the decoded text the tree was built from (0 until complete).
     std::size_t textBytes() const;
@@ -147,6 +152,8 @@ private:
     struct State;
     struct FileBound;
     static void load(State& state);
+    static void readFile(State& state);
+    static void readWeb(State& state);
     static void parse(State& state, std::string bytes);
     // A file mapped rather than read; its bytes are read in place when they
     // are its text as they stand.

@@ -40,9 +40,9 @@ struct Look {
 // ASCII where windows-1252 is declared), with no CR and nothing
 // ControlCharacters moves. Looks at the file a piece at a time, handing each
 // back after, and only as far as it needs to.
-Look look(MappedFile& file, const std::atomic<bool>& cancel) {
+Look look(MappedFile& file, const std::atomic<bool>& cancel, std::string_view transport) {
     const std::string_view bytes = file.bytes();
-    std::optional<TextDecoder::Decision> declared = TextDecoder::declared(bytes);
+    std::optional<TextDecoder::Decision> declared = TextDecoder::declared(bytes, transport);
     const bool ascii = declared && declared->encoding == "windows-1252";
     if (declared && !ascii && declared->encoding != "UTF-8") return {std::move(*declared), false};
     Look seen{declared ? std::move(*declared) : TextDecoder::Decision{"UTF-8", 0}};
@@ -80,8 +80,9 @@ MappedText::MappedText(MappedFile spool, std::string encoding)
       encoding_(std::move(encoding)),
       text_(spool_->bytes()) {}
 
-std::optional<MappedText> MappedText::of(MappedFile& file, const std::atomic<bool>& cancel) {
-    Look seen = look(file, cancel);
+std::optional<MappedText> MappedText::of(MappedFile& file, const std::atomic<bool>& cancel,
+                                         std::string_view transport) {
+    Look seen = look(file, cancel, transport);
     if (seen.asTheyStand)
         return MappedText(file, std::move(seen.decision.encoding), seen.decision.bomLength);
     const std::string& encoding = seen.decision.encoding;

@@ -24,7 +24,9 @@ public:
     // None when the file has to be read whole: no temporary file is to be
     // had, or the conversion fails (reading it whole tells why). `file` must outlive the
     // text; its pages are handed back as they are looked at.
-    static std::optional<MappedText> of(MappedFile& file, const std::atomic<bool>& cancel);
+    // `transport` is the charset a web server sent with the page, if any.
+    static std::optional<MappedText> of(MappedFile& file, const std::atomic<bool>& cancel,
+                                        std::string_view transport = {});
 
     std::string_view text() const { return text_; }
     const std::string& encoding() const { return encoding_; }

@@ -540,18 +540,20 @@ std::string TextDecoder::prescan(std::string_view bytes) {
     return {};
 }
 
-std::optional<TextDecoder::Decision> TextDecoder::declared(std::string_view bytes) {
+std::optional<TextDecoder::Decision> TextDecoder::declared(std::string_view bytes,
+                                                           std::string_view transport) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return Decision{"UTF-8", 3};
     if (bytes.starts_with("\xFF\xFE")) return Decision{"UTF-16LE", 2};
     if (bytes.starts_with("\xFE\xFF")) return Decision{"UTF-16BE", 2};
+    if (std::string name = canonicalName(transport); !name.empty()) return Decision{name, 0};
     if (std::string name = prescan(bytes); !name.empty()) return Decision{std::move(name), 0};
     if (std::string name = declaredInHead(bytes); !name.empty())
         return Decision{std::move(name), 0};
     return std::nullopt;
 }
 
-TextDecoder::Decision TextDecoder::detect(std::string_view bytes) {
-    if (auto decision = declared(bytes)) return std::move(*decision);
+TextDecoder::Decision TextDecoder::detect(std::string_view bytes, std::string_view transport) {
+    if (auto decision = declared(bytes, transport)) return std::move(*decision);
     if (Utf8::isValid(bytes)) return {"UTF-8", 0};
     return {"windows-1252", 0};
 }
@@ -564,8 +566,9 @@ Result<std::string> TextDecoder::toUtf8(std::string_view bytes, const std::strin
     return converter.value().convert(bytes, true);
 }
 
-Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodingUsed) {
-    const Decision decision = detect(bytes);
+Result<std::string> TextDecoder::decode(std::string&& bytes, std::string* encodingUsed,
+                                        std::string_view transport) {
+    const Decision decision = detect(bytes, transport);
     if (encodingUsed) *encodingUsed = decision.encoding;
     if (decision.encoding == "UTF-8" &&
         Utf8::isValid(std::string_view(bytes).substr(decision.bomLength))) {

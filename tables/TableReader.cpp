@@ -70,6 +70,11 @@ void TableReader::pause(int file) const {
         doc->waitUntilComplete(std::chrono::milliseconds(15));
 }
 
+std::uint64_t TableReader::bytesReceived(int file) const {
+    const HtmlDocument* doc = document(file);
+    return doc ? doc->bytesReceived() : 0;
+}
+
 Status TableReader::walk(int side) {
     // The same file on side 2 takes side 1's walk.
     if (side == 2 && samePath_ && walk_) return {};
@@ -143,12 +148,15 @@ void TableReader::readSide(SourceTables& tables, int side) {
             tables.lists[side - 1].push_back(RowStore::tableName(table.number));
         }
     } catch (const std::bad_alloc&) {
-        const std::string path = document(side) ? document(side)->url() : std::string();
+        const HtmlDocument* read = document(side);
+        const std::string name = read ? read->name() : std::string();
+        const std::uint64_t size =
+            read && read->bytesReceived() ? read->bytesReceived() : Files::size(name);
         tables.failures[side - 1] =
-            path.empty()
+            name.empty()
                 ? "Not enough memory to read the tables of HTML File #" + std::to_string(side)
-                : "Not enough memory to read the tables of " + path + " (" +
-                      Numbers::megabytes(Files::size(path)) + ")";
+                : "Not enough memory to read the tables of " + name + " (" +
+                      Numbers::megabytes(size) + ")";
     } catch (const std::exception& e) {
         tables.failures[side - 1] = e.what();
     }

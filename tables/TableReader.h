@@ -56,6 +56,8 @@ public:
     // loop, so a message loop between two pauses still runs many times a
     // second.
     void pause(int file) const;
+    // Bytes of a web page received so far for `file`; 0 for a file on disk.
+    std::uint64_t bytesReceived(int file) const;
     // Walks a side's file, or takes side 1's walk when both name one file.
     // Fails as the load or the walk did; the side then has no walk. The
     // side's tree is dropped once walked.

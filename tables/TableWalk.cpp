@@ -719,7 +719,7 @@ private:
 Result<TableWalk> TableWalk::collect(const HtmlDocument& document) {
     if (!document.complete()) return Error{"The document is still loading"};
     if (std::string failure = document.failure(); !failure.empty()) return Error{failure};
-    const std::string name = document.url().empty() ? "The document" : document.url();
+    const std::string name = document.url().empty() ? "The document" : document.name();
     if (auto* stream = dynamic_cast<TableWalkStream*>(document.tableStream())) {
         auto walk = stream->take(document);
         if (!walk) return Error{name + ": " + walk.error()};

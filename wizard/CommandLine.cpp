@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/WebAddress.h"
+
 namespace korvelin {
 
 const char* const CommandLine::kUsage =
@@ -9,8 +11,9 @@ const char* const CommandLine::kUsage =
     "       korvelin --version | --help\n"
     "\n"
     "Starts the Korvelin wizard, which joins a table of one HTML file with a table\n"
-    "of another. FILE1 and FILE2 fill the boxes of the first page; with both, the\n"
-    "files are read at once, as \"Next >\" does, and the join options are shown.\n"
+    "of another. FILE1 and FILE2 (paths, or http:// or https:// addresses) fill\n"
+    "the boxes of the first page; with both, they are read at once, as \"Next >\"\n"
+    "does, and the join options are shown.\n"
     "A file opened while a Korvelin window of the same user is on its first page\n"
     "goes into that window's second box.\n"
     "\n"
@@ -41,8 +44,11 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
             line.error = QStringLiteral("at most two files can be given, one for each box");
             return line;
         }
-        // A file: address stays as it is; the box reads it as its path.
-        const bool address = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+        // An address stays as it is: a file: one is read as its path, a web
+        // one is fetched, and the box says why another scheme is not read.
+        const std::string text = argument.toStdString();
+        const bool address = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive) ||
+                             WebAddress::isWeb(text) || WebAddress::hasOtherScheme(text);
         line.files << (address ? argument : QDir::cleanPath(here.absoluteFilePath(argument)));
     }
     return line;

@@ -8,7 +8,7 @@ namespace korvelin {
 // as a shell, a file manager ("Open With") or a drop on the program's icon
 // gives them. Qt's own options are taken out before.
 struct CommandLine {
-    QStringList files;  // absolute paths, or the file: addresses as given
+    QStringList files;  // absolute paths, or addresses (file:, http:, …) as given
     QString error;      // why the line is refused, for the user; "" when it is not
 
     // `arguments` without the program's name. Relative paths are taken from

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/Application.h"
+#include "platform/WebAddress.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/SettingsStore.h"
@@ -207,7 +208,8 @@ void Form1::reportFailure(const std::string& description, const std::string& loc
 }
 
 void Form1::loadingChanged(const TableLoadProgress& progress) {
-    if (progress.loading) showProgress(progress.file, QString::fromStdString(progress.path));
+    if (progress.loading)
+        showProgress(progress.file, QString::fromStdString(progress.path), progress.received);
 }
 
 void Form1::setProgressDelay(int milliseconds) {
@@ -220,11 +222,20 @@ void Form1::beginBusy() {
     progressTimer_->start();
 }
 
-void Form1::showProgress(int side, const QString& path) {
-    progressLabel_ =
-        QStringLiteral("Reading HTML File #%1:\n%2").arg(side).arg(QFileInfo(path).fileName());
+// A web page is named by its whole address, and counts what has come so far.
+void Form1::showProgress(int side, const QString& path, std::uint64_t received) {
+    const bool web = WebAddress::isWeb(path.toStdString());
+    progressLabel_ = QStringLiteral("Reading HTML File #%1:\n%2")
+                         .arg(side)
+                         .arg(web ? path : QFileInfo(path).fileName());
+    if (received >= (1u << 20)) {
+        progressLabel_ +=
+            QStringLiteral("\n%1 MB received").arg(double(received) / (1 << 20), 0, 'f', 1);
+    } else if (received > 0) {
+        progressLabel_ += QStringLiteral("\n%1 KB received").arg((received + 1023) / 1024);
+    }
     if (progress_) progress_->setLabelText(progressLabel_);
-    emit readingFile(side, path);
+    if (received == 0) emit readingFile(side, path);
 }
 
 void Form1::endBusy() {

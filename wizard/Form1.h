@@ -76,7 +76,7 @@ private:
     void loadingChanged(const TableLoadProgress& progress) override;
 
     void beginBusy();
-    void showProgress(int side, const QString& path);
+    void showProgress(int side, const QString& path, std::uint64_t received);
     void endBusy();
 
     std::unique_ptr<SourceFilesAction> reader_;

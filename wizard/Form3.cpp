@@ -24,8 +24,10 @@
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/TempFolder.h"
+#include "platform/WebAddress.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/SettingsStore.h"
 #include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
@@ -510,11 +512,17 @@ int Form3::askSaveName(GuardedProcedure& guard, const QString& proposed, std::st
     return answer;
 }
 
+// Beside file #1; for a page from the web, in the folder last browsed.
 QString Form3::defaultSaveName() {
     const QString source = wizard().form1().Text1->text();
-    const QFileInfo file(PathBox::pathOf(source));
-    const QString folder =
-        source.isEmpty() || !file.absoluteDir().exists() ? QDir::homePath() : file.absolutePath();
+    QString folder;
+    if (WebAddress::isWeb(source.trimmed().toStdString())) {
+        folder = QString::fromStdString(SettingsStore::read(
+            SettingsStore::kApplication, SettingsStore::kSection, Form1::kLastFolderKey, ""));
+    } else if (const QFileInfo file(PathBox::pathOf(source)); !source.isEmpty()) {
+        folder = file.absolutePath();
+    }
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     return QDir(folder).filePath(kSaveName);
 }
 

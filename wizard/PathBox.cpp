@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/WebAddress.h"
+
 namespace korvelin {
 
 PathBox::PathBox(QWidget* parent) : QLineEdit(parent) {
@@ -14,15 +16,20 @@ PathBox::PathBox(QWidget* parent) : QLineEdit(parent) {
 }
 
 QString PathBox::droppedPath(const QMimeData& data) {
+    // A file from a file manager, or a link from a browser's page.
+    const auto taken = [](const QUrl& url) {
+        if (url.isLocalFile()) return url.toLocalFile();
+        const QString address = url.toString(QUrl::FullyEncoded);
+        return WebAddress::isWeb(address.toStdString()) ? address : QString();
+    };
     if (data.hasUrls()) {
         for (const QUrl& url : data.urls()) {
-            if (url.isLocalFile()) return url.toLocalFile();
+            if (const QString path = taken(url); !path.isEmpty()) return path;
         }
         return {};
     }
     // Some file managers hand over a plain "file://" text instead of a list.
-    const QUrl url(data.text().trimmed());
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    return taken(QUrl(data.text().trimmed()));
 }
 
 QString PathBox::pathOf(const QString& text) {
@@ -36,6 +43,10 @@ QString PathBox::problemWith(const QString& path) {
         return QStringLiteral(
             "The box is empty. Type the path of an HTML file, or press "
             "\"...\" to choose one.");
+    const std::string text = path.toStdString();
+    if (WebAddress::isWeb(text)) return {};
+    if (const std::string refused = WebAddress::schemeRefusal(text); !refused.empty())
+        return QString::fromStdString(refused) + QLatin1Char('.');
     const QFileInfo info(path);
     if (info.isDir()) return QStringLiteral("%1 is a folder, not a file.").arg(path);
     if (!info.exists()) return QStringLiteral("There is no file at %1.").arg(path);

@@ -4,14 +4,16 @@
 
 namespace korvelin {
 
-// A path text box: the user may type or paste a path, or drop a file on it
-// from a file manager, which replaces the whole text with that file's path.
+// A path text box: the user may type or paste a path or a web address, or
+// drop a file on it from a file manager (or a link from a browser), which
+// replaces the whole text with that file's path.
 class PathBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit PathBox(QWidget* parent = nullptr);
 
-    // The local file path a drop with this data would put in the box, or "".
+    // The local file path or web address a drop with this data would put in
+    // the box, or "".
     static QString droppedPath(const QMimeData& data);
     // The path a box's text names: a pasted "file://" URL is taken as its path.
     static QString pathOf(const QString& text);

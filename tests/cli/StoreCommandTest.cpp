@@ -7,6 +7,7 @@
 
 #include "support/CliRun.h"
 #include "support/TestFiles.h"
+#include "support/WebServer.h"
 
 namespace {
 
@@ -91,4 +92,34 @@ TEST_F(StoreCommand, UsageAndArguments) {
     const auto r = run({"--", dashed});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"1\""), std::string::npos);
+}
+
+// A web address reads as a file does, in the charset its server sends (a
+// small page read whole, a large one mapped from its temporary file); what
+// goes wrong is said with the address, never with its password.
+TEST_F(StoreCommand, ReadsWebAddresses) {
+    const korvelin::test::WebServer server;
+    if (!server.ok()) GTEST_SKIP() << server.why();
+    for (const int rows : {3, 200'000}) {
+        const CliRun r = run({server.http("/rows/" + std::to_string(rows))});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '['), rows + 3) << rows;
+        EXPECT_NE(r.out.find("[\"caf\u00e9 " + std::to_string(rows - 1) + "\"]"), std::string::npos)
+            << r.out.substr(0, 200);
+    }
+    const struct {
+        std::string address;
+        int status;
+        const char* says;
+    } refused[] = {
+        {server.http("/status/404", "ann:s3cret"), 1, ": HTTP 404 Not Found"},
+        {server.http("/type/image%2Fpng", "ann:s3cret"), 1, "not HTML"},
+        {"ftp://ann:s3cret@127.0.0.1/a.htm", 2, "only http and https addresses are read"},
+    };
+    for (const auto& c : refused) {
+        const CliRun r = run({c.address});
+        EXPECT_EQ(r.status, c.status) << c.address << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
+    }
 }

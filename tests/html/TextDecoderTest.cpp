@@ -142,13 +142,21 @@ TEST(TextDecoder, PrescanFollowsTheAttributeRules) {
     EXPECT_EQ(TextDecoder::canonicalName(" LATIN1 "), "windows-1252");
 }
 
-TEST(TextDecoder, MetaPastTheFirstKilobyteCountsOnlyInTheHead) {
+TEST(TextDecoder, DeclarationsDecideInTheirOrder) {
     const std::string pad = "<!--" + std::string(1100, 'x') + "-->";
     const struct {
         std::string html;
         const char* encoding;
+        std::string_view transport = {};
     } cases[] = {
         {"<html><head><title>t</title>" + pad + "<meta charset=koi8-r>", "KOI8-R"},
+        // A web server's charset comes after a byte order mark and before
+        // anything the page declares; a label no browser knows is passed over.
+        {"<meta charset=koi8-r>", "windows-1251", "Windows-1251"},
+        {"\xEF\xBB\xBF<p>x", "UTF-8", "iso-8859-2"},
+        {"\xFF\xFE<\0p\0", "UTF-16LE", "utf-8"},
+        {"<meta charset=koi8-r>", "KOI8-R", "no-such-charset"},
+        {"caf\xE9", "UTF-8", "utf8"},
         {"<head><script>s</script><style>p{}</style>" + pad + "<META charset=koi8-r>", "KOI8-R"},
         {"<head><title>" + pad + "<meta charset=koi8-r></title>", "UTF-8"},
         {"<head>" + pad + "</head><meta charset=koi8-r>", "UTF-8"},
@@ -156,6 +164,7 @@ TEST(TextDecoder, MetaPastTheFirstKilobyteCountsOnlyInTheHead) {
         {"<head><div>" + pad + "<meta charset=koi8-r>", "UTF-8"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TextDecoder::detect(c.html).encoding, c.encoding) << c.html.substr(0, 40);
+        EXPECT_EQ(TextDecoder::detect(c.html, c.transport).encoding, c.encoding)
+            << c.html.substr(0, 40) << " sent as " << c.transport;
     }
 }

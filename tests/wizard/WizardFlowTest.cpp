@@ -1,6 +1,7 @@
 // The whole road of a join, driven through the real pages by object name:
 // source files, "Next >", both joins, the preview, saving, and the way back.
 
+#include "support/WebServer.h"
 #include "support/XlsxReadBack.h"
 #include "wizard/GuiTest.h"
 #include "wizard/WizardSession.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -828,6 +830,32 @@ private slots:
         QCOMPARE(wizard_->form2().tableListForTest(1)->count(), 0);
         QCOMPARE(wizard_->form2().ListView1->model()->rowCount(), 0);
         QVERIFY(reports_.empty());
+
+        // A page from the web that trickles in for ten seconds: the window
+        // counts what has come, and Cancel stops the fetch there.
+        const test::WebServer server;
+        if (!server.ok()) QSKIP(server.why().c_str());
+        form1.Text1->setText(QString::fromStdString(server.http("/slow", "ann:s3cret")));
+        cancelled = false;
+        disconnect(&poll, nullptr, this, nullptr);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog* p = form1.progressDialog();
+            if (cancelled || !p || !p->labelText().contains(QStringLiteral("KB received"))) return;
+            progressText = p->labelText();
+            QTest::keyClick(p, Qt::Key_Escape);
+            cancelled = true;
+        });
+        QElapsedTimer fetching;
+        fetching.start();
+        poll.start(50);
+        form1.chkNext_Click();
+        poll.stop();
+        QVERIFY(cancelled);
+        QVERIFY2(fetching.elapsed() < 8000, "the fetch ran on after Cancel");
+        QVERIFY2(progressText.contains(QStringLiteral("/slow")), qPrintable(progressText));
+        QVERIFY2(!progressText.contains(QStringLiteral("s3cret")), qPrintable(progressText));
+        QVERIFY(form1.isVisible() && !wizard_->form2().isVisible());
+        QVERIFY(reports_.empty());
     }
 
     // Keys and windows: the tab order follows the screen, Enter presses the
@@ -954,8 +982,12 @@ private slots:
         QCOMPARE(form1.Text2->text().toStdString(), fileB_);
         QCOMPARE(form1.Text1->text(), QString());
 
+        // A link from a browser is read from the web; other schemes are not.
         QMimeData remote;
-        remote.setUrls({QUrl(QStringLiteral("https://example.com/a.htm"))});
+        remote.setUrls({QUrl(QStringLiteral("ftp://example.com/a.htm")),
+                        QUrl(QStringLiteral("https://example.com/a.htm"))});
+        QCOMPARE(PathBox::droppedPath(remote), QStringLiteral("https://example.com/a.htm"));
+        remote.setUrls({QUrl(QStringLiteral("ftp://example.com/a.htm"))});
         QCOMPARE(PathBox::droppedPath(remote), QString());
     }
 
@@ -996,9 +1028,9 @@ private slots:
         QTest::newRow("a file named like an option, after --")
             << QStringList{QStringLiteral("--"), QStringLiteral("-x.htm")}
             << QStringList{QStringLiteral("/w/a/-x.htm")} << QString();
-        QTest::newRow("file address kept")
-            << QStringList{QStringLiteral("file:///d/a%20b.htm")}
-            << QStringList{QStringLiteral("file:///d/a%20b.htm")} << QString();
+        const QStringList addresses{QStringLiteral("file:///d/a%20b.htm"),
+                                    QStringLiteral("https://u:p@example.org/t.htm")};
+        QTest::newRow("addresses kept") << addresses << addresses << QString();
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("a.htm"), QStringLiteral("--joni")} << none
             << QStringLiteral("unknown option '--joni' (see korvelin --help)");
