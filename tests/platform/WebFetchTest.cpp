@@ -102,15 +102,8 @@ private:
 
 class WebFetchTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Straight to the test server, whatever proxy the machine names.
-        noProxy_ = new ScopedEnv("no_proxy", "*");
-        server_ = new WebServer;
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete noProxy_;
-    }
+    static void SetUpTestSuite() { server_ = new WebServer; }
+    static void TearDownTestSuite() { delete server_; }
     void SetUp() override {
         if (server_->ok()) return;
         const bool toolsMissing =
@@ -127,7 +120,6 @@ protected:
     }
 
     static inline WebServer* server_ = nullptr;
-    static inline ScopedEnv* noProxy_ = nullptr;
 };
 
 TEST_F(WebFetchTest, PagesComeWholeAndDecodedOverHttpAndHttps) {

@@ -125,6 +125,9 @@ private:
         return line;
     }
 
+    // Straight to the test server, whatever proxy the machine names, for
+    // this process and the programs it starts while the server lives.
+    ScopedEnv noProxy_{"no_proxy", "*"};
     TempDir dir_;
     std::string why_;
     pid_t pid_ = -1;
