@@ -125,6 +125,7 @@ enum class Header { Auto, Yes, No };
 
 struct Request {
     std::string files[2];
+    std::string shown[2];  // the files as messages name them: addresses without passwords
     std::optional<int> table[2];
     std::optional<ColumnReference> common[2];
     bool sideBySide = false;
@@ -237,8 +238,10 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
                 return Error{"--common" + std::to_string(side + 1) + " is needed with " + how};
         }
     }
-    request.files[0] = files[0];
-    request.files[1] = files[1];
+    for (int side = 0; side < 2; ++side) {
+        request.files[side] = files[static_cast<std::size_t>(side)];
+        request.shown[side] = WebAddress::shown(request.files[side]);
+    }
     if (Status named = formatFromName(request); !named) return named;
     // A workbook is binary: on a terminal it is noise that can upset the
     // terminal, and it is refused before either file is read.
@@ -413,7 +416,7 @@ Status listChosenTable(const SourceTables& tables, const Request& request, int s
         const std::string name = RowStore::tableName(*number);
         const auto found = std::find(list.begin(), list.end(), name);
         if (found == list.end()) {
-            return Error{request.files[side - 1] + " has no stored table '" + name + "' (" +
+            return Error{request.shown[side - 1] + " has no stored table '" + name + "' (" +
                          storedTables(list) + "; a table without rows is not stored)"};
         }
         entry = static_cast<int>(found - list.begin());
@@ -545,7 +548,7 @@ int readListAndJoin(const Request& request) {
     ColumnReference::Pairs keys;
     if (request.common[0] && request.common[1]) {
         auto resolved = ColumnReference::resolvePairs(*request.common[0], *request.common[1], views,
-                                                      request.files, request.sideBySide);
+                                                      request.shown, request.sideBySide);
         if (!resolved) return fail(kWrongRequest, resolved.error());
         keys = std::move(resolved).value();
     }
@@ -588,9 +591,9 @@ int runJoin(int argc, char** argv) {
     try {
         return readListAndJoin(request);
     } catch (const std::bad_alloc&) {
-        return fail(kFailed, "Not enough memory to join " + request.files[0] + " (" +
+        return fail(kFailed, "Not enough memory to join " + request.shown[0] + " (" +
                                  Numbers::megabytes(Files::size(request.files[0])) + ") and " +
-                                 request.files[1] + " (" +
+                                 request.shown[1] + " (" +
                                  Numbers::megabytes(Files::size(request.files[1])) + ")");
     }
 }

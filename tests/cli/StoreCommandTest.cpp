@@ -122,4 +122,12 @@ TEST_F(StoreCommand, ReadsWebAddresses) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
     }
+    // join reads two addresses as two files, and names them so too.
+    const std::string page = server.http("/rows/2", "ann:s3cret");
+    CliRun r = CliRun::of(KORVELIN_CLI, "join", {page, page, "--quiet"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("caf\xC3\xA9 1"), std::string::npos) << r.out;
+    r = CliRun::of(KORVELIN_CLI, "join", {page, page, "--table2", "7"}, dir);
+    EXPECT_NE(r.err.find("has no stored table"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
 }
