@@ -100,12 +100,13 @@ void checkAddress(std::string_view text) {
 }
 
 // "https://USER:PASSWORD@REST", where neither holds a character that would
-// end the authority before them, the user no ':' (the password starts at
-// the first) and the host no '@' (the user information ends at the last).
+// end the authority before them (a backslash counts as a slash in http and
+// https addresses), the user no ':' (the password starts at the first) and
+// the host no '@' (the user information ends at the last).
 void checkCredentials(std::string_view user, std::string_view password, std::string_view rest) {
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-    if (password.empty() || password.find_first_of("/?#") != std::string_view::npos ||
-        user.find_first_of("/?#:") != std::string_view::npos ||
+    if (password.empty() || password.find_first_of("/?#\\") != std::string_view::npos ||
+        user.find_first_of("/?#:\\") != std::string_view::npos ||
         host.find('@') != std::string_view::npos) {
         return;
     }
