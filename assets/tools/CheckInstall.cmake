@@ -9,11 +9,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(_failures 0)
-macro(fail)
-  message(SEND_ERROR "${ARGN}")
-  math(EXPR _failures "${_failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckFailures.cmake)
 
 set(_programs korvelin-cli)
 if(GUI)
@@ -148,7 +144,5 @@ else()
 endif()
 
 file(REMOVE_RECURSE ${PREFIX})
-if(_failures GREATER 0)
-  message(FATAL_ERROR "${_failures} check(s) of the installation failed")
-endif()
+check_failures("the installation")
 message(STATUS "installation: all checks passed")

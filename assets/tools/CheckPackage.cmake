@@ -8,11 +8,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(_failures 0)
-macro(fail)
-  message(SEND_ERROR "${ARGN}")
-  math(EXPR _failures "${_failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckFailures.cmake)
 # Runs a command; its output, error and status land in <var>_out, _err, _status.
 macro(run var)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE ${var}_out ERROR_VARIABLE ${var}_err
@@ -104,7 +100,5 @@ if(GUI)
   endif()
 endif()
 
-if(_failures GREATER 0)
-  message(FATAL_ERROR "${_failures} package check(s) failed")
-endif()
+check_failures("the package")
 message(STATUS "package ${deb} installs and runs")

@@ -5,11 +5,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(_failures 0)
-macro(fail)
-  message(SEND_ERROR "${ARGN}")
-  math(EXPR _failures "${_failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckFailures.cmake)
 
 # Little-endian unsigned number from a lower-case hex dump; offset and length
 # are in bytes.
@@ -348,7 +344,5 @@ else()
   endforeach()
 endif()
 
-if(_failures GREATER 0)
-  message(FATAL_ERROR "${_failures} check(s) of the shipped files failed")
-endif()
+check_failures("the shipped files")
 message(STATUS "shipped files: all checks passed")
