@@ -214,21 +214,22 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
     insert(t);
     // A line break right after <textarea> is not content.
     if (t.tag == GUMBO_TAG_TEXTAREA && pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
-    const std::size_t end = rawTextEnd(t.name);
-    if (kind == Raw::Script &&
-        in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
-        decline("a script with an escaped part");
-    }
+    // Without its end tag, the text runs to the end of the page.
+    const std::size_t found = kind == Raw::Script ? scriptEnd() : rawTextEnd(t.name);
+    const std::size_t end = found == std::string_view::npos ? in_.size() : found;
     insertText(addText(pos_, end, kind == Raw::Rcdata));
     pos_ = end;
-    HtmlToken closing;
-    readTag(closing);
+    if (found != std::string_view::npos) {
+        HtmlToken closing;
+        readTag(closing);
+    }
     pop();
 }
 
 void BeforeBodyModes::noscript(const HtmlToken& t) {
     const std::size_t begin = pos_;
     const std::size_t end = rawTextEnd(t.name);
+    if (end == std::string_view::npos) decline("a noscript that runs to the end");
     rawText(t, Raw::Rawtext);
     noscripts_.emplace_back(begin, end);
 }
@@ -329,11 +330,9 @@ void BeforeBodyModes::skipTemplateContents() {
             decline("a template holding plaintext, svg or math");
         }
         if (kRawText[tag.tag]) {
-            const std::size_t end = rawTextEnd(tag.name);
-            if (tag.tag == GUMBO_TAG_SCRIPT &&
-                in_.substr(pos_, end - pos_).find("<!--") != std::string_view::npos) {
-                decline("a script with an escaped part");
-            }
+            const std::size_t end =
+                tag.tag == GUMBO_TAG_SCRIPT ? scriptEnd() : rawTextEnd(tag.name);
+            if (end == std::string_view::npos) decline("a template that runs to the end");
             pos_ = end;
             readTag(tag);
         }

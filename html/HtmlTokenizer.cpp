@@ -102,10 +102,8 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
 std::size_t HtmlTokenizer::readAttribute(HtmlToken& t, std::size_t i) {
     const std::size_t n = in_.size();
     const std::size_t nameStart = i;
+    // A quote or '<' in a name is a slip a browser keeps as part of the name.
     while (i < n && !Ascii::isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>' && in_[i] != '=') {
-        if (in_[i] == '"' || in_[i] == '\'' || in_[i] == '<') {
-            decline("a quote or < in an attribute name");
-        }
         ++i;
     }
     if (i >= n) decline("a tag that runs to the end");
@@ -161,26 +159,63 @@ std::size_t HtmlTokenizer::readValue(HtmlToken& t, std::size_t i) {
     return i;
 }
 
-std::size_t HtmlTokenizer::rawTextEnd(std::string_view name) const {
+bool HtmlTokenizer::endsName(std::size_t at, std::string_view name) const {
     const std::size_t n = in_.size();
-    std::size_t search = pos_;
-    while (true) {
-        const std::size_t lt = in_.find("</", search);
-        if (lt == std::string_view::npos) decline("a raw text element that runs to the end");
-        std::size_t k = lt + 2;
-        bool same = true;
-        for (const char c : name) {
-            if (k >= n || Ascii::lower(in_[k]) != c) {
-                same = false;
-                break;
-            }
-            ++k;
-        }
-        if (same && k < n && (Ascii::isSpace(in_[k]) || in_[k] == '/' || in_[k] == '>')) {
-            return lt;
-        }
-        search = lt + 2;
+    if (at + name.size() >= n) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        if (Ascii::lower(in_[at + k]) != name[k]) return false;
     }
+    const char after = in_[at + name.size()];
+    return Ascii::isSpace(after) || after == '/' || after == '>';
+}
+
+std::size_t HtmlTokenizer::rawTextEnd(std::string_view name) const {
+    for (std::size_t lt = in_.find("</", pos_); lt != std::string_view::npos;
+         lt = in_.find("</", lt + 2)) {
+        if (endsName(lt + 2, name)) return lt;
+    }
+    return std::string_view::npos;
+}
+
+// A script's text as a browser's tokenizer reads it: "<!--" starts an
+// escaped part, which "-->" ends; in it, "<script" starts a doubly escaped
+// part, in which "</script" does not end the script but goes back to the
+// escaped part. Old pages hide their scripts from older browsers this way.
+std::size_t HtmlTokenizer::scriptEnd() const {
+    const std::size_t n = in_.size();
+    bool escaped = false;
+    bool doubled = false;
+    int dashes = 0;  // of the run of '-' just read, in an escaped part
+    std::size_t i = pos_;
+    while (i < n) {
+        if (!escaped) {
+            const std::size_t lt = in_.find('<', i);
+            if (lt == std::string_view::npos) return lt;
+            if (in_.compare(lt + 1, 1, "/") == 0 && endsName(lt + 2, "script")) return lt;
+            i = lt + 1;
+            if (in_.compare(i, 3, "!--") == 0) {
+                escaped = true;
+                dashes = 2;
+                i += 3;
+            }
+            continue;
+        }
+        const char c = in_[i++];
+        if (c == '-') {
+            ++dashes;
+            continue;
+        }
+        if (c == '>' && dashes >= 2) {
+            escaped = doubled = false;
+        } else if (c == '<' && !doubled) {
+            if (in_.compare(i, 1, "/") == 0 && endsName(i + 1, "script")) return i - 1;
+            if (endsName(i, "script")) doubled = true;
+        } else if (c == '<' && in_.compare(i, 1, "/") == 0 && endsName(i + 1, "script")) {
+            doubled = false;
+        }
+        dashes = 0;
+    }
+    return std::string_view::npos;
 }
 
 void HtmlTokenizer::decode(std::size_t from, std::size_t to, std::string& out, bool attribute) {

@@ -42,8 +42,13 @@ protected:
     std::string_view readDoctype();
     // Reads the tag at pos_ into `t`; pos_ moves past its '>'.
     void readTag(HtmlToken& t);
-    // Where the end tag "</name" that closes raw text from pos_ starts.
+    // Where the end tag "</name" that closes raw text from pos_ starts;
+    // npos when the text runs to the end.
     std::size_t rawTextEnd(std::string_view name) const;
+    // The same for a script's text, whose escaped parts can hold "</script>".
+    std::size_t scriptEnd() const;
+    // Whether `name` (lower case) stands at `at`, ended as a tag name is.
+    bool endsName(std::size_t at, std::string_view name) const;
 
     void decode(std::size_t from, std::size_t to, std::string& out, bool attribute);
 

@@ -17,9 +17,8 @@ namespace {
 
 // Start tags the builder leaves to the full parser wherever they appear.
 constexpr TagSet kDeclinedStart{
-    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,  GUMBO_TAG_IMAGE,   GUMBO_TAG_NOBR,
-    GUMBO_TAG_MENUITEM, GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,
-    GUMBO_TAG_RB,       GUMBO_TAG_RP,     GUMBO_TAG_RT,      GUMBO_TAG_RTC,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME, GUMBO_TAG_IMAGE, GUMBO_TAG_MENUITEM,
+    GUMBO_TAG_RB,       GUMBO_TAG_RP,    GUMBO_TAG_RT,    GUMBO_TAG_RTC,
 };
 
 }  // namespace

@@ -26,14 +26,37 @@ void InBodyMode::inBody(const HtmlToken& t) {
 }
 
 void InBodyMode::startFormatting(const HtmlToken& t) {
+    // A nobr inside a nobr closes the first, as its end tag would.
+    if (t.tag == GUMBO_TAG_NOBR) {
+        reconstruct();
+        if (inScope(GUMBO_TAG_NOBR, G::kScopeBoundary)) adoptionAgency(t);
+    }
     if (t.tag == GUMBO_TAG_A) {
         for (std::size_t i = formatting_.size(); i-- > 0;) {
             if (formatting_[i].id == kNone) break;
-            if (formatting_[i].tag == GUMBO_TAG_A) decline("a link inside a link");
+            if (formatting_[i].tag == GUMBO_TAG_A) {
+                closeOpenLink(t, formatting_[i]);
+                break;
+            }
         }
     }
     reconstruct();
     addFormatting(insert(t), t.tag);
+}
+
+// A link opened inside a link closes the first, as its end tag would, and
+// the first is then forgotten: pages nest an anchor target in a link so.
+void InBodyMode::closeOpenLink(const HtmlToken& t, Formatting open) {
+    adoptionAgency(t);
+    for (std::size_t i = formatting_.size(); i-- > 0;) {
+        if (formatting_[i].id == open.id) {
+            formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    // Left open only out of scope, such as outside a table: the parser then
+    // takes it out of the middle of the open elements.
+    if (onStack(open)) decline("a link inside a link across a table");
 }
 
 void InBodyMode::startInBody(const HtmlToken& t) {
@@ -59,6 +82,14 @@ void InBodyMode::startInBody(const HtmlToken& t) {
             closeListItem(t.tag == GUMBO_TAG_LI);
             closeP();
             insert(t);
+            return;
+        case GUMBO_TAG_APPLET:
+        case GUMBO_TAG_MARQUEE:
+        case GUMBO_TAG_OBJECT:
+            // Formatting opened outside stays outside: a marker fences it off.
+            reconstruct();
+            insert(t);
+            pushMarker();
             return;
         case GUMBO_TAG_BUTTON:
             if (inScope(GUMBO_TAG_BUTTON, G::kScopeBoundary)) decline("a button inside a button");
@@ -224,8 +255,12 @@ bool InBodyMode::endInBody(const HtmlToken& t) {
         endHeading();
     } else if (G::kFormatting[tag]) {
         adoptionAgency(t);
-    } else if (tag != GUMBO_TAG_APPLET && tag != GUMBO_TAG_MARQUEE && tag != GUMBO_TAG_OBJECT) {
-        // (applet, marquee and object are never open here)
+    } else if (tag == GUMBO_TAG_APPLET || tag == GUMBO_TAG_MARQUEE || tag == GUMBO_TAG_OBJECT) {
+        if (!inScope(tag, G::kScopeBoundary)) return false;
+        generateImpliedEndTags();
+        popUntil(tag);
+        clearToMarker();
+    } else {
         anyOtherEndTag(t);
     }
     return false;

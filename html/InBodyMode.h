@@ -30,6 +30,7 @@ private:
     void endForm();
     void endHeading();
     void adoptionAgency(const HtmlToken& t);
+    void closeOpenLink(const HtmlToken& t, Formatting open);
     void anyOtherEndTag(const HtmlToken& t);
 };
 

@@ -160,13 +160,37 @@ const std::vector<std::string> kTaken = {
     "<svg><G x><Path></G></SVG>after",
     "<table><tr><td>a<isindex>b</td><td>c<ISINDEX prompt=x>d</isindex>e</td></tr></table>"
     "<p>f<isindex action=y><p>g</isindex>",
+    // Scripts hidden from old browsers, and what their escapes let through.
+    "<script><!--\nvar a = 1;\n//--></script><table><td>after</table>",
+    "<script><!--//--><![CDATA[//><!--\nx = 1;\n//--><!]]></script><p>manual",
+    "<p><script><!-- a <script>b</script> c --></script>d<script><!-- <ScRiPt\t>x--></script>e",
+    "<table><tr><td>a<script><!-- </SCRIPT >b</td><td><script><!--></script>c</table>",
+    "<script><!-- <script/> </script/> --> <!- <script></script>f<script><!--->-</script>g",
+    "<template><script><!-- <script></script> --></script></template>h",
+    // Raw text that runs to the end of the page.
+    "<table><tr><td>a<script>never closed</td></tr></table>",
+    "<table><tr><td>b<textarea>rest &amp; all",
+    "<title>open title",
+    "<p>x<style>p { color: red }",
+    // Slips a browser keeps: quotes and '<' in attribute names, a link in a link.
+    "<table><tr><td a\"b=1 c'd e<f=\"2\">x</td></tr></table>",
+    "<a>one<a>two",
+    "<p><a name=top>anchor<a href=#x>link</a>after",
+    "<table><tr><td><a href=1>a<a href=2>b</td><td><a>c</a><a>d</td></tr></table>",
+    "<a href=1><span>s<a href=2>t</a></span>",
+    "<p><nobr>a</nobr> <nobr>b<nobr>c</nobr>d</p><table><td><nobr>e</table>",
+    // Objects (and applets, marquees) fence off the formatting around them.
+    "<b>x<object data=o.svg><param name=p value=1>fallback <i>it</i></object>y</b>",
+    "<table><tr><td><object>a<b>b</td><td><marquee>c</marquee><applet>d</applet></table>",
+    "<p>javadoc <OBJECT> text <a>link</a> more</p><p>next",
 };
 
 // Markup the parser repairs in ways the builder leaves to it.
 const std::vector<std::string> kDeclined = {
     "<b><div>misnested</b></div>",
     "<p><b>bold</p>reopened",
-    "<a>one<a>two",
+    "<a href=1><b>bold<a href=2>x",
+    "<a>x<table><a>y</table>",
     "<svg><foreignObject><p>html in svg</p></foreignObject></svg>",
     "<math><mi><b>x</b></mi></math>",
     "<svg><g></p></svg>",
