@@ -328,30 +328,98 @@ void InBodyMode::adoptionAgency(const HtmlToken& t) {
             return;
         }
     }
-    std::size_t index = formatting_.size();
-    for (std::size_t i = formatting_.size(); i-- > 0;) {
-        if (formatting_[i].id == kNone) break;
-        if (formatting_[i].tag == subject) {
-            index = i;
-            break;
+    for (int round = 0; round < 8; ++round) {
+        std::size_t index = formatting_.size();
+        for (std::size_t i = formatting_.size(); i-- > 0;) {
+            if (formatting_[i].id == kNone) break;
+            if (formatting_[i].tag == subject) {
+                index = i;
+                break;
+            }
         }
+        if (index == formatting_.size()) return anyOtherEndTag(t);
+        const Formatting f = formatting_[index];
+        if (!onStack(f)) {
+            formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        // The parser looks for the tag in scope, not this very element.
+        for (std::size_t i = f.depth + 1; i < stack_.size(); ++i) {
+            if (stack_[i].tag == subject) decline("nested formatting elements of one kind");
+        }
+        if (!inScope(subject, G::kScopeBoundary)) return;
+        std::size_t furthest = 0;
+        for (std::size_t i = f.depth + 1; i < stack_.size() && furthest == 0; ++i) {
+            if (G::kSpecial[stack_[i].tag]) furthest = i;
+        }
+        if (furthest == 0) {
+            stack_.resize(f.depth);
+            formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        adopt(index, furthest);
     }
-    if (index == formatting_.size()) return anyOtherEndTag(t);
-    const Formatting f = formatting_[index];
-    if (!onStack(f)) {
-        formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
-        return;
+}
+
+// One round of the adoption agency where a block was opened inside the
+// formatting element being closed: the elements between them are copied
+// (or dropped), the block moves up beside them, and a copy of the
+// formatting element takes the block's contents, so that "<b>1<p>2</b>3"
+// reads as "<b>1</b><p><b>2</b>3" does.
+void InBodyMode::adopt(std::size_t index, std::size_t furthest) {
+    // (No table is open inside the formatting element: a table bounds the
+    // scope the element was found in.)
+    const Formatting element = formatting_[index];
+    const Id common = stack_[element.depth - 1].id;
+    const GumboTag commonTag = stack_[element.depth - 1].tag;
+    const Id block = stack_[furthest].id;
+    std::size_t bookmark = index;
+    std::size_t at = furthest;
+    Id last = block;
+    for (int inner = 1;; ++inner) {
+        --at;
+        work(1);
+        if (at == element.depth) break;
+        std::size_t listed = listIndex(stack_[at].id);
+        if (inner > 3 && listed != kNotListed) {
+            formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(listed));
+            if (listed < bookmark) --bookmark;
+            listed = kNotListed;
+        }
+        if (listed == kNotListed) {
+            stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(at));
+            --furthest;
+            continue;
+        }
+        const Id copy = cloneElement(stack_[at].id);
+        formatting_[listed].id = copy;
+        stack_[at].id = copy;
+        if (last == block) bookmark = listed + 1;
+        detach(last);
+        appendChild(copy, last);
+        last = copy;
     }
-    // The parser looks for the tag in scope, not this very element.
-    for (std::size_t i = f.depth + 1; i < stack_.size(); ++i) {
-        if (stack_[i].tag == subject) decline("nested formatting elements of one kind");
+    detach(last);
+    if (foster_ && G::kTableParts[commonTag]) {
+        fosterParent(last);
+    } else {
+        appendChild(common, last);
     }
-    if (!inScope(subject, G::kScopeBoundary)) return;
-    for (std::size_t i = f.depth + 1; i < stack_.size(); ++i) {
-        if (G::kSpecial[stack_[i].tag]) decline("misnested formatting elements");
-    }
-    stack_.resize(f.depth);
-    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+    const Id copy = cloneElement(element.id);
+    moveChildren(block, copy);
+    appendChild(block, copy);
+    // The bookmark counts the entry of the element being replaced.
+    const std::size_t listed = listIndex(element.id);
+    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(listed));
+    if (listed < bookmark) --bookmark;
+    formatting_.insert(formatting_.begin() + static_cast<std::ptrdiff_t>(bookmark),
+                       Formatting{copy, 0, element.tag});
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(element.depth));
+    --furthest;
+    stack_.insert(stack_.begin() + static_cast<std::ptrdiff_t>(furthest + 1),
+                  Open{copy, element.tag});
+    placeFormatting();
+    treeChanged();
 }
 
 void InBodyMode::anyOtherEndTag(const HtmlToken& t) {

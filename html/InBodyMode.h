@@ -30,6 +30,7 @@ private:
     void endForm();
     void endHeading();
     void adoptionAgency(const HtmlToken& t);
+    void adopt(std::size_t index, std::size_t furthest);
     void closeOpenLink(const HtmlToken& t, Formatting open);
     void anyOtherEndTag(const HtmlToken& t);
 };

@@ -48,11 +48,25 @@ void OpenElements::addFormatting(Id id, GumboTag tag) {
     formatting_.push_back({id, stack_.size() - 1, tag});
 }
 
-void OpenElements::reconstruct() {
-    if (formatting_.empty()) return;
-    const Formatting& last = formatting_.back();
-    if (last.id == HtmlTree::kNone || onStack(last)) return;
-    decline("a formatting element reopened after misnesting");
+std::size_t OpenElements::listIndex(Id id) const {
+    for (std::size_t i = formatting_.size(); i-- > 0;) {
+        if (formatting_[i].id == id) return i;
+    }
+    return kNotListed;
+}
+
+void OpenElements::placeFormatting() {
+    for (Formatting& f : formatting_) {
+        if (f.id == HtmlTree::kNone) continue;
+        f.depth = kNotListed;
+        for (std::size_t i = stack_.size(); i-- > 0;) {
+            work(1);
+            if (stack_[i].id == f.id) {
+                f.depth = i;
+                break;
+            }
+        }
+    }
 }
 
 void OpenElements::tooMuchWork() {

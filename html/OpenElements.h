@@ -52,9 +52,12 @@ protected:
     void pushMarker() { formatting_.push_back({HtmlTree::kNone, 0, GUMBO_TAG_LAST}); }
     void clearToMarker();
     void addFormatting(Id id, GumboTag tag);
-    // Content inserted while a formatting element was closed early needs
-    // that element reopened around it; the full parser does that.
-    void reconstruct();
+    // Where `id` is in the list of active formatting elements.
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::size_t listIndex(Id id) const;
+    // Sets each entry's place in the stack again after the stack changed
+    // other than at its end.
+    void placeFormatting();
 
     void work(std::size_t steps) {
         work_ += steps;

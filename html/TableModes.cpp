@@ -381,8 +381,11 @@ bool TableModes::endInCell(const HtmlToken& t) {
 
 void TableModes::textInTable(Span span, Span rest) {
     // Inside an element that was itself moved in front of the table, text
-    // goes into that element.
-    if (!G::kTableParts[currentTag()]) return textInBody(span);
+    // goes into that element; white space alone reopens no formatting there.
+    if (!G::kTableParts[currentTag()]) {
+        if (rest.size == 0) return insertText(span);
+        return textInBody(span);
+    }
     // Only white space stays in a table; a run with other text in it moves
     // in front of the table whole.
     if (rest.size == 0) {
@@ -390,8 +393,9 @@ void TableModes::textInTable(Span span, Span rest) {
         if (foldCells_ && !readable(current())) return dropText(span);
         return insertText(span);
     }
-    reconstruct();
+    // Formatting reopened around it goes in front of the table too.
     foster_ = true;
+    reconstruct();
     insertText(span);
     foster_ = false;
 }

@@ -173,6 +173,92 @@ HtmlTree::Id TreeConstruction::insert(const HtmlToken* t, GumboTag tag) {
     return id;
 }
 
+void TreeConstruction::reconstruct() {
+    const auto open = [this](const Formatting& f) { return f.id == kNone || onStack(f); };
+    if (formatting_.empty() || open(formatting_.back())) return;
+    std::size_t first = formatting_.size() - 1;
+    while (first > 0 && !open(formatting_[first - 1])) {
+        --first;
+        work(1);
+    }
+    for (std::size_t i = first; i < formatting_.size(); ++i) {
+        const HtmlTree::Node original = tree_.nodes_[formatting_[i].id];
+        const Id copy = insert(nullptr, formatting_[i].tag);
+        // The copy shares the original's attributes, which nothing changes.
+        HtmlTree::Node& node = tree_.nodes_[copy];
+        node.begin = original.begin;
+        node.size = original.size;
+        node.ns = original.ns;
+        formatting_[i] = {copy, stack_.size() - 1, formatting_[i].tag};
+    }
+}
+
+HtmlTree::Id TreeConstruction::cloneElement(Id original) {
+    const auto id = static_cast<Id>(tree_.nodes_.size());
+    if (id == kNone) decline("too many nodes");
+    const HtmlTree::Node source = tree_.nodes_[original];
+    HtmlTree::Node& node = tree_.nodes_.emplace_back();
+    node.type = HtmlTree::Type::Element;
+    node.tag = source.tag;
+    node.ns = source.ns;
+    node.begin = source.begin;
+    node.size = source.size;
+    node.name = source.name;
+    node.nameSize = source.nameSize;
+    return id;
+}
+
+void TreeConstruction::detach(Id id) {
+    HtmlTree::Node& node = tree_.nodes_[id];
+    if (node.parent == kNone) return;
+    HtmlTree::Node& parent = tree_.nodes_[node.parent];
+    Id before = kNone;
+    for (Id at = parent.first; at != id; at = tree_.nodes_[at].next) {
+        work(1);
+        before = at;
+    }
+    if (before == kNone) {
+        parent.first = node.next;
+    } else {
+        tree_.nodes_[before].next = node.next;
+    }
+    if (parent.last == id) parent.last = before;
+    // What stood in front of a table is now what stood before this node.
+    for (auto& [table, front] : beforeTable_) {
+        if (front == id) front = before;
+    }
+    node.parent = kNone;
+    node.next = kNone;
+}
+
+void TreeConstruction::appendChild(Id parent, Id child) {
+    HtmlTree::Node& p = tree_.nodes_[parent];
+    tree_.nodes_[child].parent = parent;
+    tree_.nodes_[child].next = kNone;
+    if (p.last == kNone) {
+        p.first = child;
+    } else {
+        tree_.nodes_[p.last].next = child;
+    }
+    p.last = child;
+}
+
+void TreeConstruction::moveChildren(Id from, Id to) {
+    HtmlTree::Node& source = tree_.nodes_[from];
+    for (Id at = source.first; at != kNone; at = tree_.nodes_[at].next) {
+        work(1);
+        tree_.nodes_[at].parent = to;
+    }
+    HtmlTree::Node& target = tree_.nodes_[to];
+    if (target.last == kNone) {
+        target.first = source.first;
+    } else {
+        tree_.nodes_[target.last].next = source.first;
+    }
+    if (source.first != kNone) target.last = source.last;
+    source.first = source.last = kNone;
+}
+
 void TreeConstruction::insertText(Span span) {
     if (span.size == 0) return;
     const Id id = addNode(HtmlTree::Type::Text);

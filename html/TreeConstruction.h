@@ -67,6 +67,23 @@ protected:
     // Inserts an element for `t` (or an implied one) at the current node and
     // opens it.
     Id insert(const HtmlToken* t, GumboTag tag);
+    // Content inserted while formatting elements were closed early goes
+    // inside copies of them, opened anew where it stands, as in a browser:
+    // "<p><b>bold</p>still bold".
+    void reconstruct();
+    // Tree surgery for the adoption agency: a copy of an element, not yet
+    // placed; taking a node out of its parent; appending one; moving all
+    // of one element's children to the end of another.
+    Id cloneElement(Id original);
+    void detach(Id id);
+    void appendChild(Id parent, Id child);
+    void moveChildren(Id from, Id to);
+    // Places a node in front of the table, where content a table cannot
+    // hold goes.
+    void fosterParent(Id id);
+    // Nodes already made moved: what was worked out from their ancestors
+    // no longer holds.
+    void treeChanged() { ++tree_.generation_; }
     Id insert(const HtmlToken& t) { return insert(&t, t.tag); }
     void insertVoid(const HtmlToken& t) { element(&t, t.tag); }
     void insertText(Span span);
@@ -138,8 +155,6 @@ private:
         std::uint32_t buffer = 0;
         std::size_t folded = 0;
     };
-
-    void fosterParent(Id id);
 
     // The table being streamed, or one of its row groups, was opened.
     void streamOpened(Id id, GumboTag tag, const Streamed& before);

@@ -42,11 +42,6 @@ expect() {
     fi
 }
 
-modes='anti-left|anti-right|full|inner|left|right'
-join_options='--append|--append-by|--common1|--common2|--fold-compatible|--format'
-join_options+='|--header1|--header2|--help|--ignore-case|--match|--output|--quiet'
-join_options+='|--side-by-side|--table1|--table2|-h|-o|-q'
-
 run_cases() {
     # Commands and top-level options.
     expect 'join|store' korvelin-cli ''
@@ -54,22 +49,14 @@ run_cases() {
     expect '--help|--version|-h' korvelin-cli -
     expect '' korvelin-cli frobnicate ''
 
-    # Each command's options; an option's values.
-    expect '--explain|--help|-h' korvelin-cli store -
+    # Prefixes of options and values. (That each command offers the options
+    # and values its help names is held by the manual page test.)
     expect '--explain' korvelin-cli store page.htm --ex
-    expect "$join_options" korvelin-cli join a.htm b.htm -
     expect '--match' korvelin-cli join a.htm b.htm --ma
     expect '--side-by-side' korvelin-cli join --si
-    expect "$modes" korvelin-cli join a.htm b.htm --match ''
     expect 'anti-left|anti-right' korvelin-cli join a.htm b.htm --match a
-    expect 'csv|html|xlsx' korvelin-cli join a.htm b.htm --format ''
-    expect 'auto|no|yes' korvelin-cli join a.htm b.htm --header1 ''
-    expect 'auto|no|yes' korvelin-cli join a.htm b.htm --header2 ''
-    expect 'names|position' korvelin-cli join a.htm b.htm --append --append-by ''
-    expect '' korvelin-cli join a.htm b.htm --table1 ''
-    expect '' korvelin-cli join a.htm b.htm --common2 ''
     # "--match=" and "--format=c": bash splits the word at "=".
-    expect "$modes" korvelin-cli join a.htm b.htm --match =
+    expect 'anti-left|anti-right|full|inner|left|right' korvelin-cli join a.htm b.htm --match =
     expect 'csv' korvelin-cli join a.htm b.htm --format = c
 
     # File names: HTML files and folders for FILE, every file after -o and

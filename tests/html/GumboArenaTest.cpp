@@ -172,7 +172,7 @@ TEST(PacedDocuments, ACompactFirstDocumentHoldsNoSecondBack) {
     const test::TempDir dir;
     const auto small = dir.write("small.htm", rows(10, "a"));
     // Misnested formatting elements: only the full parser repairs them.
-    const auto large = dir.write("large.htm", "<b><div>x</b></div>" + rows(20000, "b"));
+    const auto large = dir.write("large.htm", "<svg><div>x</div></svg>" + rows(20000, "b"));
     HtmlDocument factory;
     factory.paceDocuments(0.5, 0);
     auto first = factory.createDocumentFromUrl(small, "");

@@ -204,9 +204,9 @@ TEST(HtmlDocumentReaders, PlainMarkupIsReadCompactlySloppyMarkupByTheParser) {
     const auto plain = HtmlDocument::fromBytes(
         "<!DOCTYPE html><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>", whole);
     EXPECT_TRUE(plain->compact());
-    // Misnested formatting elements need the parser's repairs.
+    // HTML breaking out of svg needs the parser's repairs.
     const auto sloppy = HtmlDocument::fromBytes(
-        "<b><div>x</b></div><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
+        "<svg><div>x</div></svg><table><tr><td>a &amp; b<td><p>c</table><my-tag>x</my-tag>");
     EXPECT_FALSE(sloppy->compact());
     for (const auto* document : {plain.get(), sloppy.get()}) {
         EXPECT_EQ(document->failure(), "");

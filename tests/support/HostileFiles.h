@@ -153,8 +153,10 @@ inline std::vector<Case> deepNesting() {
 // formatting elements, beyond what the estimate follows: the time bound
 // refuses it.
 inline Case crawlingParse() {
+    // The math at the start leaves the page to the full parser.
     return refuses("p, li, dd, a, nobr and option that keep each other open",
-                   "<table><tr><td>" + repeat("<p>p<li>l<dd>d<a href=x>a<nobr>n<option>o", 50'000) +
+                   "<math><p>x</p></math><table><tr><td>" +
+                       repeat("<p>p<li>l<dd>d<a href=x>a<nobr>n<option>o", 50'000) +
                        "</td></tr></table>",
                    std::string(kTooSlow));
 }
