@@ -11,18 +11,9 @@
 namespace korvelin::builder {
 
 // Whether a doctype puts the page in quirks mode, which matters only where a
-// table meets an open paragraph. A doctype of another shape than the plain
-// and the well-formed PUBLIC or SYSTEM ones is left unknown.
+// table meets an open paragraph.
 TreeConstruction::Quirks BeforeBodyModes::quirksOf(std::string_view doctype) {
-    switch (DoctypeQuirks::of(doctype)) {
-        case DoctypeQuirks::Mode::No:
-            return Quirks::No;
-        case DoctypeQuirks::Mode::Yes:
-            return Quirks::Yes;
-        case DoctypeQuirks::Mode::Unknown:
-            break;
-    }
-    return Quirks::Unknown;
+    return DoctypeQuirks::of(doctype) == DoctypeQuirks::Mode::Yes ? Quirks::Yes : Quirks::No;
 }
 
 void BeforeBodyModes::doctype() {

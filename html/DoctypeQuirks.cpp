@@ -132,36 +132,46 @@ std::optional<std::pair<std::size_t, std::size_t>> leadingDoctype(std::string_vi
 
 }  // namespace
 
-DoctypeQuirks::Mode DoctypeQuirks::of(std::string_view doctype) {
+// The mode, and whether the doctype has the plain or a well-formed PUBLIC
+// or SYSTEM shape. A browser's tokenizer takes any doctype: one whose
+// keyword or identifiers it cannot read is in quirks mode, and text after
+// the identifiers is passed over.
+DoctypeQuirks::Judged DoctypeQuirks::judge(std::string_view doctype) {
     std::size_t n = 0;
     while (n < doctype.size() && !Ascii::isSpace(doctype[n])) ++n;
-    if (!Ascii::equalsNoCase(doctype.substr(0, n), "html")) return Mode::Yes;
+    if (!Ascii::equalsNoCase(doctype.substr(0, n), "html")) return {Mode::Yes, true};
     std::string_view rest = doctype.substr(n);
     skipSpace(rest);
-    if (rest.empty()) return Mode::No;
+    if (rest.empty()) return {Mode::No, true};
     const std::string_view keyword = rest.substr(0, 6);
     const bool isPublic = Ascii::equalsNoCase(keyword, "public");
-    if (!isPublic && !Ascii::equalsNoCase(keyword, "system")) return Mode::Unknown;
+    if (!isPublic && !Ascii::equalsNoCase(keyword, "system")) return {Mode::Yes, false};
     rest.remove_prefix(keyword.size());
-    if (skipSpace(rest) == 0) return Mode::Unknown;
+    bool wellFormed = skipSpace(rest) > 0;
     const auto first = quoted(rest);
-    if (!first) return Mode::Unknown;
+    if (!first) return {Mode::Yes, false};
     std::string_view publicId;
     std::string_view systemId = *first;
     bool hasSystem = !isPublic;
     if (isPublic) {
         publicId = *first;
         systemId = {};
-        if (skipSpace(rest) > 0 && !rest.empty()) {
+        const bool gap = skipSpace(rest) > 0;
+        if (!rest.empty()) {
             const auto second = quoted(rest);
-            if (!second) return Mode::Unknown;
+            if (!second) return {Mode::Yes, false};
             systemId = *second;
             hasSystem = true;
+            wellFormed = wellFormed && gap;
         }
     }
     skipSpace(rest);
-    if (!rest.empty()) return Mode::Unknown;
-    return legacy(publicId, systemId, hasSystem) ? Mode::Yes : Mode::No;
+    if (!rest.empty()) wellFormed = false;
+    return {legacy(publicId, systemId, hasSystem) ? Mode::Yes : Mode::No, wellFormed};
+}
+
+DoctypeQuirks::Mode DoctypeQuirks::of(std::string_view doctype) {
+    return judge(doctype).mode;
 }
 
 bool DoctypeQuirks::markForParser(std::string& text) {
@@ -171,9 +181,16 @@ bool DoctypeQuirks::markForParser(std::string& text) {
     std::string_view body = std::string_view(text).substr(begin + 9, end - 1 - (begin + 9));
     while (!body.empty() && Ascii::isSpace(body.front())) body.remove_prefix(1);
     while (!body.empty() && Ascii::isSpace(body.back())) body.remove_suffix(1);
-    if (of(body) != Mode::Yes) return false;
-    // A name other than html is quirks mode to the parser as to a browser.
-    text.replace(begin, end - begin, "<!DOCTYPE quirks>");
+    const Judged judged = judge(body);
+    if (judged.mode == Mode::Yes) {
+        // A name other than html is quirks mode to the parser as to a browser.
+        text.replace(begin, end - begin, "<!DOCTYPE quirks>");
+        return true;
+    }
+    // The parser reads an odd doctype by an older rule; a plain one leaves
+    // it in the mode a browser chose.
+    if (judged.wellFormed) return false;
+    text.replace(begin, end - begin, "<!DOCTYPE html>");
     return true;
 }
 

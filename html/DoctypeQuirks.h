@@ -13,19 +13,26 @@ namespace korvelin {
 // quirks mode the table goes inside it.
 class DoctypeQuirks {
 public:
-    enum class Mode { No, Yes, Unknown };
+    enum class Mode { No, Yes };
 
     // The mode for what stands between "<!DOCTYPE" and its ">", white space
-    // trimmed. Unknown for a doctype of a shape that is neither plain nor a
-    // well-formed PUBLIC or SYSTEM one.
+    // trimmed.
     static Mode of(std::string_view doctype);
 
     // The full parser compares the standard's legacy identifiers as whole
     // strings, so the doctypes of real legacy pages ("…//DTD HTML 2.0//EN")
     // leave it in no-quirks mode. This replaces the text's leading doctype,
     // when it puts the document in quirks mode, by one that the parser
-    // takes for quirks mode too; true when it did.
+    // takes for quirks mode too, and an odd one that does not by a plain
+    // one; true when it did.
     static bool markForParser(std::string& text);
+
+private:
+    struct Judged {
+        Mode mode;
+        bool wellFormed;
+    };
+    static Judged judge(std::string_view doctype);
 };
 
 }  // namespace korvelin

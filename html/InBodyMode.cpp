@@ -98,12 +98,7 @@ void InBodyMode::startInBody(const HtmlToken& t) {
             return;
         case GUMBO_TAG_TABLE:
             // In quirks mode a table may sit inside a paragraph.
-            if (quirks_ == Quirks::No) {
-                closeP();
-            } else if (quirks_ == Quirks::Unknown &&
-                       inScope(GUMBO_TAG_P, G::kButtonScopeBoundary)) {
-                decline("a table in a paragraph under a legacy doctype");
-            }
+            if (quirks_ == Quirks::No) closeP();
             insert(t);
             mode_ = Mode::InTable;
             return;

@@ -43,7 +43,7 @@ protected:
         InSelect,
         InSelectInTable,
     };
-    enum class Quirks { No, Yes, Unknown };
+    enum class Quirks { No, Yes };
 
     TreeConstruction(std::string_view in, std::size_t budget, std::size_t maxDepth,
                      const std::atomic<bool>* cancel)

@@ -121,6 +121,13 @@ const std::vector<std::string> kTaken = {
     "<!DOCTYPE html PUBLIC \"HTML\"><p>a legacy doctype<table>",
     "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\"><p>a<table><td>x</table>",
     "<!DOCTYPE htmlx PUBLIC \"x\"><p>a<table><td>x</table>",
+    // Odd doctypes, as a browser's tokenizer reads them.
+    "<!DOCTYPE html PUBLIC -//W3C//DTD><p>an unquoted identifier<table>",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" junk><p>a<table><td>x</table>",
+    "<!DOCTYPE html SYSTEM \"about:legacy-compat\" junk><p>a<table><td>x</table>",
+    "<!DOCTYPE html PUBLIC\"-//W3C//DTD HTML 3.2//EN\"'x'><p>a<table><td>x</table>",
+    "<!DOCTYPE html FOO><p>a<table><td>x</table>",
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN><p>a<table><td>x</table>",
     "a<! bogus >c</ 1>d<?pi>e",
     "<body><svg viewbox=\"0 0 9 9\" xmlns=\"http://www.w3.org/2000/svg\" "
     "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Logo</title><desc>d</desc>"
@@ -219,7 +226,6 @@ const std::vector<std::string> kDeclined = {
     std::string("x\0y", 3),
     "a\x01b \xc2\x85 \x7f",
     "a &#",
-    "<!DOCTYPE html PUBLIC -//W3C//DTD><p>an unquoted identifier<table>",
     "<p>unterminated <!-- comment",
     "<frameset></frameset>",
     "<foo>x</bar>y</foo>",
