@@ -217,10 +217,6 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
         return Error{"join needs two files, FILE1 and FILE2, not " + std::to_string(files.size()) +
                      " (see korvelin-cli join --help)"};
     }
-    for (const std::string& file : files) {
-        if (std::string refused = WebAddress::schemeRefusal(file); !refused.empty())
-            return Error{refused};
-    }
     if ((request.common[0] || request.common[1]) && !request.match && !request.sideBySide)
         return Error{std::string(request.common[0] ? "--common1" : "--common2") +
                      " goes with --side-by-side or --match; appending takes no common column"};
@@ -241,6 +237,8 @@ Status checkRequest(Request& request, bool append, const std::vector<std::string
     for (int side = 0; side < 2; ++side) {
         request.files[side] = files[static_cast<std::size_t>(side)];
         request.shown[side] = WebAddress::shown(request.files[side]);
+        if (std::string refused = WebAddress::schemeRefusal(request.files[side]); !refused.empty())
+            return Error{refused};
     }
     if (Status named = formatFromName(request); !named) return named;
     // A workbook is binary: on a terminal it is noise that can upset the

@@ -370,13 +370,14 @@ void HtmlDocument::readWeb(State& state) {
     }
     state.transportCharset = page.value().charset;
     const std::size_t size = page.value().body.size();
-    auto mapped = size == 0 ? Result<MappedFile>(Error{}) : std::move(page.value().body).map();
-    if (size != 0 && !mapped) {
+    if (size == 0) return parse(state, {});
+    auto mapped = std::move(page.value().body).map();
+    if (!mapped) {
         state.failure = state.name + ": " + mapped.error();
     } else if (size >= state.limits.mapFilesFrom && state.limits.compactBuilder) {
         readMapped(state, std::move(mapped).value());
     } else {
-        parse(state, size == 0 ? std::string() : std::string(mapped.value().bytes()));
+        parse(state, std::string(mapped.value().bytes()));
     }
 }
 
