@@ -501,6 +501,9 @@ private slots:
         tryNext(fileA_, "  ", QStringLiteral("HTML File #2: The box is empty."));
         tryNext(fileA_, folder_->path(),
                 QStringLiteral("HTML File #2: %1 is a folder, not a file.").arg(folder));
+        tryNext(fileA_, "ftp://ann:s3cret@example.org/t.htm",
+                QStringLiteral("HTML File #2: ftp://example.org/t.htm: only http and https "
+                               "addresses are read."));
         tryNext(folder_->file("missing.htm"), fileB_,
                 QStringLiteral("HTML File #1: There is no file at %1/missing.htm.").arg(folder));
         QVERIFY(!wizard_->hasForm2());
