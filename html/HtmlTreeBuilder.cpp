@@ -1,10 +1,13 @@
 #include "html/HtmlTreeBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
+#include "html/InlineStyle.h"
+#include "html/PlainLine.h"
 #include "html/SelectModes.h"
 
 namespace korvelin {
@@ -63,10 +66,11 @@ public:
             pos_ = lt;
             tagStart_ = lt;
             markup();
-            if ((++markups_ & 0xFFF) == 0) {
-                checkBudget();
-                if (cancelled()) decline("cancelled");
-                if (passed_ != nullptr) (*passed_)(tagStart_);
+            counted();
+            while (plainCandidate_ != kNone) {
+                const Id cell = plainCandidate_;
+                plainCandidate_ = kNone;
+                if (foldsPlainly(cell)) readPlainCell(cell);
             }
         }
         endOfFile();
@@ -76,6 +80,117 @@ public:
     }
 
 private:
+    void counted() {
+        if ((++markups_ & 0xFFF) == 0) {
+            checkBudget();
+            if (cancelled()) decline("cancelled");
+            if (passed_ != nullptr) (*passed_)(tagStart_);
+        }
+    }
+
+    // Reads the contents of a cell just opened straight into its text, when
+    // they are what most cells of a data table hold: text, comments, line
+    // breaks and inline elements, closed in order, or one div or paragraph
+    // of text and inline elements with nothing but white space around it;
+    // no element with a hidden attribute or a style that changes its layout.
+    // The tag that closes the cell is then handled as usual, and folding the
+    // cell takes the text. With anything else, the contents are read again
+    // into the tree from the cell's start: nothing was changed but the
+    // position.
+    void readPlainCell(Id cell) {
+        // Inline elements whose start and end tags the builder handles as any
+        // other element's, or as a formatting element's without a furthest
+        // block, and which lay out their contents on the line.
+        static constexpr TagSet kPlainInline{
+            GUMBO_TAG_A,    GUMBO_TAG_ABBR,   GUMBO_TAG_B,      GUMBO_TAG_BIG,  GUMBO_TAG_CITE,
+            GUMBO_TAG_CODE, GUMBO_TAG_DFN,    GUMBO_TAG_EM,     GUMBO_TAG_FONT, GUMBO_TAG_I,
+            GUMBO_TAG_KBD,  GUMBO_TAG_MARK,   GUMBO_TAG_S,      GUMBO_TAG_SAMP, GUMBO_TAG_SMALL,
+            GUMBO_TAG_SPAN, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_SUB,  GUMBO_TAG_SUP,
+            GUMBO_TAG_TIME, GUMBO_TAG_TT,     GUMBO_TAG_U,      GUMBO_TAG_VAR,
+        };
+        constexpr std::size_t kDeepest = 16;
+        if (stack_.size() + kDeepest > maxDepth()) return;
+        const GumboTag cellTag = currentTag();
+        const std::size_t start = pos_;
+        const std::size_t oversized = oversized_.size();
+        const std::size_t textEnd = textEnd_;
+        std::array<GumboTag, kDeepest> open{};
+        std::size_t depth = 0;
+        // The block's place in `open`, and whether it was closed: a block
+        // ends the cell's text but for white space.
+        bool inBlock = false;
+        bool blockDone = false;
+        PlainLine line;
+        const std::size_t n = in_.size();
+        for (;;) {
+            const std::size_t from = pos_;
+            const std::size_t lt = textRunEnd();
+            if (lt > from) {
+                plainRun_.clear();
+                decode(from, lt, plainRun_, false);
+                if (blockDone && !PlainLine::onlySpace(plainRun_)) break;
+                line.text(plainRun_);
+                textEnd_ = lt;
+            }
+            if (lt >= n) break;
+            pos_ = lt;
+            const char c = in_[lt + 1];
+            if (c == '!' && in_.compare(lt, 4, "<!--") == 0) {
+                comment();
+                counted();
+                continue;
+            }
+            if (!(Ascii::isAlpha(c) || (c == '/' && lt + 2 < n && Ascii::isAlpha(in_[lt + 2]))))
+                break;
+            tagStart_ = lt;
+            readTag(token_);
+            counted();
+            const HtmlToken& t = token_;
+            const bool closesCell =
+                t.end ? depth == 0 &&
+                            (t.tag == cellTag || t.tag == GUMBO_TAG_TR || t.tag == GUMBO_TAG_TABLE)
+                      : depth == 0 && (t.tag == GUMBO_TAG_TD || t.tag == GUMBO_TAG_TH ||
+                                       t.tag == GUMBO_TAG_TR);
+            if (closesCell) {
+                setPlainText(cell, line.take(true));
+                return t.end ? endTag(t) : startTag(t);
+            }
+            if (blockDone || !plainAttributes(t)) break;
+            if (t.end) {
+                if (depth == 0 || t.tag != open[depth - 1]) break;
+                --depth;
+                if (inBlock && depth == 0) blockDone = true;
+            } else if (t.tag == GUMBO_TAG_BR && !inBlock) {
+                line.lineBreak();
+            } else if ((t.tag == GUMBO_TAG_DIV || t.tag == GUMBO_TAG_P) && depth == 0 && !inBlock &&
+                       line.empty()) {
+                inBlock = true;
+                open[depth++] = t.tag;
+            } else {
+                // The same formatting element twice, or a link in a link, is
+                // left to the rules that rearrange them.
+                if (!kPlainInline[t.tag] || depth == kDeepest ||
+                    std::find(open.begin(), open.begin() + depth, t.tag) != open.begin() + depth)
+                    break;
+                open[depth++] = t.tag;
+            }
+        }
+        pos_ = start;
+        oversized_.resize(oversized);
+        textEnd_ = textEnd;
+    }
+
+    static bool plainAttributes(const HtmlToken& t) {
+        for (const auto& [name, value] : t.attributes) {
+            const std::string_view n(t.text.data() + name.begin, name.size);
+            if (n == "hidden") return false;
+            if (n == "style" && !InlineStyle::keepsLayout(
+                                    std::string_view(t.text.data() + value.begin, value.size)))
+                return false;
+        }
+        return true;
+    }
+
     void markup() {
         const char c = in_[pos_ + 1];
         if (c == '!') {
@@ -270,6 +385,7 @@ private:
 
     std::size_t markups_ = 0;
     HtmlToken token_;
+    std::string plainRun_;  // a text run of a plain cell, decoded
 };
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,

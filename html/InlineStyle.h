@@ -50,6 +50,12 @@ struct InlineStyle {
     // The style of an element whose style attribute is `attribute` (none
     // when the element has no such attribute).
     static InlineStyle of(std::optional<std::string_view> attribute);
+    // Whether a style attribute of `value` leaves the element laid out as
+    // its tag lays it out (one that sets colours, fonts or margins, say).
+    static bool keepsLayout(std::string_view value) {
+        const InlineStyle s = of(value);
+        return !s.display && !s.blockifies && !s.visible && !s.whiteSpace && !s.textTransform;
+    }
 };
 
 }  // namespace korvelin

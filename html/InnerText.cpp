@@ -1,7 +1,6 @@
 #include "html/InnerText.h"
 
 #include <gumbo.h>
-#include <array>
 
 #include <algorithm>
 #include <array>
@@ -14,13 +13,11 @@
 #include <vector>
 
 #include "base/Ascii.h"
-#include "base/Utf8.h"
-#include "html/ControlCharacters.h"
 #include "html/ElementGroups.h"
 #include "html/HtmlTree.h"
 #include "html/InlineStyle.h"
 #include "html/LayoutRecording.h"
-#include "html/TextDecoder.h"
+#include "html/PlainLine.h"
 #include "html/TextTransform.h"
 
 namespace korvelin {
@@ -29,7 +26,7 @@ namespace {
 // The same questions asked of the full parser's tree and of an HtmlTree, so
 // that one rendering serves both.
 struct GumboDom {
-    // The parser can leave stray bytes in a text (see finishText).
+    // The parser can leave stray bytes in a text (see PlainLine::finish).
     static constexpr bool kValidUtf8 = false;
     using Node = const GumboNode*;
     static constexpr Node kNull = nullptr;
@@ -140,16 +137,8 @@ struct TreeDom {
     std::uint64_t key(Node n) const { return n; }
 };
 
-// White space that collapses in normal flow. A form feed or vertical tab is
-// not among it: a browser keeps them as characters.
 bool collapsible(char c) {
-    constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
-    const auto b = static_cast<unsigned char>(c);
-    return b <= ' ' && (kSpaces >> b & 1) != 0;
-}
-
-bool allCollapsible(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), collapsible);
+    return PlainLine::collapsible(c);
 }
 
 // How one element renders.
@@ -399,23 +388,13 @@ bool hasLaterRow(const Dom& dom, typename Dom::Node row) {
     return false;
 }
 
-// Rendered text is UTF-8 whatever the markup held. The parser lets a numeric
-// character reference past 2^31 ("&#4112114112;") wrap into a negative code
-// point and writes one stray byte for it; a browser shows U+FFFD there.
-void finishText(std::string& text, bool validUtf8) {
-    ControlCharacters::restore(text);
-    if (!validUtf8 && !Utf8::isValid(text)) {
-        if (auto repaired = TextDecoder::toUtf8(text, "UTF-8")) text = std::move(repaired.value());
-    }
-}
-
 // Lays text out into lines. Everything a walk renders comes through these
 // few calls, so that a recording of them (LayoutRecording) can be played into
 // another renderer later.
 class Renderer {
 public:
     std::string take(bool validUtf8) {
-        finishText(out_, validUtf8);
+        PlainLine::finish(out_, validUtf8);
         return std::move(out_);
     }
 
@@ -532,7 +511,7 @@ void emitText(Sink& sink, std::string_view text, const Context& here, TextTransf
     text = cases.apply(text, here.transform, here.language);
     if (!here.visible) {
         const bool kept = here.whiteSpace != WhiteSpace::Collapse && !text.empty();
-        if (!allCollapsible(text) || kept) sink.atomic();
+        if (!PlainLine::onlySpace(text) || kept) sink.atomic();
         return;
     }
     if (here.whiteSpace == WhiteSpace::Preserve) {
@@ -842,7 +821,7 @@ std::string textContent(const Dom& dom, typename Dom::Node element) {
         out += text;
         return true;
     });
-    finishText(out, Dom::kValidUtf8);
+    PlainLine::finish(out, Dom::kValidUtf8);
     return out;
 }
 
@@ -907,77 +886,28 @@ std::optional<Context> ancestry(const Dom& dom, typename Dom::Node element) {
     return c;
 }
 
-// Words of a text as a renderer lays them out on one line.
-class PlainLine {
-public:
-    void text(std::string_view text) {
-        // Most texts of a cell are words a single space apart, which lay out
-        // as they stand.
-        if (singleSpacedWords(text)) {
-            if (space_ && !lineStart_) out_ += ' ';
-            space_ = lineStart_ = false;
-            out_ += text;
-            return;
-        }
-        for (std::size_t i = 0; i < text.size();) {
-            if (collapsible(text[i])) {
-                space_ = true;
-                ++i;
-                continue;
-            }
-            std::size_t end = i + 1;
-            while (end < text.size() && !collapsible(text[end])) ++end;
-            if (space_ && !lineStart_) out_ += ' ';
-            space_ = lineStart_ = false;
-            out_.append(text, i, end - i);
-            i = end;
-        }
-    }
-    void lineBreak() {
-        out_ += '\n';
-        space_ = false;
-        lineStart_ = true;
-    }
-    std::string take(bool validUtf8) {
-        finishText(out_, validUtf8);
-        return std::move(out_);
-    }
-
-private:
-    static bool singleSpacedWords(std::string_view text) {
-        if (text.empty() || collapsible(text.front()) || collapsible(text.back())) return false;
-        bool space = false;
-        for (const char c : text) {
-            if (!collapsible(c)) {
-                space = false;
-            } else if (c != ' ' || space) {
-                return false;
-            } else {
-                space = true;
-            }
-        }
-        return true;
-    }
-
-    std::string out_;
-    bool space_ = false;
-    bool lineStart_ = true;
-};
-
 // The text of an element that holds only text, inline elements and line
 // breaks, none with an attribute that could change the layout, as most cells
 // of a data table do: laid out without the general walk. Nothing when the
 // element holds anything else.
+// Whether a context is the one the root hands down. A language matters only
+// to a text-transform, which that context has not.
+bool isPlain(const Context& context) {
+    Context plain;
+    plain.language = context.language;
+    return context == plain;
+}
+
+template <class Dom>
+bool laysOutPlainly(const Dom& dom, typename Dom::Node element, const Context& outer) {
+    return isPlain(outer) && plainAttributes(dom, element) && !preservesSpace(dom, element) &&
+           !isClosedDetails(dom, element);
+}
+
 template <class Dom>
 std::optional<std::string> plainText(const Dom& dom, typename Dom::Node element,
                                      const Context& outer) {
-    // A language matters only to a text-transform, which a plain cell has not.
-    Context plain;
-    plain.language = outer.language;
-    if (!(outer == plain)) return std::nullopt;
-    if (!plainAttributes(dom, element) || preservesSpace(dom, element) ||
-        isClosedDetails(dom, element))
-        return std::nullopt;
+    if (!laysOutPlainly(dom, element, outer)) return std::nullopt;
     constexpr std::size_t kDeepest = 16;
     std::array<typename Dom::Node, kDeepest> stack;
     std::size_t depth = 0;
@@ -1056,6 +986,13 @@ std::string ofRendered(const Dom& dom, typename Dom::Node element, CellMemo* mem
 }
 
 template <class Dom>
+bool inheritsPlainly(const Dom& dom, typename Dom::Node element) {
+    if (element == Dom::kNull || !dom.isElement(element)) return false;
+    const std::optional<Context> outer = ancestry(dom, element);
+    return outer && isPlain(*outer);
+}
+
+template <class Dom>
 std::string of(const Dom& dom, typename Dom::Node element) {
     if (element == Dom::kNull || !dom.isElement(element)) return {};
     if (dom.ns(element) != GUMBO_NAMESPACE_HTML) return {};
@@ -1099,6 +1036,12 @@ std::string InnerText::ofRendered(const HtmlElement& element, Memo& memo) {
     return visit(element, [&memo](const auto& dom, auto node) {
         return korvelin::ofRendered(dom, node, &memo.state_->cells);
     });
+}
+
+bool InnerText::inheritsPlainly(const HtmlElement& element) {
+    if (element.isNull()) return false;
+    return visit(element,
+                 [](const auto& dom, auto node) { return korvelin::inheritsPlainly(dom, node); });
 }
 
 std::string InnerText::textContent(const HtmlElement& element) {

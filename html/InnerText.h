@@ -45,6 +45,10 @@ public:
     // they are asked for, so that nested tables cost time in proportion to
     // the document, not to its depth.
     static std::string ofRendered(const HtmlElement& element, Memo& memo);
+    // True when the element's ancestors hand it the context the root hands
+    // down, and none keeps it from being laid out: a plain element there
+    // hands its contents the same.
+    static bool inheritsPlainly(const HtmlElement& element);
     // Every piece of text below the element, without any rendering.
     static std::string textContent(const HtmlElement& element);
     // True when neither the element nor any ancestor keeps it from rendering.

@@ -4,6 +4,7 @@
 
 #include "base/ByteBlocks.h"
 #include "html/BuilderDeclined.h"
+#include "html/InlineStyle.h"
 
 namespace korvelin::builder {
 
@@ -333,6 +334,7 @@ void TreeConstruction::mergeAttributes(Id id, const HtmlToken& t) {
 
 void TreeConstruction::cellOpened(Id cell) {
     if (!foldCells_) return;
+    plainCandidate_ = cell;
     openCells_.push_back({cell, static_cast<std::uint32_t>(tree_.attributes_.size()),
                           static_cast<std::uint32_t>(tree_.buffer_.size()), merges_});
 }
@@ -406,6 +408,38 @@ bool TreeConstruction::rendered(Id parent) {
     return renders;
 }
 
+bool TreeConstruction::plainElement(Id id) const {
+    if (tree_.ns(id) != GUMBO_NAMESPACE_HTML) return false;
+    const HtmlTree::Node& node = tree_.nodes_[id];
+    for (std::uint32_t i = 0; i < node.size; ++i) {
+        const HtmlTree::Attribute* a = tree_.attributeAt(id, i);
+        const std::string_view name = tree_.view(a->name);
+        if (name == "hidden") return false;
+        if (name == "style" && !InlineStyle::keepsLayout(tree_.view(a->value))) return false;
+    }
+    return true;
+}
+
+bool TreeConstruction::foldsPlainly(Id cell) {
+    // As fold will find it: nothing made since the start tag, no form after
+    // it, no attributes merged while it is open.
+    if (openCells_.empty() || openCells_.back().id != cell || openCells_.back().merges != merges_ ||
+        cell + 1 != tree_.nodes_.size() || (form_ != kNone && form_ > cell) || !plainElement(cell))
+        return false;
+    const Id row = tree_.nodes_[cell].parent;
+    if (row == kNone || tree_.tag(row) != GUMBO_TAG_TR || !plainElement(row)) return false;
+    // What the ancestors of a row hand it is worked out once for all the
+    // rows of its group, until the tree is reshaped or the group is cut.
+    const Id group = tree_.nodes_[row].parent;
+    const std::uint64_t reshapes = tree_.generation_ - cuts_;
+    if (plainRows_.group != group || plainRows_.reshapes != reshapes || cutFloor_ <= group) {
+        plainRows_ = {group, reshapes,
+                      !readable(row) && InnerText::inheritsPlainly(HtmlElement(&tree_, row))};
+        cutFloor_ = kNone;
+    }
+    return plainRows_.plain && rendered(row);
+}
+
 void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buffer) {
     std::vector<HtmlTree::Node>& nodes = tree_.nodes_;
     // A cell inside another, or inside a caption, is read with it.
@@ -418,10 +452,16 @@ void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buf
     }
     // The form element pointer must not come to name a later node.
     if (form_ != kNone && form_ > cell) return;
-    const HtmlElement element(&tree_, cell);
-    const std::string text = rendered(nodes[cell].parent) && !InnerText::hidesContent(element)
-                                 ? InnerText::ofRendered(element, foldMemo_)
-                                 : InnerText::textContent(element);
+    std::string text;
+    if (plainText_.cell == cell) {
+        text = std::move(plainText_.text);
+        plainText_.cell = kNone;
+    } else {
+        const HtmlElement element(&tree_, cell);
+        text = rendered(nodes[cell].parent) && !InnerText::hidesContent(element)
+                   ? InnerText::ofRendered(element, foldMemo_)
+                   : InnerText::textContent(element);
+    }
     // Only nodes after the cell go, none of its ancestors: the tree's
     // generation stays.
     nodes.resize(static_cast<std::size_t>(cell) + 1);
@@ -509,6 +549,8 @@ void TreeConstruction::endStreaming() {
 
 void TreeConstruction::cut(Id nodes, const Streamed& marks) {
     ++tree_.generation_;
+    ++cuts_;
+    cutFloor_ = std::min(cutFloor_, nodes);
     tree_.nodes_.resize(nodes);
     tree_.attributes_.resize(marks.attributes);
     tree_.buffer_.resize(marks.buffer);

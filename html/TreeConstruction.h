@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,7 @@ protected:
     // not follow, and reserves the tree's memory.
     void screen();
     void checkBudget();
+    std::size_t maxDepth() const { return maxDepth_; }
     bool cancelled() const {
         return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
     }
@@ -114,6 +116,15 @@ protected:
     // A table cell was opened, or closed with its contents.
     void cellOpened(Id cell);
     void cellClosed(Id cell);
+    // The cell just opened, while its contents may still be read straight
+    // into its text (see Builder::readPlainCell); none otherwise.
+    Id plainCandidate_ = kNone;
+    // Whether the cell just opened will be folded as it closes, with its text
+    // laid out as PlainLine lays out plain contents.
+    bool foldsPlainly(Id cell);
+    // The text of the cell's contents, read without putting them in the
+    // tree: folding the cell as it closes takes it.
+    void setPlainText(Id cell, std::string text) { plainText_ = {cell, std::move(text)}; }
     // Whether white space in a table part at `at` could be read: inside a
     // cell or a caption, an innerText around it reads it.
     bool readable(Id at) const;
@@ -205,6 +216,25 @@ private:
     };
     Rendered rendered_[2];
     InnerText::Memo foldMemo_;
+    struct PlainText {
+        Id cell = kNone;
+        std::string text;
+    };
+    PlainText plainText_;
+    // Whether the rows of a group are handed the root's context and are
+    // read nowhere but in their cells; worked out when the tree was last
+    // reshaped other than by cuts, and valid while no cut reached the group.
+    struct PlainRows {
+        Id group = kNone;
+        std::uint64_t reshapes = 0;
+        bool plain = false;
+    };
+    PlainRows plainRows_;
+    std::uint64_t cuts_ = 0;  // cuts of the tree so far
+    Id cutFloor_ = kNone;     // the lowest cut since plainRows_ was worked out
+    // An HTML element without a hidden attribute, and whose style attribute,
+    // if any, leaves its layout as it is.
+    bool plainElement(Id id) const;
     // The table being streamed and its open row group, with the sizes of the
     // tree's attributes and text once each start tag was in (and before the
     // table's).

@@ -154,6 +154,14 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
            {"next", "n2", "", ""}},
           {{"R", "a"}, {"R", "b"}}},
          {}},
+        // Most cells are read straight into their text; these are the edges
+        // of what can be.
+        {"cells of text, inline elements, a block alone and what closes them",
+         "<table><tr><th>a <b>b</b><!-- c --> c</td>d</th><td style='color:red'>e"
+         "<span style='display:block'>f</span><td><div> g <i>h</i> </div> <td> <p>i</p>j"
+         "<td>k<br><div>l</div></tr><tr><td>m</b>n<td style='text-transform:uppercase'>q</table>",
+         {{{"a b cd", "e\nf", "g h", "i\n\nj", "k\n\nl"}, {"mn", "Q", "", "", ""}}},
+         {}},
     };
     // The same walk from a tree that keeps every cell's contents, and from
     // tables streamed as they are read.

@@ -1,0 +1,70 @@
+#include "html/PlainLine.h"
+
+#include "base/Utf8.h"
+#include "html/ControlCharacters.h"
+#include "html/TextDecoder.h"
+
+namespace korvelin {
+
+namespace {
+
+// Words a single space apart, which lay out as they stand.
+bool singleSpacedWords(std::string_view text) {
+    if (text.empty() || PlainLine::collapsible(text.front()) || PlainLine::collapsible(text.back()))
+        return false;
+    bool space = false;
+    for (const char c : text) {
+        if (!PlainLine::collapsible(c)) {
+            space = false;
+        } else if (c != ' ' || space) {
+            return false;
+        } else {
+            space = true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void PlainLine::text(std::string_view text) {
+    // Most texts of a cell are words a single space apart.
+    if (singleSpacedWords(text)) {
+        if (space_ && !lineStart_) out_ += ' ';
+        space_ = lineStart_ = false;
+        out_ += text;
+        return;
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        if (collapsible(text[i])) {
+            space_ = true;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && !collapsible(text[end])) ++end;
+        if (space_ && !lineStart_) out_ += ' ';
+        space_ = lineStart_ = false;
+        out_.append(text, i, end - i);
+        i = end;
+    }
+}
+
+std::string PlainLine::take(bool validUtf8) {
+    finish(out_, validUtf8);
+    space_ = false;
+    lineStart_ = true;
+    return std::move(out_);
+}
+
+// The parser can leave stray bytes in a text: it lets a numeric character
+// reference past 2^31 ("&#4112114112;") wrap into a negative code point and
+// writes one stray byte for it; a browser shows U+FFFD there.
+void PlainLine::finish(std::string& text, bool validUtf8) {
+    ControlCharacters::restore(text);
+    if (!validUtf8 && !Utf8::isValid(text)) {
+        if (auto repaired = TextDecoder::toUtf8(text, "UTF-8")) text = std::move(repaired.value());
+    }
+}
+
+}  // namespace korvelin

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvelin {
+
+// Words of texts laid out on lines as normal flow lays them out: a run of
+// white space is one space, dropped at the start of a line and at its end.
+// What an element holding only text, inline elements and line breaks
+// renders, as most cells of a data table do. The texts may come in any
+// pieces: cut anywhere, they lay out the same.
+class PlainLine {
+public:
+    // White space that collapses in normal flow. A form feed or vertical tab
+    // is not among it: a browser keeps them as characters.
+    static bool collapsible(char c) {
+        constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+        const auto b = static_cast<unsigned char>(c);
+        return b <= ' ' && (kSpaces >> b & 1) != 0;
+    }
+
+    static bool onlySpace(std::string_view text) {
+        for (const char c : text) {
+            if (!collapsible(c)) return false;
+        }
+        return true;
+    }
+
+    void text(std::string_view text);
+    // Whether no character was laid out yet.
+    bool empty() const { return out_.empty(); }
+    void lineBreak() {
+        out_ += '\n';
+        space_ = false;
+        lineStart_ = true;
+    }
+    // The lines, finished as every rendered text is (see finish).
+    std::string take(bool validUtf8);
+
+    // Rendered text is UTF-8 whatever the markup held, and characters kept
+    // out of the reader's way are put back.
+    static void finish(std::string& text, bool validUtf8);
+
+private:
+    std::string out_;
+    bool space_ = false;
+    bool lineStart_ = true;
+};
+
+}  // namespace korvelin
