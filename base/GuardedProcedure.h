@@ -1,12 +1,11 @@
 #pragma once
-#include <exception>
 #include <functional>
 #include <map>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "base/Failure.h"
 #include "base/Result.h"
 
 namespace korvelin {
@@ -99,13 +98,8 @@ private:
                 if (!result) return fail(number, result.error());
                 return {true, static_cast<bool>(result.value())};
             }
-        } catch (const std::bad_alloc&) {
-            // The runtime's own words would be "std::bad_alloc".
-            return fail(number, "Out of memory");
-        } catch (const std::exception& e) {
-            return fail(number, e.what());
         } catch (...) {
-            return fail(number, "Unknown failure");
+            return fail(number, describeCurrentException());
         }
     }
 
