@@ -1,5 +1,6 @@
 #include "actions/SourceFilesAction.h"
 
+#include "actions/LocationTag.h"
 #include "base/GuardedProcedure.h"
 #include "platform/Files.h"
 #include "platform/WebAddress.h"
@@ -53,10 +54,9 @@ void SourceFilesAction::run(const std::string& text1, const std::string& text2) 
     const RunFlag flag(running_);
     cancelRequested_ = false;
     cancelled_ = false;
-    GuardedProcedure guard(
-        kLocationTag, [this](const std::string& description, const std::string& tag, int step) {
-            host_.reportFailure(description, tag, step);
-        });
+    GuardedProcedure guard(LocationTag::of("Form1", "chkNext_Click"),
+                           [this](const std::string& description, const std::string& tag,
+                                  int step) { host_.reportFailure(description, tag, step); });
 
     if (guard.jumpIf(100, [&] { return text1.empty(); })) return;
     if (guard.jumpIf(102, [&] { return text2.empty(); })) return;

@@ -28,8 +28,6 @@ struct TableLoadProgress {
 // parsed gives its side no tables, and the report says why.
 class SourceFilesAction {
 public:
-    static constexpr const char* kLocationTag = "in Tessaline11/7/2013.Form1.chkNext_Click ";
-
     // What the action needs of the windows around it: the join-options
     // page's two table lists and row store, the switch from the source-files
     // page to the join-options page, the message loop and the error report.

@@ -1,5 +1,7 @@
 #include "actions/StartJoiningAction.h"
 
+#include "actions/LocationTag.h"
+#include "base/GuardedProcedure.h"
 #include "join/ReadFileText.h"
 #include "platform/Files.h"
 #include "platform/TempFolder.h"
@@ -31,7 +33,9 @@ bool StartJoiningAction::prepareMatch(const ListViewData& view1, const ListViewD
         }
     });
     if (refusal.empty()) return true;
-    g.step(236, [&] { host.showMessage(refusal, kWarningStyle, std::string(kMessageTitle)); });
+    g.step(236, [&] {
+        host.showMessage(refusal, MessageBoxStyle::kExclamation, std::string(kMessageTitle));
+    });
     return false;
 }
 
@@ -42,12 +46,14 @@ std::optional<StartJoiningAction::Outcome> StartJoiningAction::checkCommonColumn
     if (g.when(100, [&] { return choices.option != JoinOption::Append; })) {
         if (g.when(102, [&] { return choices.common1 < 0; })) {
             g.step(104, [&] {
-                host.showMessage(std::string(JoinEngine::kMissingCommon1), kWarningStyle, title);
+                host.showMessage(std::string(kMissingCommon1), MessageBoxStyle::kExclamation,
+                                 title);
             });
             return Outcome::MissingCommon1;
         } else if (g.when(106, [&] { return choices.common2 < 0; })) {
             g.step(108, [&] {
-                host.showMessage(std::string(JoinEngine::kMissingCommon2), kWarningStyle, title);
+                host.showMessage(std::string(kMissingCommon2), MessageBoxStyle::kExclamation,
+                                 title);
             });
             return Outcome::MissingCommon2;
         }
@@ -66,7 +72,9 @@ bool StartJoiningAction::fitsThePreview(const ListViewData& view1, const ListVie
         if (Status fits = JoinEngine::checkHeldSize(bytes); !fits) refusal = fits.error();
     });
     if (refusal.empty()) return true;
-    g.step(239, [&] { host.showMessage(refusal, kWarningStyle, std::string(kMessageTitle)); });
+    g.step(239, [&] {
+        host.showMessage(refusal, MessageBoxStyle::kExclamation, std::string(kMessageTitle));
+    });
     return false;
 }
 
@@ -74,7 +82,7 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
                                                     const ListViewData& view2,
                                                     const JoinChoices& choices, Host& host,
                                                     const FileAccess& files) {
-    GuardedProcedure g(std::string(kLocationTag),
+    GuardedProcedure g(LocationTag::of("Form2", "PushButton6_Click"),
                        [&host](const std::string& description, const std::string& tag, int step) {
                            host.showErrorReport(description, tag, step);
                        });
@@ -129,14 +137,14 @@ StartJoiningAction::Outcome StartJoiningAction::run(const ListViewData& view1,
     const bool read = g.step(218, [&]() -> Status {
         auto readBack = files.read(path);
         if (!readBack) return Error{readBack.error()};
-        host.setText3(std::move(readBack.value()));
+        host.receiveResult(std::move(readBack.value()));
         return {};
     });
     if (!read) {
         Files::remove(path);
         return Outcome::NotHandedOver;
     }
-    g.step(220, [&] { host.copyText3ToText2(); });
+    g.step(220, [&] { host.makeResultCurrent(); });
     g.step(221, [&] {
         host.setSummary(JoinEngine::summary(view1, view2, choices, match ? &*match : nullptr));
     });

@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "base/ListViewData.h"
+#include "base/MessageBoxStyle.h"
 #include "base/Result.h"
 #include "join/JoinEngine.h"
 
 namespace korvelin {
+
+class GuardedProcedure;
 
 // "Start Joining": joins the tables that the two list views hold, builds the
 // result document, passes it through the temporary file "tmp.htm" in the
@@ -23,10 +26,12 @@ namespace korvelin {
 // report with the step's number, and the join goes on with the next step.
 class StartJoiningAction {
 public:
-    static constexpr std::string_view kLocationTag =
-        "in Tessaline11/7/2013.Form2.PushButton6_Click ";
     static constexpr std::string_view kMessageTitle = "Korvelin";
-    static constexpr int kWarningStyle = 48;  // OK button, exclamation icon
+    // A join by common column asked for without its column chosen.
+    static constexpr std::string_view kMissingCommon1 =
+        "You must select first common columns for file #1.";
+    static constexpr std::string_view kMissingCommon2 =
+        "You must select first common columns for file #2.";
     static constexpr std::string_view kTemporaryName = "tmp.htm";
 
     // What the join needs of the pages around it.
@@ -36,9 +41,11 @@ public:
         virtual void showMessage(const std::string& text, int style, const std::string& title) = 0;
         virtual void showErrorReport(const std::string& description, const std::string& locationTag,
                                      int step) = 0;
-        // The preview-and-save page's text fields: Text3(0), then Text2 from it.
-        virtual void setText3(std::string text) = 0;
-        virtual void copyText3ToText2() = 0;
+        // The result document as read back from its temporary file, handed
+        // to the preview-and-save page; then made the document that page
+        // previews and saves.
+        virtual void receiveResult(std::string document) = 0;
+        virtual void makeResultCurrent() = 0;
         // One line on what the join did, shown above the preview ("" for none).
         virtual void setSummary(const std::string& /*line*/) {}
         virtual void showPreviewPage() = 0;  // not modal

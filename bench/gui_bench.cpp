@@ -238,7 +238,7 @@ public:
         QElapsedTimer t;
         t.start();
         std::string text =
-            JoinEngine::document(form2.listData(1), form2.listData(2), choices, guard);
+            JoinEngine::document(form2.listData(1), form2.listData(2), choices, guard, nullptr, 0);
         const double built = elapsedSeconds(t);
         QTemporaryDir folder;
         const std::string path = folder.filePath(QStringLiteral("tmp.htm")).toStdString();

@@ -89,11 +89,11 @@ public:
     void showErrorReport(const std::string& d, const std::string&, int step) override {
         std::fprintf(stderr, "step %d failed: %s\n", step, d.c_str());
     }
-    void setText3(std::string text) override { text3 = std::move(text); }
-    void copyText3ToText2() override { text2 = text3; }
+    void receiveResult(std::string text) override { received = std::move(text); }
+    void makeResultCurrent() override { current = received; }
     void showPreviewPage() override {}
     void hideOptionsPage() override {}
-    std::string text3, text2;
+    std::string received, current;
 };
 
 double mib(std::size_t bytes) {
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
     const JoinChoices sideBySide{JoinOption::SideBySide, 0, 2};
     GuardedProcedure guard("join_bench", nullptr);
 
-    Stage s = measure([&] { document = JoinEngine::document(view1, view2, append, guard); });
+    Stage s =
+        measure([&] { document = JoinEngine::document(view1, view2, append, guard, nullptr, 0); });
     report("join, append", s, document.size());
     const std::string path = folder + "/korvelin-join-bench.htm";
     s = measure([&] {
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
     report("write, append document", s, document.size());
     document = std::string();
 
-    s = measure([&] { document = JoinEngine::document(view1, view2, sideBySide, guard); });
+    s = measure(
+        [&] { document = JoinEngine::document(view1, view2, sideBySide, guard, nullptr, 0); });
     report("join, side by side", s, document.size());
     s = measure([&] {
         if (auto w = Files::writeText(path, document); !w)
@@ -157,26 +159,16 @@ int main(int argc, char** argv) {
     document = std::string();
     Files::remove(path);
 
-    // The guard's share: the same rows through a plain loop without steps.
-    s = measure([&] {
-        ResultDocument plain;
-        plain.reserve(JoinEngine::documentSize(view1, view2, append));
-        plain.begin();
-        for (const ListViewData* view : {&view1, &view2}) {
-            for (int i = 1; i <= view->itemCount(); ++i) {
-                plain.rowStart();
-                for (int c = 1; c <= view->columnHeaderCount(); ++c) plain.cell(view->cell(i, c));
-                plain.rowEnd();
-            }
-        }
-        plain.end();
-        document = plain.take();
-    });
+    // The guard's share: the same join as plain code, without steps.
+    s = measure([&] { document = JoinEngine::document(view1, view2, append); });
     report("append without step guard", s, document.size());
     document = std::string();
 
     CsvWriter csv;
-    s = measure([&] { JoinEngine::appendRows(view1, view2, sideBySide, csv, guard); });
+    s = measure([&] {
+        if (Status joined = JoinEngine::appendRows(view1, view2, sideBySide, csv); !joined)
+            std::fprintf(stderr, "%s\n", joined.error().c_str());
+    });
     report("join, side by side, CSV", s, csv.text().size());
     csv = CsvWriter();
 
@@ -185,7 +177,7 @@ int main(int argc, char** argv) {
     StartJoiningAction::Outcome outcome{};
     s = measure([&] { outcome = StartJoiningAction::run(view1, view2, sideBySide, host); });
     report("Start Joining, side by side", s, sideBytes);
-    if (outcome != StartJoiningAction::Outcome::HandedOver || host.text2.size() != sideBytes) {
+    if (outcome != StartJoiningAction::Outcome::HandedOver || host.current.size() != sideBytes) {
         std::fprintf(stderr, "the press did not hand the document over\n");
         return 1;
     }

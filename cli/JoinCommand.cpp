@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Failure.h"
 #include "base/ListViewData.h"
 #include "base/Numbers.h"
 #include "cli/ColumnReference.h"
@@ -465,27 +466,37 @@ JoinChoices choicesOf(const Request& request, const ColumnReference::Pairs& keys
     return choices;
 }
 
-// Joins the rows and writes them in the requested format; a failed step of
-// the join fails the whole output, which then leaves an earlier OUT as it was.
+// Runs the join. A failure, what it throws included (memory running out
+// midway), comes back as the output's failure, so that OUT is left as it was
+// rather than replaced by part of the result.
+template <typename Join>
+Status joinRows(Join&& join) {
+    Status status;
+    try {
+        status = join();
+    } catch (...) {
+        status = Error{describeCurrentException()};
+    }
+    if (!status) return Error{"joining failed: " + status.error()};
+    return status;
+}
+
+// Joins the rows and writes them in the requested format; a failed join
+// fails the whole output, which then leaves an earlier OUT as it was.
 Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
                     const JoinChoices& choices, const KeyJoin* prepared) {
-    std::string failure;
-    GuardedProcedure guard("korvelin-cli join", [&failure](const std::string& description,
-                                                           const std::string&, int step) {
-        if (failure.empty()) {
-            failure = "joining failed at step " + std::to_string(step) + ": " + description;
-        }
-    });
     if (request.format == Format::Xlsx) {
         // The workbook is streamed to a temporary file beside OUT and renamed
-        // over it; a step that failed on the way fails the fill too, so no
+        // over it; a join that failed on the way fails the fill too, so no
         // workbook missing some of the join takes OUT's place.
         return Files::replaceAtomically(
             *request.output, [&](const std::string& temporary) -> Status {
                 XlsxWriter writer(temporary);
-                JoinEngine::appendRows(views[0], views[1], choices, writer, guard, prepared);
+                const Status joined = joinRows([&] {
+                    return JoinEngine::appendRows(views[0], views[1], choices, writer, prepared);
+                });
                 const Status closed = writer.close();
-                if (!failure.empty()) return Error{failure};
+                if (!joined) return joined;
                 return closed;
             });
     }
@@ -493,21 +504,20 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
     CsvWriter csv;
     TextSink& sink = request.format == Format::Html ? static_cast<TextSink&>(document) : csv;
     const auto produce = [&] {
-        if (request.format == Format::Html) {
-            JoinEngine::writeDocument(views[0], views[1], choices, document, guard, prepared);
-        } else {
-            JoinEngine::appendRows(views[0], views[1], choices, csv, guard, prepared);
-        }
+        return joinRows([&] {
+            if (request.format == Format::Html)
+                return JoinEngine::writeDocument(views[0], views[1], choices, document, prepared);
+            return JoinEngine::appendRows(views[0], views[1], choices, csv, prepared);
+        });
     };
     if (request.output) {
         // Into OUT as it is made, so memory does not grow with the result;
         // OUT is replaced only once all of it is written.
         return Files::replaceStreamed(*request.output, [&](const Files::PieceWriter& write) {
             sink.spillTo(write);
-            produce();
+            const Status joined = produce();
             sink.flush();
-            if (!failure.empty()) return Status{Error{failure}};
-            return Status{};
+            return joined;
         });
     }
     // To standard output: nothing is written before the whole result is made
@@ -516,9 +526,9 @@ Status joinAndWrite(const Request& request, const ListViewData (&views)[2],
     // after all when that file cannot take it (a full temporary folder).
     HeldOutput held;
     if (held.hasFile()) sink.spillTo([&held](std::string_view piece) { return held.add(piece); });
-    produce();
+    const Status joined = produce();
     sink.flush();
-    if (!failure.empty()) return Error{failure};
+    if (!joined) return joined;
     if (!held.hasFile() || held.inMemory()) {
         held.memory() += sink.text();
         return writeOut(held.memory(), request.output);

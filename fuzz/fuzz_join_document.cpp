@@ -210,7 +210,9 @@ void checkDocument(const korvelin::ListViewData& view1, const korvelin::ListView
     int reports = 0;
     korvelin::GuardedProcedure guard(
         "fuzz", [&](const std::string&, const std::string&, int) { ++reports; });
-    const std::string text = korvelin::JoinEngine::document(view1, view2, choices, guard);
+    // The document as "Start Joining" builds it, under its numbered steps.
+    const std::string text =
+        korvelin::JoinEngine::document(view1, view2, choices, guard, nullptr, 0);
     check(reports == 0 && guard.failures() == 0, "a step of the join failed");
     check(text.size() == korvelin::JoinEngine::documentSize(view1, view2, choices),
           "documentSize differs from the document's size");
@@ -226,10 +228,8 @@ void checkDocument(const korvelin::ListViewData& view1, const korvelin::ListView
 // The same join written as CSV: the same rows, a filler as an empty field.
 void checkCsv(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
               const korvelin::JoinChoices& choices, const Rows& expected) {
-    korvelin::GuardedProcedure guard("fuzz", nullptr);
     korvelin::CsvWriter csv;
-    korvelin::JoinEngine::appendRows(view1, view2, choices, csv, guard);
-    check(guard.failures() == 0, "a step of the CSV join failed");
+    check(korvelin::JoinEngine::appendRows(view1, view2, choices, csv).ok(), "the CSV join failed");
     const auto parsed = korvelin::fuzz::CsvReader::parse(csv.text());
     if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
     check(parsed.records.size() == expected.size(), "CSV has the wrong number of records");
@@ -256,9 +256,7 @@ void checkCsv(const korvelin::ListViewData& view1, const korvelin::ListViewData&
 // CSV records of one length, the names first.
 void checkHeaded(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
                  const korvelin::JoinChoices& choices) {
-    korvelin::GuardedProcedure guard("fuzz", nullptr);
-    const std::string text = korvelin::JoinEngine::document(view1, view2, choices, guard);
-    check(guard.failures() == 0, "a step of a join with header rows failed");
+    const std::string text = korvelin::JoinEngine::document(view1, view2, choices);
     check(text.size() == korvelin::JoinEngine::documentSize(view1, view2, choices),
           "documentSize differs from the size of a document with header rows");
     const bool headed = view1.headerRowCount() > 0 || view2.headerRowCount() > 0;
@@ -273,7 +271,8 @@ void checkHeaded(const korvelin::ListViewData& view1, const korvelin::ListViewDa
               "a column name is not unique");
     }
     korvelin::CsvWriter csv;
-    korvelin::JoinEngine::appendRows(view1, view2, choices, csv, guard);
+    check(korvelin::JoinEngine::appendRows(view1, view2, choices, csv).ok(),
+          "a join with header rows failed");
     const auto parsed = korvelin::fuzz::CsvReader::parse(csv.text());
     if (!parsed.ok()) korvelin::fuzz::fail(parsed.error.c_str());
     if (headed && !names.empty()) {
@@ -312,7 +311,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     korvelin::JoinChoices append;
     append.option = korvelin::JoinOption::Append;
-    check(korvelin::JoinEngine::missingChoice(append).empty(), "append join asked for a column");
     const Rows appended = expectAppend(listed1, listed2);
     checkDocument(view1, view2, append, appended);
     checkCsv(view1, view2, append, appended);
@@ -327,18 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paired.common2 = listed2.columns > 0 && in.ConsumeIntegralInRange(0, 7) != 7
                          ? in.ConsumeIntegralInRange(0, listed2.columns - 1)
                          : -1;
-    const std::string_view missing = korvelin::JoinEngine::missingChoice(paired);
-    if (paired.common1 < 0) {
-        check(missing == "You must select first common columns for file #1.",
-              "missing column of file #1 not reported first");
-        return 0;
-    }
-    if (paired.common2 < 0) {
-        check(missing == "You must select first common columns for file #2.",
-              "missing column of file #2 not reported");
-        return 0;
-    }
-    check(missing.empty(), "side-by-side join refused with both columns chosen");
+    // A join without both columns is refused before it runs ("Start Joining").
+    if (paired.common1 < 0 || paired.common2 < 0) return 0;
     const Rows pairedRows = expectSideBySide(listed1, listed2, paired.common2 + 1);
     checkDocument(view1, view2, paired, pairedRows);
     checkCsv(view1, view2, paired, pairedRows);

@@ -50,7 +50,6 @@
 #include "JoinModel.h"
 #include "Utf8.h"
 #include "XlsxReader.h"
-#include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
 #include "base/Utf8.h"
 #include "html/HtmlDocument.h"
@@ -339,9 +338,8 @@ void checkWorkbook(const korvelin::ListViewData& view1, const korvelin::ListView
     const std::string path = workbookFolder().workbook();
     {
         korvelin::XlsxWriter writer(path);
-        korvelin::GuardedProcedure guard("fuzz", nullptr);
-        korvelin::JoinEngine::appendRows(view1, view2, join.choices, writer, guard);
-        check(guard.failures() == 0, "a step of the join into a workbook failed");
+        check(korvelin::JoinEngine::appendRows(view1, view2, join.choices, writer).ok(),
+              "the join into a workbook failed");
         check(writer.close().ok(), "a workbook could not be written");
     }
     const auto bytes = korvelin::Files::readAll(path);
@@ -357,11 +355,10 @@ void checkWorkbook(const korvelin::ListViewData& view1, const korvelin::ListView
 
 void checkTexts(const korvelin::ListViewData& view1, const korvelin::ListViewData& view2,
                 const Join& join, bool rendered) {
-    korvelin::GuardedProcedure guard("fuzz", nullptr);
-    const std::string html = korvelin::JoinEngine::document(view1, view2, join.choices, guard);
+    const std::string html = korvelin::JoinEngine::document(view1, view2, join.choices);
     korvelin::CsvWriter csv;
-    korvelin::JoinEngine::appendRows(view1, view2, join.choices, csv, guard);
-    check(guard.failures() == 0, "a step of the join failed");
+    check(korvelin::JoinEngine::appendRows(view1, view2, join.choices, csv).ok(),
+          "the join failed");
     if (rendered) {
         checkHtml(html, join.expected);
     } else {

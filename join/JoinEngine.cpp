@@ -4,15 +4,25 @@
 #include <optional>
 
 #include "base/ColumnNames.h"
+#include "base/GuardedProcedure.h"
 #include "base/Numbers.h"
+#include "base/PlainSteps.h"
 #include "join/ResultDocument.h"
 
 namespace korvelin {
 namespace {
 
+// The joins below are written once over a steps policy: GuardedProcedure
+// runs each statement as the numbered step of "Start Joining" it is, with
+// that routine's error report and its going on after a failed step;
+// PlainSteps runs the bare statements for every other caller. The numbers
+// are those of "Start Joining" and must stay as they are: its error report
+// names them.
+
 // Rows of one list view, one output row each (the append join). Side 2 runs
 // the same statements 18 step numbers further on.
-void appendListedRows(const ListViewData& view, int offset, RowSink& sink, GuardedProcedure& g) {
+template <typename Steps>
+void appendListedRows(const ListViewData& view, int offset, RowSink& sink, Steps& g) {
     int rows = 0;
     g.step(122 + offset, [&] { rows = view.itemCount(); });
     for (int i = view.headerRowCount() + 1; i <= rows;) {
@@ -35,8 +45,9 @@ void appendListedRows(const ListViewData& view, int offset, RowSink& sink, Guard
 // Data row i of file #1 beside data row i of file #2, without file #2's
 // common column `k2`; a file without data row i gives a filler for each of
 // its columns.
+template <typename Steps>
 void appendPairedRows(const ListViewData& view1, const ListViewData& view2, int k2, RowSink& sink,
-                      GuardedProcedure& g) {
+                      Steps& g) {
     const int skip1 = view1.headerRowCount();
     const int skip2 = view2.headerRowCount();
     int rows1 = 0;
@@ -141,8 +152,9 @@ NamedLayout namedLayout(const ListViewData& view1, const ListViewData& view2) {
 // The append by names: file #1's data rows, each filled out to the result's
 // width, then file #2's, each cell under its column and a filler where it
 // has none.
+template <typename Steps>
 void appendNamedRows(const ListViewData& view1, const ListViewData& view2, RowSink& sink,
-                     GuardedProcedure& g) {
+                     Steps& g) {
     NamedLayout layout;
     g.step(240, [&] { layout = namedLayout(view1, view2); });
     const int width = static_cast<int>(layout.names.size());
@@ -202,13 +214,6 @@ int listedColumns(const ListViewData& view) {
 }
 
 }  // namespace
-
-std::string_view JoinEngine::missingChoice(const JoinChoices& choices) {
-    if (choices.option == JoinOption::Append) return {};
-    if (choices.common1 < 0) return kMissingCommon1;
-    if (choices.common2 < 0) return kMissingCommon2;
-    return {};
-}
 
 Result<KeyJoin> JoinEngine::prepareMatch(const ListViewData& view1, const ListViewData& view2,
                                          const JoinChoices& choices) {
@@ -277,12 +282,15 @@ std::size_t JoinEngine::width(const ListViewData& view1, const ListViewData& vie
     return static_cast<std::size_t>(view1.columnHeaderCount() + std::max(columns2 - 1, 0));
 }
 
-void JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2,
-                            const JoinChoices& choices, RowSink& sink, GuardedProcedure& g,
-                            const KeyJoin* match) {
+namespace {
+
+// The body rows of the chosen join, under `g`.
+template <typename Steps>
+void appendJoinedRows(const ListViewData& view1, const ListViewData& view2,
+                      const JoinChoices& choices, RowSink& sink, Steps& g, const KeyJoin* match) {
     g.step(238, [&] {
-        sink.width(width(view1, view2, choices));
-        if (hasNames(view1, view2)) sink.headerRow(columnNames(view1, view2, choices));
+        sink.width(JoinEngine::width(view1, view2, choices));
+        if (hasNames(view1, view2)) sink.headerRow(JoinEngine::columnNames(view1, view2, choices));
     });
     if (g.when(120, [&] { return choices.option == JoinOption::Append; })) {
         if (choices.appendByNames) {
@@ -301,12 +309,45 @@ void JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2
                 match->write(choices.keep, sink);
                 return {};
             }
-            auto prepared = prepareMatch(view1, view2, choices);
+            auto prepared = JoinEngine::prepareMatch(view1, view2, choices);
             if (!prepared) return Error{prepared.error()};
             prepared.value().write(choices.keep, sink);
             return {};
         });
     }
+}
+
+template <typename Steps>
+void writeWholeDocument(const ListViewData& view1, const ListViewData& view2,
+                        const JoinChoices& choices, ResultDocument& document, Steps& g,
+                        const KeyJoin* match) {
+    g.step(118, [&] { document.begin(); });
+    appendJoinedRows(view1, view2, choices, document, g, match);
+    g.step(212, [&] { document.end(); });
+}
+
+template <typename Steps>
+std::string wholeDocument(const ListViewData& view1, const ListViewData& view2,
+                          const JoinChoices& choices, Steps& g, const KeyJoin* match,
+                          std::size_t knownSize) {
+    ResultDocument document;
+    // A prepared match knows its size without a second index of keys.
+    g.step(118, [&] {
+        document.reserve(knownSize > 0 ? knownSize
+                         : match ? static_cast<std::size_t>(match->size(choices.keep).documentBytes)
+                                 : JoinEngine::documentSize(view1, view2, choices));
+    });
+    writeWholeDocument(view1, view2, choices, document, g, match);
+    return document.take();
+}
+
+}  // namespace
+
+Status JoinEngine::appendRows(const ListViewData& view1, const ListViewData& view2,
+                              const JoinChoices& choices, RowSink& sink, const KeyJoin* match) {
+    PlainSteps steps;
+    appendJoinedRows(view1, view2, choices, sink, steps, match);
+    return steps.failure();
 }
 
 std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewData& view2,
@@ -322,8 +363,8 @@ std::size_t JoinEngine::documentSize(const ListViewData& view1, const ListViewDa
         return header + static_cast<std::size_t>(match.value().size(choices.keep).documentBytes);
     }
     SizeSink counted;
-    GuardedProcedure quiet("size", nullptr);
-    appendRows(view1, view2, choices, counted, quiet);
+    // Only the match has a step that can refuse, and it is sized above.
+    (void)appendRows(view1, view2, choices, counted);
     return frame + counted.bytes;
 }
 
@@ -386,25 +427,24 @@ std::string JoinEngine::summary(const ListViewData& view1, const ListViewData& v
 }
 
 std::string JoinEngine::document(const ListViewData& view1, const ListViewData& view2,
-                                 const JoinChoices& choices, GuardedProcedure& guard,
-                                 const KeyJoin* match, std::size_t knownSize) {
-    ResultDocument document;
-    // A prepared match knows its size without a second index of keys.
-    guard.step(118, [&] {
-        document.reserve(knownSize > 0 ? knownSize
-                         : match ? static_cast<std::size_t>(match->size(choices.keep).documentBytes)
-                                 : documentSize(view1, view2, choices));
-    });
-    writeDocument(view1, view2, choices, document, guard, match);
-    return document.take();
+                                 const JoinChoices& choices, const KeyJoin* match,
+                                 std::size_t knownSize) {
+    PlainSteps steps;
+    return wholeDocument(view1, view2, choices, steps, match, knownSize);
 }
 
-void JoinEngine::writeDocument(const ListViewData& view1, const ListViewData& view2,
-                               const JoinChoices& choices, ResultDocument& document,
-                               GuardedProcedure& guard, const KeyJoin* match) {
-    guard.step(118, [&] { document.begin(); });
-    appendRows(view1, view2, choices, document, guard, match);
-    guard.step(212, [&] { document.end(); });
+std::string JoinEngine::document(const ListViewData& view1, const ListViewData& view2,
+                                 const JoinChoices& choices, GuardedProcedure& guard,
+                                 const KeyJoin* match, std::size_t knownSize) {
+    return wholeDocument(view1, view2, choices, guard, match, knownSize);
+}
+
+Status JoinEngine::writeDocument(const ListViewData& view1, const ListViewData& view2,
+                                 const JoinChoices& choices, ResultDocument& document,
+                                 const KeyJoin* match) {
+    PlainSteps steps;
+    writeWholeDocument(view1, view2, choices, document, steps, match);
+    return steps.failure();
 }
 
 }  // namespace korvelin

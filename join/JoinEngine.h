@@ -2,10 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
 #include "base/Result.h"
 #include "join/KeyJoin.h"
@@ -13,6 +11,8 @@
 #include "join/RowSink.h"
 
 namespace korvelin {
+
+class GuardedProcedure;
 
 // The ways of joining, as the join-options page offers them.
 enum class JoinOption {
@@ -63,31 +63,25 @@ private:
 // of the result's column names (columnNames()), and data rows pair, match
 // and append from each view's first data row. Without header rows on either
 // side the rows are those of the views, as they always were.
-// Statements carry the step numbers of "Start Joining", whose guard they
-// run under.
+//
+// The join is plain code for every caller but "Start Joining", which runs
+// the same statements as its numbered steps (the document() that takes its
+// guard).
 class JoinEngine {
 public:
-    static constexpr std::string_view kMissingCommon1 =
-        "You must select first common columns for file #1.";
-    static constexpr std::string_view kMissingCommon2 =
-        "You must select first common columns for file #2.";
-    // The one input check: the message for a missing common column of the
-    // side-by-side join or the match, file #1 first; empty when the join may
-    // go on.
-    static std::string_view missingChoice(const JoinChoices& choices);
-
     // The match of rows by value, its index of file #2's keys built once:
     // an error names a common column outside its table, or a result over
     // KeyJoin::kMaxCells, before anything of the result is built.
     static Result<KeyJoin> prepareMatch(const ListViewData& view1, const ListViewData& view2,
                                         const JoinChoices& choices);
 
-    // The body rows of the chosen join, into `sink`, under `guard` with the
-    // step numbers of "Start Joining". The match writes through `match`
-    // when the caller prepared it, and prepares it itself otherwise.
-    static void appendRows(const ListViewData& view1, const ListViewData& view2,
-                           const JoinChoices& choices, RowSink& sink, GuardedProcedure& guard,
-                           const KeyJoin* match = nullptr);
+    // The body rows of the chosen join, into `sink`. The match writes
+    // through `match` when the caller prepared it, and prepares it itself
+    // otherwise; then its refusal (prepareMatch's error) comes back, and the
+    // sink has had the header row only.
+    static Status appendRows(const ListViewData& view1, const ListViewData& view2,
+                             const JoinChoices& choices, RowSink& sink,
+                             const KeyJoin* match = nullptr);
 
     // The names of the result's columns, each unique, or none when neither
     // view has header rows: file #1's names then file #2's (without its
@@ -113,14 +107,22 @@ public:
     // the preview page receives, for callers without a window.
     // `knownSize`, when the caller has counted it already, saves a second
     // pass over the cells to reserve the text.
+    // A match refused as appendRows() says leaves a document without rows.
+    static std::string document(const ListViewData& view1, const ListViewData& view2,
+                                const JoinChoices& choices, const KeyJoin* match = nullptr,
+                                std::size_t knownSize = 0);
+    // The same document built as the numbered steps of "Start Joining"
+    // under its guard: a failed step is reported with its number, and the
+    // document goes on with the next one.
     static std::string document(const ListViewData& view1, const ListViewData& view2,
                                 const JoinChoices& choices, GuardedProcedure& guard,
-                                const KeyJoin* match = nullptr, std::size_t knownSize = 0);
+                                const KeyJoin* match, std::size_t knownSize);
 
-    // The same document into `document`, which may spill it as it grows.
-    static void writeDocument(const ListViewData& view1, const ListViewData& view2,
-                              const JoinChoices& choices, ResultDocument& document,
-                              GuardedProcedure& guard, const KeyJoin* match = nullptr);
+    // The same document into `document`, which may spill it as it grows;
+    // the failure is appendRows()'s.
+    static Status writeDocument(const ListViewData& view1, const ListViewData& view2,
+                                const JoinChoices& choices, ResultDocument& document,
+                                const KeyJoin* match = nullptr);
 
     // A result held whole (the preview's) larger than this is refused before
     // it is built: the document, its temporary file, the text read back and

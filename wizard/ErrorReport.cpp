@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "actions/LocationTag.h"
 #include "platform/gui/MessageBox.h"
 
 namespace korvelin {
@@ -14,7 +15,7 @@ std::function<void(const ErrorReport::Report&)>& recorder() {
 }  // namespace
 
 std::string ErrorReport::locationTag(const std::string& window, const std::string& procedure) {
-    return "in Tessaline11/7/2013." + window + "." + procedure + " ";
+    return LocationTag::of(window, procedure);
 }
 
 std::string ErrorReport::text(const std::string& description, const std::string& locationTag,

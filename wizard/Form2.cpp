@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Failure.h"
 #include "join/ColumnListing.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Twips.h"
@@ -34,12 +35,9 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
-    connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
     // Append needs no common column: its choices are greyed while it is
     // selected, whichever way it became so.
     connect(Option1, &QRadioButton::toggled, this, [this] { greyCommonColumns(); });
-    connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
-    connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });
     // The rows to keep, the further key columns and the ways of comparing
     // keys mean something only to the match.
     for (QWidget* w :
@@ -332,24 +330,12 @@ void Form2::HeaderCheck_Click(int side) {
     }
 }
 
-void Form2::Option1_Click() {
-    greyCommonColumns();
-}
-
-void Form2::Option2_Click() {
-    greyCommonColumns();
-}
-
 void Form2::greyCommonColumns() {
     const bool used = !Option1->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{Combo3, Combo4, Label1, Label4})
         w->setEnabled(used);
     // Matching columns by name is a way of appending.
     if (Check3) Check3->setEnabled(!used);
-}
-
-void Form2::Option3_Click() {
-    greyCommonColumns();
 }
 
 void Form2::PushButton6_Click() {
@@ -383,14 +369,13 @@ void Form2::PushButton6_Click() {
 }
 
 Status Form2::writeJoinedRows(RowSink& sink) const {
-    std::string failure;
-    GuardedProcedure guard(std::string(StartJoiningAction::kLocationTag),
-                           [&failure](const std::string& description, const std::string&, int) {
-                               if (failure.empty()) failure = description;
-                           });
-    JoinEngine::appendRows(listData1_, listData2_, joined_, sink, guard);
-    if (!failure.empty()) return Error{failure};
-    return {};
+    // The save writes through a file it replaces only when this succeeds, so
+    // a failure comes back as one rather than leaving the write half done.
+    try {
+        return JoinEngine::appendRows(listData1_, listData2_, joined_, sink);
+    } catch (...) {
+        return Error{describeCurrentException()};
+    }
 }
 
 void Form2::PushButton8_Click() {
@@ -408,13 +393,15 @@ void Form2::showErrorReport(const std::string& description, const std::string& l
     ErrorReport::show(description, locationTag, step);
 }
 
-void Form2::setText3(std::string text) {
-    wizard().form3().setText3(std::move(text));
+// The result goes into the preview page's Text3, and from there into its
+// Text2, which it previews and saves.
+void Form2::receiveResult(std::string document) {
+    wizard().form3().setText3(std::move(document));
 }
 void Form2::setSummary(const std::string& line) {
     wizard().form3().setSummary(line);
 }
-void Form2::copyText3ToText2() {
+void Form2::makeResultCurrent() {
     wizard().form3().copyText3ToText2();
 }
 void Form2::showPreviewPage() {

@@ -52,9 +52,6 @@ public:
 
     void Combo1_Click();
     void Combo2_Click();
-    void Option1_Click();
-    void Option2_Click();
-    void Option3_Click();
     // A side's "First row holds column names" ticked or unticked.
     void HeaderCheck_Click(int side);
     void PushButton6_Click();
@@ -120,9 +117,9 @@ private:
     void showMessage(const std::string& text, int style, const std::string& title) override;
     void showErrorReport(const std::string& description, const std::string& locationTag,
                          int step) override;
-    void setText3(std::string text) override;
+    void receiveResult(std::string document) override;
     void setSummary(const std::string& line) override;
-    void copyText3ToText2() override;
+    void makeResultCurrent() override;
     void showPreviewPage() override;
     void hideOptionsPage() override;
 

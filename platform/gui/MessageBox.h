@@ -3,27 +3,20 @@
 #include <deque>
 #include <vector>
 
+#include "base/MessageBoxStyle.h"
+
 class QWidget;
 
 namespace korvelin {
 
-// Modal message boxes. The style adds a button set (0 OK, 1 OK and Cancel,
-// 3 Yes, No and Cancel, 4 Yes and No) to an icon (16 error, 32 question,
-// 48 warning, 64 information); the result is the pressed button's code.
+// Modal message boxes, in the styles MessageBoxStyle names; the result is
+// the pressed button's code.
 class MessageBox {
 public:
-    enum Style {
-        kOkOnly = 0,
-        kOkCancel = 1,
-        kYesNoCancel = 3,
-        kYesNo = 4,
-        kCritical = 16,
-        kQuestion = 32,
-        kExclamation = 48,
-        kInformation = 64,
-        kDefaultButton2 = 256  // the second button answers Enter
-    };
-    enum Answer { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
+    using Style = MessageBoxStyle::Style;
+    using Answer = MessageBoxStyle::Answer;
+    using enum MessageBoxStyle::Style;
+    using enum MessageBoxStyle::Answer;
 
     static inline const QString kApplicationTitle = QStringLiteral("Korvelin");
 

@@ -28,16 +28,16 @@ public:
         events.push_back("report:" + std::to_string(step));
         reports.push_back({description, tag, step});
     }
-    void setText3(std::string text) override {
-        events.emplace_back("text3");
-        text3 = std::move(text);
+    void receiveResult(std::string text) override {
+        events.emplace_back("received");
+        received = std::move(text);
     }
-    void copyText3ToText2() override {
-        events.emplace_back("text2");
-        text2 = text3;
+    void makeResultCurrent() override {
+        events.emplace_back("current");
+        current = received;
     }
-    void showPreviewPage() override { events.emplace_back("show3"); }
-    void hideOptionsPage() override { events.emplace_back("hide2"); }
+    void showPreviewPage() override { events.emplace_back("showPreview"); }
+    void hideOptionsPage() override { events.emplace_back("hideOptions"); }
 
     struct Report {
         std::string description, tag;
@@ -45,7 +45,7 @@ public:
     };
     std::vector<std::string> events;
     std::vector<Report> reports;
-    std::string text3, text2;
+    std::string received, current;
 };
 
 class StartJoiningPress : public ::testing::Test {
@@ -73,9 +73,10 @@ TEST_F(StartJoiningPress, HandsTheDocumentOverAndLeavesNoFileBehind) {
 
     EXPECT_EQ(StartJoiningAction::run(v1, v2, sideBySide(1, 2), host),
               StartJoiningAction::Outcome::HandedOver);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"text3", "text2", "show3", "hide2"}));
-    EXPECT_EQ(host.text3, join(v1, v2, sideBySide(1, 2)));
-    EXPECT_EQ(host.text2, host.text3);
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"received", "current", "showPreview", "hideOptions"}));
+    EXPECT_EQ(host.received, join(v1, v2, sideBySide(1, 2)));
+    EXPECT_EQ(host.current, host.received);
     EXPECT_FALSE(Files::exists(tmpHtm()));
     EXPECT_TRUE(host.reports.empty());
 }
@@ -84,7 +85,7 @@ TEST_F(StartJoiningPress, NonAsciiTextSurvivesTheRoundTrip) {
     fillView(v1, 1, {{"Ωμέγα — naïve 😀"}});
     ASSERT_EQ(StartJoiningAction::run(v1, v2, kAppend, host),
               StartJoiningAction::Outcome::HandedOver);
-    EXPECT_NE(host.text2.find("<td>Ωμέγα — naïve 😀</td>"), std::string::npos);
+    EXPECT_NE(host.current.find("<td>Ωμέγα — naïve 😀</td>"), std::string::npos);
 }
 
 TEST_F(StartJoiningPress, AMissingCommonColumnShowsItsMessageOnly) {
@@ -160,7 +161,7 @@ TEST_F(StartJoiningPress, AMatchIsHandedOverAsItsRows) {
     fillView(v2, 2, {{"x", "k2"}, {"y", "k3"}});
     const JoinChoices full{JoinOption::Match, 0, 1, KeyJoinMode::Full};
     ASSERT_EQ(StartJoiningAction::run(v1, v2, full, host), StartJoiningAction::Outcome::HandedOver);
-    EXPECT_EQ(test::bodyRows(host.text2),
+    EXPECT_EQ(test::bodyRows(host.current),
               (test::Rows{{"k1", "a", test::kFill}, {"k2", "b", "x"}, {"k3", test::kFill, "y"}}));
     EXPECT_TRUE(host.reports.empty());
 }
@@ -185,7 +186,7 @@ TEST_F(StartJoiningPress, AMissingTemporaryFolderIsReportedAtItsStep) {
     ASSERT_GE(host.reports.size(), 1u);
     EXPECT_EQ(host.reports[0].step, 110);
     EXPECT_EQ(host.reports.back().step, 214);
-    EXPECT_TRUE(host.text3.empty());
+    EXPECT_TRUE(host.received.empty());
 }
 
 TEST_F(StartJoiningPress, APartialWriteIsNeverHandedOn) {
@@ -194,11 +195,11 @@ TEST_F(StartJoiningPress, APartialWriteIsNeverHandedOn) {
         (void)Files::writeText(path, text.substr(0, text.size() / 2));
         return Error{"No space left on device: " + path};
     };
-    host.text3 = host.text2 = "earlier result";
+    host.received = host.current = "earlier result";
     EXPECT_EQ(StartJoiningAction::run(v1, v2, kAppend, host, files),
               StartJoiningAction::Outcome::NotHandedOver);
     EXPECT_EQ(host.events, (std::vector<std::string>{"report:214"}));
-    EXPECT_EQ(host.text2, "earlier result");
+    EXPECT_EQ(host.current, "earlier result");
     EXPECT_FALSE(Files::exists(tmpHtm()));
 }
 
@@ -207,11 +208,11 @@ TEST_F(StartJoiningPress, AFailedReadBackKeepsTheEarlierResult) {
     files.read = [](const std::string& path) -> Result<std::string> {
         return Error{"Input/output error: " + path};
     };
-    host.text3 = host.text2 = "earlier result";
+    host.received = host.current = "earlier result";
     EXPECT_EQ(StartJoiningAction::run(v1, v2, kAppend, host, files),
               StartJoiningAction::Outcome::NotHandedOver);
     EXPECT_EQ(host.events, (std::vector<std::string>{"report:218"}));
-    EXPECT_EQ(host.text2, "earlier result");
+    EXPECT_EQ(host.current, "earlier result");
     EXPECT_FALSE(Files::exists(tmpHtm()));
 }
 

@@ -33,14 +33,14 @@ public:
     void showErrorReport(const std::string& description, const std::string&, int step) override {
         reports.push_back({description, step});
     }
-    void setText3(std::string text) override { text3 = std::move(text); }
-    void copyText3ToText2() override { text2 = text3; }
+    void receiveResult(std::string text) override { received = std::move(text); }
+    void makeResultCurrent() override { current = received; }
     void showPreviewPage() override { previewShown = true; }
     void hideOptionsPage() override { optionsHidden = true; }
 
     std::vector<std::string> messages;
     std::vector<Report> reports;
-    std::string text3 = "earlier result", text2 = "earlier result";
+    std::string received = "earlier result", current = "earlier result";
     bool previewShown = false, optionsHidden = false;
 };
 
@@ -62,8 +62,8 @@ protected:
             << host.reports.front().description;
         EXPECT_FALSE(host.previewShown);
         EXPECT_FALSE(host.optionsHidden);
-        EXPECT_EQ(host.text2, "earlier result");
-        EXPECT_EQ(host.text3, "earlier result");
+        EXPECT_EQ(host.current, "earlier result");
+        EXPECT_EQ(host.received, "earlier result");
         EXPECT_TRUE(host.messages.empty());
     }
 

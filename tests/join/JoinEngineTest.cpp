@@ -123,10 +123,8 @@ std::vector<std::string> splitHead(std::string& document) {
 }
 
 std::string csvOf(const ListViewData& v1, const ListViewData& v2, const JoinChoices& choices) {
-    GuardedProcedure guard("csv test", nullptr);
     CsvWriter csv;
-    JoinEngine::appendRows(v1, v2, choices, csv, guard);
-    EXPECT_EQ(guard.failures(), 0);
+    EXPECT_TRUE(JoinEngine::appendRows(v1, v2, choices, csv).ok());
     return csv.take();
 }
 

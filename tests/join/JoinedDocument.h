@@ -42,9 +42,12 @@ inline Rows bodyRows(const std::string& document) {
 
 inline std::string join(const ListViewData& v1, const ListViewData& v2,
                         const JoinChoices& choices) {
+    // The same statements as plain code and as the numbered steps of
+    // "Start Joining": the two must make the same document.
     GuardedProcedure guard("join test", nullptr);
-    std::string text = JoinEngine::document(v1, v2, choices, guard);
+    std::string text = JoinEngine::document(v1, v2, choices, guard, nullptr, 0);
     EXPECT_EQ(guard.failures(), 0);
+    EXPECT_EQ(text, JoinEngine::document(v1, v2, choices));
     EXPECT_EQ(text.size(), JoinEngine::documentSize(v1, v2, choices));
     return text;
 }
