@@ -40,7 +40,8 @@
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
 #include "wizard/Form3.h"
-#include "wizard/SharedRoutines.h"
+#include "wizard/HomePage.h"
+#include "wizard/Splash.h"
 #include "wizard/Wizard.h"
 
 using namespace korvelin;
@@ -356,8 +357,9 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     MessageBox::setTestMode(true);
     CommonDialog::setTestMode(true);
-    setHomePageOpener([](const QString&) {});
-    if (!writeShowAgain(1)) std::fputs("gui_bench: could not switch the splash off\n", stderr);
+    HomePage::setOpener([](const QString&) {});
+    if (!Splash::writeShowAgain(1))
+        std::fputs("gui_bench: could not switch the splash off\n", stderr);
     ErrorReport::setRecorder(&Bench::recordReport);
 
     Bench bench;

@@ -13,9 +13,10 @@
 #include "wizard/ControlBuilder.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form2.h"
+#include "wizard/HomePage.h"
 #include "wizard/LookAndFeel.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Splash.h"
+#include "wizard/WindowPlacement.h"
 #include "wizard/Wizard.h"
 
 namespace korvelin {
@@ -94,11 +95,11 @@ Form1::~Form1() = default;
 
 void Form1::Form_Load() {
     ApplySkin(*this);
-    CenterForm(*this);
+    WindowPlacement::centre(*this);
     setWindowTitle(QStringLiteral("Korvelin"));
     setWindowIcon(LookAndFeel::applicationIcon());
     loadPointerImage();
-    OpenHomePageAtRandom();
+    HomePage::openAtRandom();
     wizard().splash().SplashShow();
 }
 

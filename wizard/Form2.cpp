@@ -11,7 +11,6 @@
 #include "wizard/Form1.h"
 #include "wizard/Form3.h"
 #include "wizard/LookAndFeel.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Wizard.h"
 
 namespace korvelin {
@@ -60,33 +59,8 @@ Form2::Form2(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form2")) {
 
 void Form2::buildControls() {
     const ControlBuilder page(this);
-    Frame2 = page.frame("Frame2", QStringLiteral("File #1"), {120, 120, 7800, 1335});
-    const ControlBuilder frame2(Frame2);
-    Label3 =
-        frame2.control<QLabel>("Label3", {240, 360, 1050, 225}, QStringLiteral("&Table Name:"));
-    Combo1 = frame2.control<QComboBox>("Combo1", {1800, 360, 2835, 345});
-    Check1 = frame2.control<QCheckBox>("Check1", {4740, 375, 2940, 315},
-                                       QStringLiteral("&First row holds column names"));
-    Label1 =
-        frame2.control<QLabel>("Label1", {240, 900, 1500, 225}, QStringLiteral("&Common Column:"));
-    Combo3 = frame2.control<QComboBox>("Combo3", {1800, 840, 2295, 345});
-    Combo6 = frame2.control<QComboBox>("Combo6", {4155, 840, 1680, 345});
-    Combo7 = frame2.control<QComboBox>("Combo7", {5895, 840, 1680, 345});
-    ListView1 = page.control<ListView>("ListView1", {120, 1560, 7800, 2385}, listData1_);
-
-    Frame1 = page.frame("Frame1", QStringLiteral("File #2"), {120, 4050, 7800, 1335});
-    const ControlBuilder frame1(Frame1);
-    Label2 =
-        frame1.control<QLabel>("Label2", {240, 420, 1050, 225}, QStringLiteral("Tabl&e Name:"));
-    Combo2 = frame1.control<QComboBox>("Combo2", {1800, 360, 2835, 345});
-    Check2 = frame1.control<QCheckBox>("Check2", {4740, 375, 2940, 315},
-                                       QStringLiteral("First row &holds column names"));
-    Label4 =
-        frame1.control<QLabel>("Label4", {240, 900, 1500, 225}, QStringLiteral("Comm&on Column:"));
-    Combo4 = frame1.control<QComboBox>("Combo4", {1800, 840, 2295, 345});
-    Combo8 = frame1.control<QComboBox>("Combo8", {4155, 840, 1680, 345});
-    Combo9 = frame1.control<QComboBox>("Combo9", {5895, 840, 1680, 345});
-    ListView2 = page.control<ListView>("ListView2", {120, 5490, 7800, 2385}, listData2_);
+    buildFileFrame(page, 1);
+    buildFileFrame(page, 2);
 
     buildJoinOptions(page);
 
@@ -128,6 +102,76 @@ void Form2::buildControls() {
                               Option1, Check3,      Option2,    Option3, Combo5, Check4,
                               Check5,  PushButton8, PushButton6});
     setMainButton(PushButton6);
+}
+
+// A file's frame with its table list, its header box and its key column
+// lists, and its list view below the frame. The two differ in their place
+// and names, and in the access keys of their captions.
+void Form2::buildFileFrame(const ControlBuilder& page, int side) {
+    struct Design {
+        const char* frame;
+        const char* tableLabel;
+        const char* tableList;
+        const char* headerCheck;
+        const char* keyLabel;
+        const char* keyLists[3];
+        const char* listView;
+        const char* tableCaption;
+        const char* headerCaption;
+        const char* keyCaption;
+        double top;            // of the frame
+        double tableLabelTop;  // within it
+    };
+    static constexpr Design kDesigns[2] = {
+        {"Frame2",
+         "Label3",
+         "Combo1",
+         "Check1",
+         "Label1",
+         {"Combo3", "Combo6", "Combo7"},
+         "ListView1",
+         "&Table Name:",
+         "&First row holds column names",
+         "&Common Column:",
+         120,
+         360},
+        {"Frame1",
+         "Label2",
+         "Combo2",
+         "Check2",
+         "Label4",
+         {"Combo4", "Combo8", "Combo9"},
+         "ListView2",
+         "Tabl&e Name:",
+         "First row &holds column names",
+         "Comm&on Column:",
+         4050,
+         420},
+    };
+    const Design& d = kDesigns[side - 1];
+    const bool first = side == 1;
+    QGroupBox*& frame = first ? Frame2 : Frame1;
+    QLabel*& tableLabel = first ? Label3 : Label2;
+    QLabel*& keyLabel = first ? Label1 : Label4;
+    QComboBox*& tables = first ? Combo1 : Combo2;
+    QCheckBox*& header = first ? Check1 : Check2;
+    QComboBox** keys[3] = {first ? &Combo3 : &Combo4, first ? &Combo6 : &Combo8,
+                           first ? &Combo7 : &Combo9};
+    ListView*& view = first ? ListView1 : ListView2;
+
+    frame = page.frame(d.frame, QStringLiteral("File #%1").arg(side), {120, d.top, 7800, 1335});
+    const ControlBuilder inFrame(frame);
+    tableLabel = inFrame.control<QLabel>(d.tableLabel, {240, d.tableLabelTop, 1050, 225},
+                                         QString::fromUtf8(d.tableCaption));
+    tables = inFrame.control<QComboBox>(d.tableList, {1800, 360, 2835, 345});
+    header = inFrame.control<QCheckBox>(d.headerCheck, {4740, 375, 2940, 315},
+                                        QString::fromUtf8(d.headerCaption));
+    keyLabel =
+        inFrame.control<QLabel>(d.keyLabel, {240, 900, 1500, 225}, QString::fromUtf8(d.keyCaption));
+    *keys[0] = inFrame.control<QComboBox>(d.keyLists[0], {1800, 840, 2295, 345});
+    *keys[1] = inFrame.control<QComboBox>(d.keyLists[1], {4155, 840, 1680, 345});
+    *keys[2] = inFrame.control<QComboBox>(d.keyLists[2], {5895, 840, 1680, 345});
+    view = page.control<ListView>(d.listView, {120, d.top + 1440, 7800, 2385}, listData(side));
 }
 
 // The join options: the three ways of joining, with what each may add.
@@ -230,11 +274,7 @@ Form2::~Form2() {
 }
 
 void Form2::Form_Load() {
-    SetFaceColours(*this);
-    setWindowIcon(LookAndFeel::applicationIcon());
-    CenterForm(*this);
-    setWindowTitle(QStringLiteral("Korvelin"));
-    loadPointerImage();
+    loadAsLaterPage();
 }
 
 void Form2::selectTable(int side, int index) {

@@ -98,6 +98,7 @@ public:
 
 private:
     void buildControls();
+    void buildFileFrame(const ControlBuilder& page, int side);
     void buildJoinOptions(const ControlBuilder& page);
     void anchorControls();
     void designShortPage();

@@ -33,7 +33,6 @@
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
 #include "wizard/LookAndFeel.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Wizard.h"
 
 namespace korvelin {
@@ -249,11 +248,7 @@ Form3::Form3(Wizard& wizard) : WizardPage(wizard, QStringLiteral("Form3")) {
 }
 
 void Form3::Form_Load() {
-    SetFaceColours(*this);
-    setWindowIcon(LookAndFeel::applicationIcon());
-    CenterForm(*this);
-    setWindowTitle(QStringLiteral("Korvelin"));
-    loadPointerImage();
+    loadAsLaterPage();
 }
 
 void Form3::setText3(std::string text) {
@@ -328,7 +323,7 @@ void Form3::runPreview() {
     if (!shown && !Desktop::ending()) showPreviewFailed();
     lastPreviewTimedOut_ = !shown;
 
-    if (guard.when(132, [&] { return FileExists(path); })) DeleteFile(path);
+    if (guard.when(132, [&] { return Files::exists(path); })) Files::remove(path);
     guard.step(134, [this] { setMousePointer(kDefaultPointer); });
 }
 
@@ -360,7 +355,8 @@ std::string Form3::drawPreviewPath(GuardedProcedure& guard, std::string& folderF
             path = file.value();
             return {};
         });
-        if (draws >= kMaxNameDraws || !guard.jumpIf(116, [&] { return FileExists(path); })) break;
+        if (draws >= kMaxNameDraws || !guard.jumpIf(116, [&] { return Files::exists(path); }))
+            break;
     }
     return path;
 }
@@ -385,10 +381,10 @@ bool Form3::writePreviewFile(GuardedProcedure& guard, const std::string& path,
     const bool written = guard.step(120, [&]() -> Status {
         // Without a folder the report names the folder's trouble, not an empty path.
         if (path.empty()) return Error{folderFailure};
-        return WriteTextFile(path, previewed_);
+        return Files::writeText(path, previewed_);
     });
     if (!written) {
-        DeleteFile(path);
+        Files::remove(path);
         return false;
     }
 
@@ -431,11 +427,20 @@ void Form3::showPreviewFailed() {
 
 void Form3::PushButton6_Click() {
     auto guard = ErrorReport::guard(windowName(), "PushButton6_Click");
-    std::string path;
-    bool written = false;
-
-    // The dialog opens beside file #1 with a name the user can keep.
     const QString proposed = defaultSaveName();
+    setUpSaveDialog(guard, proposed);
+    std::string path;
+    SaveFormat format = SaveFormat::Html;
+    // No to the replace question brings the dialog back with the name kept.
+    int answer = MessageBox::kNo;
+    while (answer == MessageBox::kNo) answer = askSaveName(guard, proposed, path, format);
+    if (guard.when(130, [&] { return answer == MessageBox::kYes; }) &&
+        saveResults(guard, path, format))
+        tellSaved(guard, path);
+}
+
+// The dialog opens beside file #1 with a name the user can keep.
+void Form3::setUpSaveDialog(GuardedProcedure& guard, const QString& proposed) {
     guard.step(106, [&] { CommonDialog1.FileName = proposed; });
     guard.step(108, [this] { CommonDialog1.DialogTitle = QStringLiteral("Output File"); });
     guard.step(110, [this] {
@@ -443,34 +448,34 @@ void Form3::PushButton6_Click() {
             "HTML Files (*.htm)|*.htm|Excel Workbook (*.xlsx)|*.xlsx|CSV Files (*.csv)|*.csv|"
             "All Files (*)|*|");
     });
-    SaveFormat format = SaveFormat::Html;
-    // No to the replace question brings the dialog back with the name kept.
-    int answer = MessageBox::kNo;
-    while (answer == MessageBox::kNo) answer = askSaveName(guard, proposed, path, format);
-    if (guard.when(130, [&] { return answer == MessageBox::kYes; })) {
-        // A missing folder, a folder without permission or a full disk is
-        // the user's to mend: a warning naming the path and the cause. The
-        // workbook is made from the join's rows, not parsed back out of the
-        // HTML, so every cell keeps its text exactly.
-        guard.step(132, [&] {
-            SaveProgress progress(this);
-            const Status saved =
-                format == SaveFormat::Workbook ? saveWorkbook(path, wizard().form2(), progress)
-                : format == SaveFormat::Csv    ? saveCsv(path, wizard().form2(), progress)
-                                               : saveHtml(path, text2_, progress);
-            written = saved.ok();
-            // A cancelled save is the user's choice: the old file stays, unmentioned.
-            if (!written && QString::fromStdString(saved.error()) != kSaveCancelled)
-                showSaveFailed(path, saved.error());
-        });
-    }
-    if (written) {
-        guard.step(134, [&] {
-            MessageBox::show(
-                QStringLiteral("Done. The results were saved to\n") + QString::fromStdString(path),
-                0, {}, this);
-        });
-    }
+}
+
+// A missing folder, a folder without permission or a full disk is the user's
+// to mend: a warning naming the path and the cause. The workbook is made from
+// the join's rows, not parsed back out of the HTML, so every cell keeps its
+// text exactly.
+bool Form3::saveResults(GuardedProcedure& guard, const std::string& path, SaveFormat format) {
+    bool written = false;
+    guard.step(132, [&] {
+        SaveProgress progress(this);
+        const Status saved = format == SaveFormat::Workbook
+                                 ? saveWorkbook(path, wizard().form2(), progress)
+                             : format == SaveFormat::Csv ? saveCsv(path, wizard().form2(), progress)
+                                                         : saveHtml(path, text2_, progress);
+        written = saved.ok();
+        // A cancelled save is the user's choice: the old file stays, unmentioned.
+        if (!written && QString::fromStdString(saved.error()) != kSaveCancelled)
+            showSaveFailed(path, saved.error());
+    });
+    return written;
+}
+
+void Form3::tellSaved(GuardedProcedure& guard, const std::string& path) {
+    guard.step(134, [&] {
+        MessageBox::show(
+            QStringLiteral("Done. The results were saved to\n") + QString::fromStdString(path),
+            MessageBox::kOkOnly, {}, this);
+    });
 }
 
 int Form3::askSaveName(GuardedProcedure& guard, const QString& proposed, std::string& path,
@@ -495,7 +500,7 @@ int Form3::askSaveName(GuardedProcedure& guard, const QString& proposed, std::st
                 savedAs(path, CommonDialog1.FilterIndex, proposed.toStdString());
     });
     if (guard.when(118, [&] { return !path.empty(); })) {
-        if (guard.when(120, [&] { return FileExists(path); })) {
+        if (guard.when(120, [&] { return Files::exists(path); })) {
             guard.step(122, [&] {
                 answer =
                     MessageBox::show(QStringLiteral("Are you sure you wish to overwrite ") +

@@ -79,10 +79,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The save dialog and the replace question: Yes, No (asked again) or 0
-    // for no name.
+    // "Save Results", in its parts: the dialog's name, title and filter; the
+    // dialog and the replace question: Yes, No (asked again) or 0 for no
+    // name; the save in the chosen format (false when nothing was written);
+    // and the word that it is done.
+    void setUpSaveDialog(GuardedProcedure& guard, const QString& proposed);
     int askSaveName(GuardedProcedure& guard, const QString& proposed, std::string& path,
                     SaveFormat& format);
+    bool saveResults(GuardedProcedure& guard, const std::string& path, SaveFormat format);
+    void tellSaved(GuardedProcedure& guard, const std::string& path);
     void Form_Activate();
     void WebBrowser1_DownloadComplete() { mDownloadDone = true; }
     void runPreview();

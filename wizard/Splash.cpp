@@ -8,14 +8,24 @@
 #include "platform/Files.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/SettingsStore.h"
 #include "platform/gui/Twips.h"
 #include "wizard/ControlBuilder.h"
 #include "wizard/LookAndFeel.h"
-#include "wizard/SharedRoutines.h"
+#include "wizard/WindowPlacement.h"
 
 namespace korvelin {
 
 namespace {
+// True only in a development build; every build meant for users says false.
+bool isDevelopmentRun() {
+#ifdef KORVELIN_DEVELOPMENT_RUN
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::optional<double>& pauseOverride() {
     static std::optional<double> seconds;
     return seconds;
@@ -63,7 +73,17 @@ Splash::Splash() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
 
 double Splash::pauseSeconds() {
     if (pauseOverride()) return *pauseOverride();
-    return IsDevelopmentRun() ? 0.4 : 4.0;
+    return isDevelopmentRun() ? 0.4 : 4.0;
+}
+
+std::string Splash::readShowAgain() {
+    return SettingsStore::read(SettingsStore::kApplication, SettingsStore::kSection, kShowAgainKey,
+                               "0");
+}
+
+Status Splash::writeShowAgain(int checkState) {
+    return SettingsStore::write(SettingsStore::kApplication, SettingsStore::kSection, kShowAgainKey,
+                                std::to_string(checkState));
 }
 
 void Splash::setPauseOverride(std::optional<double> seconds) {
@@ -77,7 +97,7 @@ bool Splash::SplashShow() {
 
     const std::string folder = Application::folder() + "/Splash/";
     const std::string picturePath = folder + Files::find(folder + "*");
-    if (!FileExists(picturePath)) return false;
+    if (!Files::exists(picturePath)) return false;
 
     // An unreadable picture shows nothing, as if there were none.
     auto picture = Picture::load(picturePath);
@@ -103,7 +123,7 @@ bool Splash::SplashShow() {
     for (QFrame* l : {Line1, Line2, Line3, Line4}) l->raise();
 
     show();
-    CenterForm(*this);
+    WindowPlacement::centre(*this);
     raise();
     dismissed_ = false;
     emit shownForPause();

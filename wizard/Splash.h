@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <optional>
+#include <string>
+
+#include "base/Result.h"
 
 namespace korvelin {
 
@@ -24,6 +27,11 @@ public:
     // Lets events run for `seconds`, measured on a clock that never restarts.
     void Pause(double seconds);
     void Check1_Click();
+
+    // The "ShowAgain" setting: "0" shows the splash window, "1" hides it.
+    static inline const std::string kShowAgainKey = "ShowAgain";
+    static std::string readShowAgain();
+    static Status writeShowAgain(int checkState);
 
     // The pause SplashShow makes: 4 s in a program built for users.
     static double pauseSeconds();

@@ -20,6 +20,7 @@
 #include "platform/gui/PushButton.h"
 #include "platform/gui/Twips.h"
 #include "wizard/LookAndFeel.h"
+#include "wizard/WindowPlacement.h"
 
 namespace korvelin {
 
@@ -117,6 +118,14 @@ void WizardPage::placeWhenShort(QWidget* child, double top, double height) {
     Anchor& a = anchorOf(child);
     a.whenShort.setTop(Twips::toPixels(top));
     a.whenShort.setHeight(Twips::toPixels(height));
+}
+
+void WizardPage::loadAsLaterPage() {
+    SetFaceColours(*this);
+    setWindowIcon(LookAndFeel::applicationIcon());
+    WindowPlacement::centre(*this);
+    setWindowTitle(QStringLiteral("Korvelin"));
+    loadPointerImage();
 }
 
 void WizardPage::openPage(WizardPage& next) {

@@ -67,6 +67,10 @@ protected:
     // `height` twips tall, and its anchor moves it from there.
     void designShort(double height);
     void placeWhenShort(QWidget* child, double top, double height);
+    // The first use of a page after the first: the face colours, the
+    // application icon and title, centred on the screen, the custom pointer
+    // image loaded. (The first page applies the skin instead of the colours.)
+    void loadAsLaterPage();
     // Shows `next` where this page stands, so the wizard stays in one place.
     void openPage(WizardPage& next);
 

@@ -1,8 +1,8 @@
 #include "wizard/GuiTest.h"
 
 #include "base/GuardedProcedure.h"
+#include "platform/Files.h"
 #include "wizard/ErrorReport.h"
-#include "wizard/SharedRoutines.h"
 
 using namespace korvelin;
 
@@ -51,7 +51,7 @@ private slots:
         auto guard = ErrorReport::guard("Form3", "PushButton6_Click");
         bool reachedEnd = false;
         guard.step(130, [] {});
-        guard.step(132, [&] { return WriteTextFile(dir.file("missing/out.htm"), "x"); });
+        guard.step(132, [&] { return Files::writeText(dir.file("missing/out.htm"), "x"); });
         guard.step(134, [&] { throw std::runtime_error("second"); });
         guard.step(136, [&] { reachedEnd = true; });
         QVERIFY(reachedEnd);

@@ -23,7 +23,6 @@
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Wizard.h"
 
 using namespace korvelin;

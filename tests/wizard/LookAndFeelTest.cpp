@@ -10,8 +10,8 @@
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
 #include "wizard/Form3.h"
+#include "wizard/HomePage.h"
 #include "wizard/LookAndFeel.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Splash.h"
 #include "wizard/Wizard.h"
 
@@ -31,7 +31,7 @@ private slots:
         folder_ = std::make_unique<test::TempDir>();
         Application::setFolder(folder_->path());
         Random::setSource([] { return 0.5; });
-        setHomePageOpener([](const QString&) {});
+        HomePage::setOpener([](const QString&) {});
         qApp->setStyleSheet(QString());
     }
     void cleanup() {

@@ -10,7 +10,6 @@
 #include "platform/Clock.h"
 #include "platform/gui/SettingsStore.h"
 #include "platform/gui/Twips.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Splash.h"
 
 using namespace korvelin;
@@ -24,12 +23,15 @@ bool storeShowAgain(const char* value) {
 class SplashTest : public QObject {
     Q_OBJECT
 private slots:
+    // Before anything of this run writes it: a first start shows the splash.
+    void initTestCase() { QCOMPARE(Splash::readShowAgain(), std::string("0")); }
+
     void init() {
         folder_ = std::make_unique<test::TempDir>();
         Application::setFolder(folder_->path());
         std::filesystem::create_directories(folder_->file("Splash"));
         Splash::setPauseOverride(0.3);
-        QVERIFY(writeShowAgain(0).ok());
+        QVERIFY(Splash::writeShowAgain(0).ok());
     }
     void cleanup() {
         Splash::setPauseOverride(std::nullopt);
@@ -104,13 +106,13 @@ private slots:
         std::string duringPause;
         connect(&splash, &Splash::shownForPause, this, [&] {
             splash.Check1->click();
-            duringPause = readShowAgain();
+            duringPause = Splash::readShowAgain();
         });
         QVERIFY(splash.SplashShow());
         QCOMPARE(duringPause, std::string("1"));
-        QCOMPARE(readShowAgain(), std::string("1"));
+        QCOMPARE(Splash::readShowAgain(), std::string("1"));
         splash.Check1->click();
-        QCOMPARE(readShowAgain(), std::string("0"));
+        QCOMPARE(Splash::readShowAgain(), std::string("0"));
     }
 
     // Esc, Enter or a click on the picture ends the pause; a click on the
@@ -141,7 +143,7 @@ private slots:
             QVERIFY(!splash.isVisible());
             if (way == 3) {
                 QVERIFY(upAfterTheBox);
-                QCOMPARE(readShowAgain(), std::string("1"));
+                QCOMPARE(Splash::readShowAgain(), std::string("1"));
             }
         }
     }

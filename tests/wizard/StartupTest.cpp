@@ -10,8 +10,8 @@
 #include "platform/gui/Desktop.h"
 #include "platform/gui/SettingsStore.h"
 #include "wizard/Form1.h"
+#include "wizard/HomePage.h"
 #include "wizard/LookAndFeel.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Splash.h"
 #include "wizard/Wizard.h"
 
@@ -24,7 +24,7 @@ private slots:
         folder_ = std::make_unique<test::TempDir>();
         Application::setFolder(folder_->path());
         opened_ = 0;
-        setHomePageOpener([this](const QString&) { ++opened_; });
+        HomePage::setOpener([this](const QString&) { ++opened_; });
         Random::setSource([] { return 0.5; });
         Splash::setPauseOverride(0.2);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
@@ -35,7 +35,7 @@ private slots:
         qApp->setStyleSheet(QString());
         Splash::setPauseOverride(std::nullopt);
         Random::setSource(nullptr);
-        setHomePageOpener(nullptr);
+        HomePage::setOpener(nullptr);
         Application::resetFolder();
         folder_.reset();
     }
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(image.save(QString::fromStdString(folder_->file("Splash/logo.png"))));
         Random::setSource([] { return 0.06; });  // the one draw in a hundred
         QVERIFY(SettingsStore::write(SettingsStore::kApplication, SettingsStore::kSection,
-                                     kHomePageKey, "https://example.org/")
+                                     HomePage::kSettingKey, "https://example.org/")
                     .ok());
 
         Wizard wizard;
@@ -98,7 +98,7 @@ private slots:
         QImage image(50, 50, QImage::Format_RGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(QString::fromStdString(folder_->file("Splash/a.png"))));
-        QVERIFY(writeShowAgain(1).ok());
+        QVERIFY(Splash::writeShowAgain(1).ok());
         Wizard wizard;
         bool shown = false;
         connect(&wizard.splash(), &Splash::shownForPause, this, [&] { shown = true; });

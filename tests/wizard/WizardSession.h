@@ -19,7 +19,8 @@
 #include "support/TestFiles.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
-#include "wizard/SharedRoutines.h"
+#include "wizard/HomePage.h"
+#include "wizard/Splash.h"
 #include "wizard/Wizard.h"
 
 namespace korvelin::test {
@@ -35,8 +36,8 @@ protected:
         Application::setFolder(folder_->path());
         Random::setSource(nullptr);
         if (!homePageOpener) homePageOpener = [](const QString&) {};
-        setHomePageOpener(std::move(homePageOpener));
-        sessionReady_ = writeShowAgain(1).ok();
+        HomePage::setOpener(std::move(homePageOpener));
+        sessionReady_ = Splash::writeShowAgain(1).ok();
         reports_.clear();
         ErrorReport::setRecorder([this](const ErrorReport::Report& r) { reports_.push_back(r); });
         Desktop::resetEnding();
@@ -59,7 +60,7 @@ protected:
         ErrorReport::setRecorder(nullptr);
         Desktop::setEndHandler(nullptr);
         Desktop::resetEnding();
-        setHomePageOpener(nullptr);
+        HomePage::setOpener(nullptr);
         Application::resetFolder();
         tempEnv_.reset();
         temp_.reset();

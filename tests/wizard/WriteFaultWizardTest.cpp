@@ -19,7 +19,6 @@
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
 #include "wizard/Form3.h"
-#include "wizard/SharedRoutines.h"
 #include "wizard/Wizard.h"
 
 using namespace korvelin;
