@@ -5,16 +5,12 @@
 
 namespace korvelin {
 
-std::string PreviewExcerpt::groupedNumber(std::size_t n) {
-    return Numbers::grouped(n);
-}
-
 std::string PreviewExcerpt::note(std::size_t shown, std::size_t total) {
-    const std::string all = groupedNumber(total);
+    const std::string all = Numbers::grouped(total);
     if (shown == 0)
         return "The result (" + all + " rows) is too large to preview. " +
                "Save Results writes all of it.";
-    return "Showing the first " + groupedNumber(shown) + " of " + all +
+    return "Showing the first " + Numbers::grouped(shown) + " of " + all +
            " rows. Save Results writes all of them.";
 }
 

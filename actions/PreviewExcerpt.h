@@ -27,8 +27,6 @@ struct PreviewExcerpt {
                              std::size_t maxRowBytes = kMaxRowBytes);
     // "Showing the first 1,000 of 214,000 rows. Save Results writes all of them."
     static std::string note(std::size_t shown, std::size_t total);
-    // 1234567 as "1,234,567".
-    static std::string groupedNumber(std::size_t n);
 };
 
 }  // namespace korvelin

@@ -2,11 +2,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "base/Failure.h"
 #include "base/Result.h"
+#include "base/StepBody.h"
 
 namespace korvelin {
 
@@ -73,31 +73,15 @@ public:
     const std::string& locationTag() const { return tag_; }
 
 private:
-    struct Outcome {
-        bool ok;
-        bool value;
-    };
+    using Outcome = StepOutcome;
 
     template <typename F>
     Outcome run(int number, F&& body) {
         lastStep_ = number;
         try {
-            using R = std::invoke_result_t<F>;
-            if constexpr (std::is_void_v<R>) {
-                std::forward<F>(body)();
-                return {true, true};
-            } else if constexpr (std::is_same_v<R, bool>) {
-                return {true, std::forward<F>(body)()};
-            } else if constexpr (std::is_same_v<R, Status>) {
-                const Status status = std::forward<F>(body)();
-                if (!status) return fail(number, status.error());
-                return {true, true};
-            } else {
-                // Result<bool>: a test that can fail.
-                const auto result = std::forward<F>(body)();
-                if (!result) return fail(number, result.error());
-                return {true, static_cast<bool>(result.value())};
-            }
+            return runStepBody(std::forward<F>(body), [&](const std::string& description) {
+                return fail(number, description);
+            });
         } catch (...) {
             return fail(number, describeCurrentException());
         }

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "base/Result.h"
+#include "base/StepBody.h"
 
 namespace korvelin {
 
@@ -51,29 +51,12 @@ public:
     const Status& failure() const { return failure_; }
 
 private:
-    struct Outcome {
-        bool ok;
-        bool value;
-    };
+    using Outcome = StepOutcome;
 
     template <typename F>
     Outcome run(F&& body) {
-        using R = std::invoke_result_t<F>;
-        if constexpr (std::is_void_v<R>) {
-            std::forward<F>(body)();
-            return {true, true};
-        } else if constexpr (std::is_same_v<R, bool>) {
-            return {true, std::forward<F>(body)()};
-        } else if constexpr (std::is_same_v<R, Status>) {
-            const Status status = std::forward<F>(body)();
-            if (!status) return fail(status.error());
-            return {true, true};
-        } else {
-            // Result<bool>: a test that can fail.
-            const auto result = std::forward<F>(body)();
-            if (!result) return fail(result.error());
-            return {true, static_cast<bool>(result.value())};
-        }
+        return runStepBody(std::forward<F>(body),
+                           [this](const std::string& description) { return fail(description); });
     }
 
     Outcome fail(const std::string& description) {
