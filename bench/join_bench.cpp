@@ -14,11 +14,11 @@
 #include <string>
 
 #include "actions/StartJoiningAction.h"
+#include "base/GuardedProcedure.h"
 #include "base/ListViewData.h"
 #include "join/ColumnListing.h"
 #include "join/CsvWriter.h"
 #include "join/JoinEngine.h"
-#include "join/ResultDocument.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "tables/RowStore.h"
