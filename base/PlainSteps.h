@@ -36,15 +36,16 @@ public:
         return outcome.ok && outcome.value;
     }
 
+    // Without the guard's bound on repeated failures, a loop's test and its
+    // advance answer as a conditional's test and an ordinary step do.
     template <typename F>
-    bool loopTest(int /*number*/, F&& test) {
-        const auto outcome = run(std::forward<F>(test));
-        return outcome.ok ? outcome.value : true;
+    bool loopTest(int number, F&& test) {
+        return when(number, std::forward<F>(test));
     }
 
     template <typename F>
-    bool advance(int /*number*/, F&& body) {
-        return run(std::forward<F>(body)).ok;
+    bool advance(int number, F&& body) {
+        return step(number, std::forward<F>(body));
     }
 
     // The first failure a step's body returned, or success.
