@@ -259,6 +259,23 @@ TEST(JoinEngineHeaders, NoHeaderRowsNoHeadAndCsvRecordsOfOneLength) {
     EXPECT_EQ(csvOf(v1, v2, sideBySide(0, 0)), "a1,a2,x,y\r\nb1,b2,,\r\n");
 }
 
+// A caller that did not prepare the match (the save in another format) gets
+// its refusal back, not an empty result that passes for the join.
+TEST(JoinEngineMatch, ARefusedMatchThatTheCallerDidNotPrepareIsTheJoinsFailure) {
+    ListViewData v1, v2;
+    fillView(v1, 2, {{"a", "1"}});
+    fillView(v2, 2, {{"a", "2"}});
+    CsvWriter csv;
+    const Status joined =
+        JoinEngine::appendRows(v1, v2, {JoinOption::Match, 0, 4, KeyJoinMode::Inner}, csv);
+    ASSERT_FALSE(joined.ok());
+    EXPECT_EQ(joined.error(), "File #2 has no column 5 to match by; its table has 2 columns.");
+    EXPECT_EQ(csv.text(), "");
+    EXPECT_TRUE(
+        JoinEngine::appendRows(v1, v2, {JoinOption::Match, 0, 0, KeyJoinMode::Inner}, csv).ok());
+    EXPECT_EQ(csv.text(), "a,1,2\r\n");
+}
+
 TEST(JoinEngineHeaders, TheLineOnWhatTheJoinDid) {
     ListViewData customers, orders, empty;
     fillHeaded(customers, 1, {{"No", "Name"}, {"C1", "Ann"}, {"C2", "Bo"}, {"C3", "Cy"}});
