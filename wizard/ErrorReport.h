@@ -14,7 +14,8 @@ public:
     static inline const std::string kTitle = "Application Error";
     static inline const std::string kSupportAddress = "support@korvelin.example";
 
-    // "in Tessaline11/7/2013.<window>.<procedure> ".
+    // The tag of a procedure of `window`, as every guarded routine has it
+    // (LocationTag).
     static std::string locationTag(const std::string& window, const std::string& procedure);
 
     // description, CR LF, the tag, "at line ", the step, CR, CR, the plea.
