@@ -10,5 +10,5 @@ cmake --build "$build" -j 2 --target korvelin_actions
 layers=()
 for layer in actions join tables html platform base; do layers+=("$build/libkorvelin_$layer.a"); done
 c++ -std=c++20 -O2 -DNDEBUG -I. bench/join_bench.cpp "${layers[@]}" \
-    $(pkg-config --libs gumbo) -pthread -o "$build/join_bench"
+    $(pkg-config --libs gumbo libutf8proc libcurl) -pthread -o "$build/join_bench"
 "$build/join_bench" "$@"
