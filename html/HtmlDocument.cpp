@@ -17,6 +17,7 @@
 #include "base/Numbers.h"
 #include "html/ControlCharacters.h"
 #include "html/DoctypeQuirks.h"
+#include "html/DomVisit.h"
 #include "html/FileSignature.h"
 #include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
@@ -37,73 +38,70 @@
 namespace korvelin {
 namespace {
 
-bool isElement(const GumboNode* node) {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+template <class Dom>
+bool isNoscript(const Dom& dom, typename Dom::Node n) {
+    return dom.tag(n) == GUMBO_TAG_NOSCRIPT && dom.ns(n) == GUMBO_NAMESPACE_HTML;
 }
 
-std::string nameOf(const GumboNode* node) {
-    const GumboElement& e = node->v.element;
-    if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
-    GumboStringPiece piece = e.original_tag;
-    gumbo_tag_from_original_text(&piece);
-    return Ascii::lowerCase(std::string_view(piece.data, piece.length));
+// An element being walked, and the next of its children to visit.
+template <class Dom>
+struct Open {
+    typename Dom::Node element;
+    typename Dom::Node next;
+};
+
+// Visits the elements below `root` in document order, as HtmlVisitor says.
+template <class Dom>
+void walkBelow(const Dom& dom, typename Dom::Node root, HtmlVisitor& visitor,
+               std::vector<Open<Dom>>& stack) {
+    stack.push_back({root, dom.first(root)});
+    while (!stack.empty()) {
+        Open<Dom>& open = stack.back();
+        if (open.next == Dom::kNull) {
+            const auto done = open.element;
+            stack.pop_back();
+            if (!stack.empty()) visitor.leave(dom.element(done));
+            continue;
+        }
+        const auto c = open.next;
+        open.next = dom.next(c);
+        if (!dom.isElement(c)) continue;
+        if (!visitor.enter(dom.element(c))) return;
+        if (dom.isTemplate(c) || isNoscript(dom, c)) {
+            visitor.leave(dom.element(c));
+            continue;
+        }
+        stack.push_back({c, dom.first(c)});
+    }
 }
 
 // The elements below `root` (not `root` itself) whose tag name is `name`, in
 // document order; "*" matches every element.
-std::vector<HtmlElement> elementsByTagName(const GumboNode* root, std::string_view name) {
+template <class Dom>
+std::vector<HtmlElement> elementsByTagName(const Dom& dom, typename Dom::Node root,
+                                           std::string_view name) {
     std::vector<HtmlElement> found;
-    if (root == nullptr || root->type == GUMBO_NODE_TEMPLATE) return found;
+    if (root == Dom::kNull || dom.isTemplate(root)) return found;
     const std::string wanted = Ascii::lowerCase(name);
     const bool any = wanted == "*";
     const GumboTag tag = TagNames::lookup(wanted);
-    std::vector<std::pair<const GumboNode*, unsigned>> stack{{root, 0}};
+    std::vector<typename Dom::Node> stack{dom.first(root)};
     while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                                                        : node->v.element.children;
-        if (next >= children.length) {
+        const auto c = stack.back();
+        if (c == Dom::kNull) {
             stack.pop_back();
             continue;
         }
-        const auto* c = static_cast<const GumboNode*>(children.data[next++]);
-        if (!isElement(c)) continue;
-        const GumboElement& e = c->v.element;
-        if (any || (tag != GUMBO_TAG_UNKNOWN ? e.tag == tag
-                                             : e.tag == GUMBO_TAG_UNKNOWN && nameOf(c) == wanted)) {
-            found.emplace_back(c);
+        stack.back() = dom.next(c);
+        if (!dom.isElement(c)) continue;
+        if (any ||
+            (tag != GUMBO_TAG_UNKNOWN ? dom.tag(c) == tag
+                                      : dom.tag(c) == GUMBO_TAG_UNKNOWN && dom.name(c) == wanted)) {
+            found.push_back(dom.element(c));
         }
         // A browser's document has no elements in template contents, and
         // noscript holds plain text there because scripting is on.
-        if (c->type == GUMBO_NODE_TEMPLATE ||
-            (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML)) {
-            continue;
-        }
-        stack.push_back({c, 0});
-    }
-    return found;
-}
-
-// The same for an element of a compact tree.
-std::vector<HtmlElement> elementsByTagName(const HtmlTree& tree, HtmlTree::Id root,
-                                           std::string_view name) {
-    std::vector<HtmlElement> found;
-    if (root == HtmlTree::kNone) return found;
-    const std::string wanted = Ascii::lowerCase(name);
-    const bool any = wanted == "*";
-    std::vector<HtmlTree::Id> stack{tree.node(root).first};
-    while (!stack.empty()) {
-        const HtmlTree::Id c = stack.back();
-        if (c == HtmlTree::kNone) {
-            stack.pop_back();
-            continue;
-        }
-        stack.back() = tree.node(c).next;
-        if (!tree.isElement(c)) continue;
-        if (any || tree.tagName(c) == wanted) found.emplace_back(&tree, c);
-        // noscript holds plain text in a browser, where scripting is on.
-        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT && tree.ns(c) == GUMBO_NAMESPACE_HTML) continue;
-        stack.push_back(tree.node(c).first);
+        if (!dom.isTemplate(c) && !isNoscript(dom, c)) stack.push_back(dom.first(c));
     }
     return found;
 }
@@ -186,36 +184,56 @@ struct HtmlDocument::State {
 };
 
 HtmlElement::Kind HtmlElement::kind() const {
-    GumboTag tag;
-    if (tree_ != nullptr) {
-        if (!tree_->isElement(id_)) return Kind::Other;
-        tag = tree_->tag(id_);
-    } else {
-        if (node_ == nullptr || !isElement(node_)) return Kind::Other;
-        tag = node_->v.element.tag;
-    }
-    switch (tag) {
-        case GUMBO_TAG_TABLE:
-            return Kind::Table;
-        case GUMBO_TAG_TR:
-            return Kind::Row;
-        case GUMBO_TAG_TD:
-            return Kind::DataCell;
-        case GUMBO_TAG_TH:
-            return Kind::HeaderCell;
-        default:
-            return Kind::Other;
-    }
+    if (isNull()) return Kind::Other;
+    return visitDom(*this, [](const auto& dom, auto n) {
+        if (!dom.isElement(n)) return Kind::Other;
+        switch (dom.tag(n)) {
+            case GUMBO_TAG_TABLE:
+                return Kind::Table;
+            case GUMBO_TAG_CAPTION:
+                return Kind::Caption;
+            case GUMBO_TAG_THEAD:
+                return Kind::Head;
+            case GUMBO_TAG_TBODY:
+            case GUMBO_TAG_TFOOT:
+                return Kind::Body;
+            case GUMBO_TAG_TR:
+                return Kind::Row;
+            case GUMBO_TAG_TD:
+                return Kind::DataCell;
+            case GUMBO_TAG_TH:
+                return Kind::HeaderCell;
+            default:
+                return Kind::Other;
+        }
+    });
 }
 
 std::string HtmlElement::tagName() const {
-    if (tree_ != nullptr) return std::string(tree_->tagName(id_));
-    return node_ ? nameOf(node_) : std::string();
+    if (isNull()) return {};
+    return visitDom(*this, [](const auto& dom, auto n) { return dom.name(n); });
+}
+
+bool HtmlElement::hasAttributes() const {
+    if (isNull()) return false;
+    return visitDom(*this, [](const auto& dom, auto n) { return dom.hasAttributes(n); });
+}
+
+std::optional<std::string_view> HtmlElement::attribute(const char* name) const {
+    if (isNull()) return std::nullopt;
+    return visitDom(*this, [name](const auto& dom, auto n) { return dom.attribute(n, name); });
+}
+
+std::optional<std::string_view> HtmlElement::foldedText() const {
+    if (isNull()) return std::nullopt;
+    return visitDom(*this, [](const auto& dom, auto n) { return dom.foldedText(n); });
 }
 
 HtmlCollection HtmlElement::getElementsByTagName(std::string_view name) const {
-    if (tree_ != nullptr) return HtmlCollection(elementsByTagName(*tree_, id_, name));
-    return HtmlCollection(elementsByTagName(node_, name));
+    if (isNull()) return {};
+    return visitDom(*this, [name](const auto& dom, auto n) {
+        return HtmlCollection(elementsByTagName(dom, n, name));
+    });
 }
 
 std::string HtmlElement::innerText() const {
@@ -604,39 +622,19 @@ std::string HtmlDocument::readWhole() const {
 HtmlCollection HtmlDocument::getElementsByTagName(std::string_view name) const {
     if (!state_ || !complete()) return {};
     if (state_->tree) {
-        return HtmlCollection(elementsByTagName(*state_->tree, HtmlTree::kDocument, name));
+        return HtmlCollection(
+            elementsByTagName(TreeDom{&*state_->tree}, HtmlTree::kDocument, name));
     }
     if (state_->gumbo->output() == nullptr) return {};
-    return HtmlCollection(elementsByTagName(state_->gumbo->output()->document, name));
+    return HtmlCollection(elementsByTagName(GumboDom{}, state_->gumbo->output()->document, name));
 }
 
 void HtmlDocument::walk(HtmlVisitor& visitor) const {
     if (!state_ || !complete()) return;
     if (state_->tree) return walkTree(*state_->tree, HtmlTree::kDocument, visitor);
     if (state_->gumbo->output() == nullptr) return;
-    std::vector<std::pair<const GumboNode*, unsigned>> stack{
-        {state_->gumbo->output()->document, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                                                        : node->v.element.children;
-        if (next >= children.length) {
-            const GumboNode* done = node;
-            stack.pop_back();
-            if (!stack.empty()) visitor.leave(HtmlElement(done));
-            continue;
-        }
-        const auto* c = static_cast<const GumboNode*>(children.data[next++]);
-        if (!isElement(c)) continue;
-        if (!visitor.enter(HtmlElement(c))) return;
-        const GumboElement& e = c->v.element;
-        if (c->type == GUMBO_NODE_TEMPLATE ||
-            (e.tag == GUMBO_TAG_NOSCRIPT && e.tag_namespace == GUMBO_NAMESPACE_HTML)) {
-            visitor.leave(HtmlElement(c));
-            continue;
-        }
-        stack.push_back({c, 0});
-    }
+    std::vector<Open<GumboDom>> stack;
+    walkBelow(GumboDom{}, state_->gumbo->output()->document, visitor, stack);
 }
 
 TableStream* HtmlDocument::tableStream() const {
@@ -651,17 +649,13 @@ void HtmlDocument::walkElement(HtmlElement root, HtmlVisitor& visitor) {
 }
 
 void HtmlDocument::walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor& visitor) {
-    struct Open {
-        HtmlTree::Id element;
-        HtmlTree::Id next;  // the next child to visit
-    };
     // A stream hands rows on one at a time: the stack is kept for the next,
     // unless a visitor walks again from inside a walk.
-    thread_local std::vector<Open> kept;
+    thread_local std::vector<Open<TreeDom>> kept;
     thread_local bool keptInUse = false;
-    std::vector<Open> own;
+    std::vector<Open<TreeDom>> own;
     const bool reuse = !keptInUse;
-    std::vector<Open>& stack = reuse ? kept : own;
+    std::vector<Open<TreeDom>>& stack = reuse ? kept : own;
     if (reuse) keptInUse = true;
     struct Release {
         bool reuse;
@@ -672,25 +666,7 @@ void HtmlDocument::walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor
             }
         }
     } release{reuse};
-    stack.push_back({root, tree.node(root).first});
-    while (!stack.empty()) {
-        Open& open = stack.back();
-        if (open.next == HtmlTree::kNone) {
-            const HtmlTree::Id done = open.element;
-            stack.pop_back();
-            if (!stack.empty()) visitor.leave(HtmlElement(&tree, done));
-            continue;
-        }
-        const HtmlTree::Id c = open.next;
-        open.next = tree.node(c).next;
-        if (!tree.isElement(c)) continue;
-        if (!visitor.enter(HtmlElement(&tree, c))) return;
-        if (tree.tag(c) == GUMBO_TAG_NOSCRIPT && tree.ns(c) == GUMBO_NAMESPACE_HTML) {
-            visitor.leave(HtmlElement(&tree, c));
-            continue;
-        }
-        stack.push_back({c, tree.node(c).first});
-    }
+    walkBelow(TreeDom{&tree}, root, visitor, stack);
 }
 
 }  // namespace korvelin

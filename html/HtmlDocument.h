@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,8 @@ class MappedFile;
 class HtmlElement {
 public:
     // What the table walk looks for; any namespace counts, as for
-    // getElementsByTagName.
-    enum class Kind { Other, Table, Row, DataCell, HeaderCell };
+    // getElementsByTagName. Body: a tbody or tfoot.
+    enum class Kind { Other, Table, Caption, Head, Body, Row, DataCell, HeaderCell };
 
     HtmlElement() = default;
     explicit HtmlElement(const GumboInternalNode* node) : node_(node) {}
@@ -34,6 +35,12 @@ public:
     Kind kind() const;
     // Lower-case tag name ("td", "my-widget").
     std::string tagName() const;
+    bool hasAttributes() const;
+    // The value of the attribute named `name` (lower case), if it has one.
+    std::optional<std::string_view> attribute(const char* name) const;
+    // The text its contents were folded into as it closed, for a cell the
+    // tree builder read so; nothing for any other element.
+    std::optional<std::string_view> foldedText() const;
     class HtmlCollection getElementsByTagName(std::string_view name) const;
     // The text a browser renders for the element.
     std::string innerText() const;

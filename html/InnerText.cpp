@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/Ascii.h"
+#include "html/DomVisit.h"
 #include "html/ElementGroups.h"
 #include "html/HtmlTree.h"
 #include "html/InlineStyle.h"
@@ -22,120 +23,6 @@
 
 namespace korvelin {
 namespace {
-
-// The same questions asked of the full parser's tree and of an HtmlTree, so
-// that one rendering serves both.
-struct GumboDom {
-    // The parser can leave stray bytes in a text (see PlainLine::finish).
-    static constexpr bool kValidUtf8 = false;
-    using Node = const GumboNode*;
-    static constexpr Node kNull = nullptr;
-
-    bool quirksMode = false;  // of the node's document
-    // The parser's tree does not change once made.
-    static std::uint64_t generation() { return 0; }
-
-    static GumboDom of(Node n) {
-        while (n != nullptr && n->type != GUMBO_NODE_DOCUMENT) n = n->parent;
-        return {n != nullptr && n->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS};
-    }
-    bool quirks() const { return quirksMode; }
-
-    bool isElement(Node n) const {
-        return n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE;
-    }
-    bool isTemplate(Node n) const { return n->type == GUMBO_NODE_TEMPLATE; }
-    bool isText(Node n) const {
-        return n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
-               n->type == GUMBO_NODE_CDATA;
-    }
-    std::string_view text(Node n) const { return n->v.text.text; }
-    GumboTag tag(Node n) const { return n->v.element.tag; }
-    GumboNamespaceEnum ns(Node n) const { return n->v.element.tag_namespace; }
-    Node parent(Node n) const { return n->parent; }
-    Node first(Node n) const {
-        const GumboVector& c = n->v.element.children;
-        return c.length == 0 ? nullptr : static_cast<Node>(c.data[0]);
-    }
-    Node next(Node n) const {
-        const GumboNode* p = n->parent;
-        if (p == nullptr) return nullptr;
-        const GumboVector& c =
-            p->type == GUMBO_NODE_DOCUMENT ? p->v.document.children : p->v.element.children;
-        const std::size_t i = n->index_within_parent + 1;
-        return i < c.length ? static_cast<Node>(c.data[i]) : nullptr;
-    }
-    std::optional<std::string_view> attribute(Node n, const char* name) const {
-        const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
-        if (a == nullptr) return std::nullopt;
-        return std::string_view(a->value);
-    }
-    // The name of an element the parser has no tag for, as written.
-    std::string_view unknownName(Node n) const {
-        GumboStringPiece name = n->v.element.original_tag;
-        gumbo_tag_from_original_text(&name);
-        return {name.data, name.length};
-    }
-    bool hasAttributes(Node n) const { return n->v.element.attributes.length != 0; }
-    // The two attributes every element is asked about, in one pass.
-    void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
-                        std::optional<std::string_view>& style,
-                        std::optional<std::string_view>* lang = nullptr) const {
-        const GumboVector& a = n->v.element.attributes;
-        for (unsigned i = 0; i < a.length; ++i) {
-            const auto* attribute = static_cast<const GumboAttribute*>(a.data[i]);
-            const std::string_view name = attribute->name;
-            if (!hidden && name == "hidden") hidden = std::string_view(attribute->value);
-            if (!style && name == "style") style = std::string_view(attribute->value);
-            if (lang && !*lang && name == "lang") *lang = std::string_view(attribute->value);
-        }
-    }
-    // Who a node belongs to, and a number that names it there (for memos).
-    std::uint64_t key(Node n) const { return reinterpret_cast<std::uintptr_t>(n); }
-};
-
-struct TreeDom {
-    // The tree builder's texts are cut from UTF-8 at markup and decoded
-    // references are whole characters.
-    static constexpr bool kValidUtf8 = true;
-    using Node = HtmlTree::Id;
-    static constexpr Node kNull = HtmlTree::kNone;
-
-    const HtmlTree* tree;
-
-    bool quirks() const { return tree->quirks(); }
-    std::uint64_t generation() const { return tree->generation(); }
-    bool isElement(Node n) const { return tree->isElement(n); }
-    bool isTemplate(Node n) const {
-        return tree->tag(n) == GUMBO_TAG_TEMPLATE && tree->ns(n) == GUMBO_NAMESPACE_HTML;
-    }
-    bool isText(Node n) const { return tree->isText(n); }
-    std::string_view text(Node n) const { return tree->text(n); }
-    GumboTag tag(Node n) const { return tree->tag(n); }
-    GumboNamespaceEnum ns(Node n) const { return tree->ns(n); }
-    Node parent(Node n) const { return tree->node(n).parent; }
-    Node first(Node n) const { return tree->node(n).first; }
-    Node next(Node n) const { return tree->node(n).next; }
-    std::optional<std::string_view> attribute(Node n, const char* name) const {
-        const HtmlTree::Attribute* a = tree->attribute(n, name);
-        if (a == nullptr) return std::nullopt;
-        return tree->view(a->value);
-    }
-    std::string_view unknownName(Node n) const { return tree->tagName(n); }
-    bool hasAttributes(Node n) const { return tree->node(n).size != 0; }
-    void hiddenAndStyle(Node n, std::optional<std::string_view>& hidden,
-                        std::optional<std::string_view>& style,
-                        std::optional<std::string_view>* lang = nullptr) const {
-        for (std::uint32_t i = 0; i < tree->node(n).size; ++i) {
-            const HtmlTree::Attribute* a = tree->attributeAt(n, i);
-            const std::string_view name = tree->view(a->name);
-            if (!hidden && name == "hidden") hidden = tree->view(a->value);
-            if (!style && name == "style") style = tree->view(a->value);
-            if (lang && !*lang && name == "lang") *lang = tree->view(a->value);
-        }
-    }
-    std::uint64_t key(Node n) const { return n; }
-};
 
 bool collapsible(char c) {
     return PlainLine::collapsible(c);
@@ -1008,19 +895,13 @@ std::optional<std::string> folded(const HtmlElement& element) {
     return std::nullopt;
 }
 
-// Runs `f` with the element's tree and node.
-template <class F>
-auto visit(const HtmlElement& element, F&& f) {
-    if (element.tree() != nullptr) return f(TreeDom{element.tree()}, element.id());
-    return f(GumboDom::of(element.node()), element.node());
-}
-
 }  // namespace
 
 std::string InnerText::of(const HtmlElement& element) {
     if (element.isNull()) return {};
     if (auto text = folded(element)) return std::move(*text);
-    return visit(element, [](const auto& dom, auto node) { return korvelin::of(dom, node); });
+    return visitDom(
+        element, [](const auto& dom, auto node) { return korvelin::of(dom, node); }, true);
 }
 
 struct InnerText::Memo::State {
@@ -1033,33 +914,38 @@ InnerText::Memo::~Memo() = default;
 std::string InnerText::ofRendered(const HtmlElement& element, Memo& memo) {
     if (element.isNull()) return {};
     if (auto text = folded(element)) return std::move(*text);
-    return visit(element, [&memo](const auto& dom, auto node) {
-        return korvelin::ofRendered(dom, node, &memo.state_->cells);
-    });
+    return visitDom(
+        element,
+        [&memo](const auto& dom, auto node) {
+            return korvelin::ofRendered(dom, node, &memo.state_->cells);
+        },
+        true);
 }
 
 bool InnerText::inheritsPlainly(const HtmlElement& element) {
     if (element.isNull()) return false;
-    return visit(element,
-                 [](const auto& dom, auto node) { return korvelin::inheritsPlainly(dom, node); });
+    return visitDom(
+        element, [](const auto& dom, auto node) { return korvelin::inheritsPlainly(dom, node); },
+        true);
 }
 
 std::string InnerText::textContent(const HtmlElement& element) {
     if (element.isNull()) return {};
-    return visit(element,
-                 [](const auto& dom, auto node) { return korvelin::textContent(dom, node); });
+    return visitDom(
+        element, [](const auto& dom, auto node) { return korvelin::textContent(dom, node); }, true);
 }
 
 bool InnerText::isRendered(const HtmlElement& element) {
     if (element.isNull()) return false;
-    return visit(element,
-                 [](const auto& dom, auto node) { return korvelin::isRendered(dom, node); });
+    return visitDom(
+        element, [](const auto& dom, auto node) { return korvelin::isRendered(dom, node); }, true);
 }
 
 bool InnerText::hidesContent(const HtmlElement& element) {
     if (element.isNull()) return false;
-    return visit(element,
-                 [](const auto& dom, auto node) { return korvelin::hidesContent(dom, node); });
+    return visitDom(
+        element, [](const auto& dom, auto node) { return korvelin::hidesContent(dom, node); },
+        true);
 }
 
 }  // namespace korvelin

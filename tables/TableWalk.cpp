@@ -1,7 +1,5 @@
 #include "tables/TableWalk.h"
 
-#include <gumbo.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -114,44 +112,10 @@ struct OpenRow {
     bool headerCells = false;
 };
 
-GumboTag tagOf(const HtmlElement& element) {
-    if (const HtmlTree* tree = element.tree()) return tree->tag(element.id());
-    return element.node()->v.element.tag;
-}
-
-bool opensSpanGroup(GumboTag tag) {
-    switch (tag) {
-        case GUMBO_TAG_TABLE:
-        case GUMBO_TAG_THEAD:
-        case GUMBO_TAG_TBODY:
-        case GUMBO_TAG_TFOOT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The text of a cell the tree builder folded as it closed.
-std::optional<std::string_view> foldedText(const HtmlElement& element) {
-    const HtmlTree* tree = element.tree();
-    if (tree == nullptr || tree->foldedCells() == 0) return std::nullopt;
-    return tree->foldedText(element.id());
-}
-
-bool hasAttributes(const HtmlElement& element) {
-    if (const HtmlTree* tree = element.tree()) return tree->node(element.id()).size > 0;
-    return element.node()->v.element.attributes.length > 0;
-}
-
-std::optional<std::string_view> attributeOf(const HtmlElement& element, const char* name) {
-    if (const HtmlTree* tree = element.tree()) {
-        const HtmlTree::Attribute* a = tree->attribute(element.id(), name);
-        if (a == nullptr) return std::nullopt;
-        return tree->view(a->value);
-    }
-    const GumboAttribute* a = gumbo_get_attribute(&element.node()->v.element.attributes, name);
-    if (a == nullptr) return std::nullopt;
-    return std::string_view(a->value);
+// A table and its row groups each hold the rowspans of their rows.
+bool opensSpanGroup(HtmlElement::Kind kind) {
+    using Kind = HtmlElement::Kind;
+    return kind == Kind::Table || kind == Kind::Head || kind == Kind::Body;
 }
 
 std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t ceiling) {
@@ -194,26 +158,26 @@ public:
         // Whether an element hides its content is worked out once, on the
         // way in, and kept for the way out. A cell folded into its text has
         // no content left to hide, and its text is what a browser shows.
-        const std::optional<std::string_view> folded = foldedText(element);
+        const std::optional<std::string_view> folded = element.foldedText();
         const bool hides = !folded && InnerText::hidesContent(element);
         openHides_.push_back(hides);
         if (hides) ++hidden_;
-        const GumboTag tag = tagOf(element);
-        if (opensSpanGroup(tag)) groups_.push_back({spans_.size()});
-        if (tag == GUMBO_TAG_THEAD && !openTables_.empty()) {
+        const HtmlElement::Kind kind = element.kind();
+        if (opensSpanGroup(kind)) groups_.push_back({spans_.size()});
+        if (kind == HtmlElement::Kind::Head && !openTables_.empty()) {
             TableState& table = tables_[openTables_.back()];
             if (table.head == TableState::Head::NotYet && !table.bodyRow)
                 table.head = TableState::Head::Open;
         }
-        if (tag == GUMBO_TAG_CAPTION && !openTables_.empty()) readCaption(element);
-        switch (element.kind()) {
+        if (kind == HtmlElement::Kind::Caption && !openTables_.empty()) readCaption(element);
+        switch (kind) {
             case HtmlElement::Kind::Table:
                 openTables_.push_back(static_cast<std::uint32_t>(tables_.size()));
                 tables_.push_back({});
                 tables_.back().number = static_cast<int>(tables_.size());
                 tables_.back().depth = openHides_.size();
-                if (hasAttributes(element)) {
-                    if (const auto id = attributeOf(element, "id")) tables_.back().label = *id;
+                if (element.hasAttributes()) {
+                    if (const auto id = element.attribute("id")) tables_.back().label = *id;
                 }
                 return true;
             case HtmlElement::Kind::Row:
@@ -230,16 +194,16 @@ public:
     void leave(HtmlElement element) override {
         if (openHides_.back()) --hidden_;
         openHides_.pop_back();
-        const GumboTag tag = tagOf(element);
-        if (opensSpanGroup(tag)) {
+        const HtmlElement::Kind kind = element.kind();
+        if (opensSpanGroup(kind)) {
             spans_.resize(groups_.back().spansBegin);
             groups_.pop_back();
         }
-        if (tag == GUMBO_TAG_THEAD && !openTables_.empty()) {
+        if (kind == HtmlElement::Kind::Head && !openTables_.empty()) {
             TableState& table = tables_[openTables_.back()];
             if (table.head == TableState::Head::Open) table.head = TableState::Head::Done;
         }
-        switch (element.kind()) {
+        switch (kind) {
             case HtmlElement::Kind::Table:
                 openTables_.pop_back();
                 break;
@@ -606,12 +570,12 @@ private:
         const bool own = openHides_.size() == rows_.back().depth + 1;
         std::uint64_t colspan = 1;
         std::uint64_t rowspan = 1;
-        if (own && hasAttributes(element)) {
-            if (const auto value = attributeOf(element, "colspan")) {
+        if (own && element.hasAttributes()) {
+            if (const auto value = element.attribute("colspan")) {
                 colspan = parseSpan(*value, kMaxColspan).value_or(1);
                 if (colspan == 0) colspan = 1;
             }
-            if (const auto value = attributeOf(element, "rowspan")) {
+            if (const auto value = element.attribute("rowspan")) {
                 rowspan = parseSpan(*value, kMaxRowspan).value_or(1);
             }
         }
