@@ -18,6 +18,7 @@
 #include "html/ControlCharacters.h"
 #include "html/DoctypeQuirks.h"
 #include "html/DomVisit.h"
+#include "html/ElementWalk.h"
 #include "html/FileSignature.h"
 #include "html/GumboParse.h"
 #include "html/HtmlTreeBuilder.h"
@@ -38,73 +39,9 @@
 namespace korvelin {
 namespace {
 
-template <class Dom>
-bool isNoscript(const Dom& dom, typename Dom::Node n) {
-    return dom.tag(n) == GUMBO_TAG_NOSCRIPT && dom.ns(n) == GUMBO_NAMESPACE_HTML;
-}
-
-// An element being walked, and the next of its children to visit.
-template <class Dom>
-struct Open {
-    typename Dom::Node element;
-    typename Dom::Node next;
-};
-
-// Visits the elements below `root` in document order, as HtmlVisitor says.
-template <class Dom>
-void walkBelow(const Dom& dom, typename Dom::Node root, HtmlVisitor& visitor,
-               std::vector<Open<Dom>>& stack) {
-    stack.push_back({root, dom.first(root)});
-    while (!stack.empty()) {
-        Open<Dom>& open = stack.back();
-        if (open.next == Dom::kNull) {
-            const auto done = open.element;
-            stack.pop_back();
-            if (!stack.empty()) visitor.leave(dom.element(done));
-            continue;
-        }
-        const auto c = open.next;
-        open.next = dom.next(c);
-        if (!dom.isElement(c)) continue;
-        if (!visitor.enter(dom.element(c))) return;
-        if (dom.isTemplate(c) || isNoscript(dom, c)) {
-            visitor.leave(dom.element(c));
-            continue;
-        }
-        stack.push_back({c, dom.first(c)});
-    }
-}
-
-// The elements below `root` (not `root` itself) whose tag name is `name`, in
-// document order; "*" matches every element.
-template <class Dom>
-std::vector<HtmlElement> elementsByTagName(const Dom& dom, typename Dom::Node root,
-                                           std::string_view name) {
-    std::vector<HtmlElement> found;
-    if (root == Dom::kNull || dom.isTemplate(root)) return found;
-    const std::string wanted = Ascii::lowerCase(name);
-    const bool any = wanted == "*";
-    const GumboTag tag = TagNames::lookup(wanted);
-    std::vector<typename Dom::Node> stack{dom.first(root)};
-    while (!stack.empty()) {
-        const auto c = stack.back();
-        if (c == Dom::kNull) {
-            stack.pop_back();
-            continue;
-        }
-        stack.back() = dom.next(c);
-        if (!dom.isElement(c)) continue;
-        if (any ||
-            (tag != GUMBO_TAG_UNKNOWN ? dom.tag(c) == tag
-                                      : dom.tag(c) == GUMBO_TAG_UNKNOWN && dom.name(c) == wanted)) {
-            found.push_back(dom.element(c));
-        }
-        // A browser's document has no elements in template contents, and
-        // noscript holds plain text there because scripting is on.
-        if (!dom.isTemplate(c) && !isNoscript(dom, c)) stack.push_back(dom.first(c));
-    }
-    return found;
-}
+using elementwalk::elementsByTagName;
+using elementwalk::Open;
+using elementwalk::walkBelow;
 
 std::string outOfMemory(const std::string& name, std::size_t bytes) {
     return "Not enough memory to read " + name +
@@ -182,68 +119,6 @@ struct HtmlDocument::State {
         finished.notify_all();
     }
 };
-
-HtmlElement::Kind HtmlElement::kind() const {
-    if (isNull()) return Kind::Other;
-    return visitDom(*this, [](const auto& dom, auto n) {
-        if (!dom.isElement(n)) return Kind::Other;
-        switch (dom.tag(n)) {
-            case GUMBO_TAG_TABLE:
-                return Kind::Table;
-            case GUMBO_TAG_CAPTION:
-                return Kind::Caption;
-            case GUMBO_TAG_THEAD:
-                return Kind::Head;
-            case GUMBO_TAG_TBODY:
-            case GUMBO_TAG_TFOOT:
-                return Kind::Body;
-            case GUMBO_TAG_TR:
-                return Kind::Row;
-            case GUMBO_TAG_TD:
-                return Kind::DataCell;
-            case GUMBO_TAG_TH:
-                return Kind::HeaderCell;
-            default:
-                return Kind::Other;
-        }
-    });
-}
-
-std::string HtmlElement::tagName() const {
-    if (isNull()) return {};
-    return visitDom(*this, [](const auto& dom, auto n) { return dom.name(n); });
-}
-
-bool HtmlElement::hasAttributes() const {
-    if (isNull()) return false;
-    return visitDom(*this, [](const auto& dom, auto n) { return dom.hasAttributes(n); });
-}
-
-std::optional<std::string_view> HtmlElement::attribute(const char* name) const {
-    if (isNull()) return std::nullopt;
-    return visitDom(*this, [name](const auto& dom, auto n) { return dom.attribute(n, name); });
-}
-
-std::optional<std::string_view> HtmlElement::foldedText() const {
-    if (isNull()) return std::nullopt;
-    return visitDom(*this, [](const auto& dom, auto n) { return dom.foldedText(n); });
-}
-
-HtmlCollection HtmlElement::getElementsByTagName(std::string_view name) const {
-    if (isNull()) return {};
-    return visitDom(*this, [name](const auto& dom, auto n) {
-        return HtmlCollection(elementsByTagName(dom, n, name));
-    });
-}
-
-std::string HtmlElement::innerText() const {
-    return InnerText::of(*this);
-}
-
-HtmlElement HtmlCollection::item(int index) const {
-    if (index < 0 || index >= length()) return HtmlElement();
-    return elements_[static_cast<std::size_t>(index)];
-}
 
 HtmlDocument::HtmlDocument() = default;
 

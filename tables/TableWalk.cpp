@@ -10,107 +10,20 @@
 #include "base/Numbers.h"
 #include "html/InnerText.h"
 #include "html/TableStream.h"
+#include "tables/CellLayout.h"
+#include "tables/WalkRecords.h"
 
 namespace korvelin {
 
 namespace {
+
+using namespace walk;
 
 constexpr TextArena::Id kEmptyText = TextArena::kEmpty;
 constexpr std::uint32_t kToGroupEnd = std::numeric_limits<std::uint32_t>::max();
 // The bounds browsers put on a cell's spans.
 constexpr std::uint64_t kMaxColspan = 1000;
 constexpr std::uint64_t kMaxRowspan = 65534;
-
-struct TableState {
-    enum class Head : std::uint8_t { NotYet, Open, Done };
-    int number = 0;
-    int rows = 0;
-    bool firstRowHeads = false;  // its first row is its own and lists th cells only
-    bool bodyRow = false;        // an own row outside a thead came
-    Head head = Head::NotYet;    // its first thead, when that comes before any body row
-    int headRows = 0;            // own rows of that thead from row 1 on, without a gap
-    std::size_t depth = 0;       // of its element, to tell its own caption
-    bool captioned = false;      // its first caption was read
-    std::string label;           // its caption's text, or else its id
-};
-
-// One row of one table: a tr counts as a row of every table around it. A
-// table's slots are made in the order of its rows, so their row numbers are
-// not kept.
-struct RowSlot {
-    std::uint32_t table;  // index into the tables, in number order
-    std::uint32_t cells = 0;
-};
-
-// A slot of a row being walked.
-struct OpenSlot {
-    std::uint32_t slot;
-    std::uint32_t row;  // its row number in its table
-};
-
-// The texts the walk lays out, in the order it lays them out, come in runs
-// of positions of one row slot. A spanned cell is one text, however many
-// positions it fills: a run of slot kRepeat after it holds the count of
-// further positions. Most rows' texts come whole, one row after the other:
-// a stretch (slot marked kStretch) holds `count` such slots from the one it
-// names on, each with all of its texts, spans written out.
-struct Run {
-    std::uint32_t slot;
-    std::uint32_t count;
-};
-constexpr std::uint32_t kRepeat = 0xFFFF'FFFFu;
-constexpr std::uint32_t kStretch = 0x8000'0000u;
-constexpr std::uint32_t kMaxSlots = kStretch - 1;
-
-bool isStretch(const Run& run) {
-    return run.slot != kRepeat && (run.slot & kStretch) != 0;
-}
-
-// The slots of a stretch: firstOf to lastOf.
-std::uint32_t firstOf(const Run& stretch) {
-    return stretch.slot & ~kStretch;
-}
-std::uint32_t lastOf(const Run& stretch) {
-    return firstOf(stretch) + stretch.count - 1;
-}
-
-// A cell's rowspan reaching down into later rows of its row group.
-struct Span {
-    std::uint32_t position;
-    std::uint32_t count;
-    std::uint32_t text;
-    std::uint32_t firstRow;  // the row holding the cell, in its group's count
-    std::uint32_t lastRow;   // the last row it reaches, or kToGroupEnd
-};
-
-// Positions of one row that spans from above take.
-struct Cover {
-    std::uint32_t position;
-    std::uint32_t count;
-    std::uint32_t text;
-};
-
-// A table or row group: rowspans reach no further than the one holding the row.
-struct SpanGroup {
-    std::size_t spansBegin;  // its spans are the rest of the span stack
-    std::uint32_t rows = 0;
-};
-
-// A tr being walked. Its cells are laid out once, and that layout is what
-// every table it is a row of gets.
-struct OpenRow {
-    std::size_t slotsBegin;  // its slots in the open slots
-    std::size_t slotsEnd;
-    std::size_t coverBegin;  // its covers, sorted by position
-    std::size_t coverEnd;
-    std::size_t coverAt;       // the first cover the cursor has not passed
-    std::size_t depth;         // element depth of the tr: its own cells are one deeper
-    std::size_t group;         // index of its row group, or npos outside any table
-    std::uint32_t index = 0;   // its place in the row group
-    std::uint32_t cursor = 0;  // positions laid out so far
-    bool dataCells = false;
-    bool headerCells = false;
-};
 
 // A table and its row groups each hold the rowspans of their rows.
 bool opensSpanGroup(HtmlElement::Kind kind) {
@@ -225,11 +138,11 @@ public:
     }
 
     void finish() {
-        const bool ordered = inKeyOrder();
+        const bool ordered = CellLayout::inKeyOrder(slots_, runs_);
         const std::size_t cells = storeTables(!ordered);
         // The common case, where no table nests: the texts came in key
         // order, and are laid out as they came.
-        if (ordered) return layOutInOrder(cells);
+        if (ordered) return CellLayout::inOrder(cells, runs_, texts_, walk_.rowCells_, walk_.ids_);
         // Each row slot's cells start where those of the slots ranked before
         // it end, so one pass over the records lays them out in key order,
         // even where nested tables put them out of it. The rows' cell counts
@@ -238,7 +151,7 @@ public:
         std::vector<std::uint32_t>& start = walk_.rowCells_;
         std::uint32_t before = 0;
         for (std::uint32_t& r : start) before += std::exchange(r, before);
-        layOut(cells);
+        CellLayout::byRank(cells, slots_, runs_, texts_, start, walk_.ids_);
         for (std::size_t r = start.size(); r-- > 1;) start[r] -= start[r - 1];
         slots_ = std::vector<RowSlot>();
     }
@@ -286,95 +199,6 @@ private:
             stored.cellCount = cells - stored.firstCell;
         }
         return cells;
-    }
-
-    // Whether the texts came in key order: the row slots made in order of
-    // (table number, row number), and each slot's texts in one stretch
-    // starting where those of the slots before it end. They do unless
-    // tables nest.
-    bool inKeyOrder() {
-        for (std::size_t s = 1; s < slots_.size(); ++s) {
-            if (slots_[s].table < slots_[s - 1].table) return false;
-        }
-        std::size_t written = 0;
-        std::size_t before = 0;  // cells of the slots before `next`
-        std::size_t next = 0;
-        std::uint32_t slot = kRepeat;
-        // Whether slot `s`, whose texts come next, starts where those of the
-        // slots before it end.
-        const auto startsInOrder = [&](std::uint32_t s) {
-            if (slot != kRepeat && s < slot) return false;
-            slot = s;
-            while (next < slot) before += slots_[next++].cells;
-            return before == written;
-        };
-        for (Blocks<Run>::Cursor runs(runs_, false); !runs.done();) {
-            const Run run = runs.next();
-            if (isStretch(run)) {
-                for (std::uint32_t s = firstOf(run); s < firstOf(run) + run.count; ++s) {
-                    if (!startsInOrder(s)) return false;
-                    written += slots_[s].cells;
-                }
-                continue;
-            }
-            if (run.slot != kRepeat && run.slot != slot && !startsInOrder(run.slot)) return false;
-            written += run.count;
-        }
-        return true;
-    }
-
-    // The texts, appended into the walk's cells as they come, into memory
-    // taken only as it is written, while their blocks are handed back as
-    // they are read: they are never held twice.
-    void layOutInOrder(std::size_t cells) {
-        TextArena::IdList& ids = walk_.ids_;
-        Blocks<Run>::Cursor runs(runs_, true);
-        Blocks<TextArena::Id>::Cursor texts(texts_, true);
-        ids.reserve(cells);
-        while (!runs.done()) {
-            const Run run = runs.next();
-            if (run.slot == kRepeat) {
-                ids.insert(ids.end(), run.count, ids.back());
-                continue;
-            }
-            std::size_t count = run.count;
-            if (isStretch(run)) {
-                count = 0;
-                for (std::uint32_t i = 0; i < run.count; ++i)
-                    count += walk_.rowCells_[firstOf(run) + i];  // in key order, as the slots
-            }
-            for (std::size_t i = 0; i < count; ++i) ids.push_back(texts.next());
-        }
-    }
-
-    // The texts, laid out in key order into the walk's cells: each row
-    // slot's where its rank (in place of its table) says, from the start
-    // the walk's list of rows holds for it.
-    void layOut(std::size_t cells) {
-        std::vector<std::uint32_t>& start = walk_.rowCells_;
-        TextArena::IdList& ids = walk_.ids_;
-        Blocks<Run>::Cursor runs(runs_, true);
-        Blocks<TextArena::Id>::Cursor texts(texts_, true);
-        ids.resize(cells);
-        std::uint32_t* at = nullptr;
-        while (!runs.done()) {
-            const Run run = runs.next();
-            if (run.slot == kRepeat) {
-                std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(*at), run.count,
-                            ids[*at - 1]);
-                *at += run.count;
-                continue;
-            }
-            if (isStretch(run)) {
-                for (std::uint32_t s = firstOf(run); s < firstOf(run) + run.count; ++s) {
-                    at = &start[slots_[s].table];
-                    for (std::uint32_t i = 0; i < slots_[s].cells; ++i) ids[(*at)++] = texts.next();
-                }
-                continue;
-            }
-            at = &start[slots_[run.slot].table];
-            for (std::uint32_t i = 0; i < run.count; ++i) ids[(*at)++] = texts.next();
-        }
     }
 
     std::string tooManyCells() const {
