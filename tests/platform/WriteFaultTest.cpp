@@ -23,6 +23,7 @@ namespace {
 using korvelin::Files;
 using korvelin::Status;
 using korvelin::TempFolder;
+using korvelin::test::namesIn;
 using korvelin::test::readFile;
 using korvelin::test::ScopedEnv;
 using korvelin::test::ScratchMount;
@@ -32,16 +33,6 @@ constexpr std::size_t kTinyDisk = 64 * 1024;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// Names in `folder`, hidden ones included: a failed replace must leave no
-// temporary file behind.
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A character device like the one at `major:minor`, made in a test folder so

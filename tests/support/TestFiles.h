@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvelin::test {
 
@@ -23,6 +24,9 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// The names in `folder`, hidden ones included, sorted: what a failed write
+// left behind.
+std::vector<std::string> namesIn(const std::string& folder);
 
 // Sets an environment variable for the object's lifetime.
 class ScopedEnv {

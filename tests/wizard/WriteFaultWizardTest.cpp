@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/gui/Desktop.h"
 #include "support/ScratchMount.h"
+#include "support/TestFiles.h"
 #include "wizard/ErrorReport.h"
 #include "wizard/Form1.h"
 #include "wizard/Form2.h"
@@ -22,6 +23,7 @@
 #include "wizard/Wizard.h"
 
 using namespace korvelin;
+using test::namesIn;
 
 namespace {
 constexpr int kPreviewTimeoutMs = 90'000;
@@ -35,13 +37,6 @@ std::string bigTable() {
     return text + "</table>";
 }
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 }  // namespace
 
 class WriteFaultWizardTest : public QObject, private test::WizardSession {
