@@ -126,10 +126,16 @@ private:
             const std::size_t from = pos_;
             const std::size_t lt = textRunEnd();
             if (lt > from) {
-                plainRun_.clear();
-                decode(from, lt, plainRun_, false);
-                if (blockDone && !PlainLine::onlySpace(plainRun_)) break;
-                line.text(plainRun_);
+                // Most runs hold no character reference: laid out from the
+                // text as it stands.
+                std::string_view run = in_.substr(from, lt - from);
+                if (run.find('&') != std::string_view::npos) {
+                    plainRun_.clear();
+                    decode(from, lt, plainRun_, false);
+                    run = plainRun_;
+                }
+                if (blockDone && !PlainLine::onlySpace(run)) break;
+                line.text(run);
                 textEnd_ = lt;
             }
             if (lt >= n) break;
