@@ -145,7 +145,7 @@ void SourceFilesAction::walkSide(GuardedProcedure& guard, int side) {
         guard.step(kAddCells + offset, [&] { walk->addCells(table, target.cells); });
         guard.step(kAddListEntry + offset, [&] {
             host_.addTableListEntry(
-                side, RowStore::tableName(table.number),
+                side, table.number,
                 RowStore::tableListEntry(table.number, table.label, table.rows, table.columns));
         });
         guard.step(kAddRowList + offset, [&] { target.rows.add(RowList::ofRows(table.rows)); });

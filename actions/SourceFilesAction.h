@@ -37,10 +37,9 @@ public:
         virtual ~Host() = default;
 
         virtual void clearTableList(int side) = 0;
-        // `name` is the table's name ("Table 3"), `entry` what the list shows
-        // of it, with its caption and size.
-        virtual void addTableListEntry(int side, const std::string& name,
-                                       const std::string& entry) = 0;
+        // `table` is the table's number N (its name is "Table N"), `entry`
+        // what the list shows of it, with its caption and size.
+        virtual void addTableListEntry(int side, int table, const std::string& entry) = 0;
         virtual int tableListCount(int side) const = 0;
         // Selects the entry at `index` (from 0); the page then lists that table.
         virtual void selectTableListEntry(int side, int index) = 0;

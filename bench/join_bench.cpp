@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
 
     ListViewData view1, view2;
     const Stage listing = measure([&] {
-        (void)ColumnListing::list(store, 1, 0, "Table 1", view1);
-        (void)ColumnListing::list(store, 2, 0, "Table 1", view2);
+        (void)ColumnListing::list(store, 1, 0, 1, view1);
+        (void)ColumnListing::list(store, 2, 0, 1, view2);
     });
     std::printf("%-34s %7.3f s  (%d + %d cells)  extra memory %7.1f MiB\n", "listing both tables",
                 listing.seconds, view1.itemCount() * view1.columnHeaderCount(),

@@ -77,10 +77,12 @@ Result<SourceTables> readBoth(const JoinOptions& request) {
     return tables;
 }
 
-std::string storedTables(const std::vector<std::string>& list) {
+std::string storedTables(const std::vector<int>& list) {
     if (list.empty()) return "it has no stored tables";
     std::string text = "its stored tables are ";
-    for (std::size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + list[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        text += (i ? ", " : "") + RowStore::tableName(list[i]);
+    }
     return text;
 }
 
@@ -89,14 +91,14 @@ std::string storedTables(const std::vector<std::string>& list) {
 // without stored tables gives an empty listed table.
 Status listChosenTable(const SourceTables& tables, const JoinOptions& request, int side,
                        ListViewData& view) {
-    const std::vector<std::string>& list = tables.lists[side - 1];
+    const std::vector<int>& list = tables.lists[side - 1];
     int entry = list.empty() ? -1 : 0;
     if (const auto& number = request.table[side - 1]) {
-        const std::string name = RowStore::tableName(*number);
-        const auto found = std::find(list.begin(), list.end(), name);
+        const auto found = std::find(list.begin(), list.end(), *number);
         if (found == list.end()) {
-            return Error{request.shown[side - 1] + " has no stored table '" + name + "' (" +
-                         storedTables(list) + "; a table without rows is not stored)"};
+            return Error{request.shown[side - 1] + " has no stored table '" +
+                         RowStore::tableName(*number) + "' (" + storedTables(list) +
+                         "; a table without rows is not stored)"};
         }
         entry = static_cast<int>(found - list.begin());
     }

@@ -130,7 +130,7 @@ Listed listSide(const korvelin::RowStore& rowStore, int sideNumber, const ModelS
                 FuzzedDataProvider& in, korvelin::ListViewData& view) {
     const auto side = rowStore.side(sideNumber);
     if (model.empty()) {
-        auto refused = korvelin::ColumnListing::list(side, 0, "Table 1", view);
+        auto refused = korvelin::ColumnListing::list(side, 0, 1, view);
         check(!refused.ok(), "listing a side without tables succeeded");
         check(view.columnHeaderCount() == 0 && view.itemCount() == 0,
               "a refused listing left columns or rows");
@@ -139,21 +139,21 @@ Listed listSide(const korvelin::RowStore& rowStore, int sideNumber, const ModelS
     const int last = static_cast<int>(model.size()) - 1;
     const int before = in.ConsumeIntegralInRange(0, last);
     auto first = korvelin::ColumnListing::list(
-        side, before, tableName(model[static_cast<std::size_t>(before)].number), view);
+        side, before, model[static_cast<std::size_t>(before)].number, view);
     check(first.ok(), "listing a stored table failed");
-    auto beyond = korvelin::ColumnListing::list(side, last + 1, "Table 1", view);
+    auto beyond = korvelin::ColumnListing::list(side, last + 1, 1, view);
     check(!beyond.ok(), "listing past the last stored table succeeded");
     check(view.columnHeaderCount() == 0 && view.itemCount() == 0,
           "a refused listing left columns or rows");
     // And once more, so that the chosen listing below follows a full one.
-    check(korvelin::ColumnListing::list(
-              side, before, tableName(model[static_cast<std::size_t>(before)].number), view)
+    check(korvelin::ColumnListing::list(side, before,
+                                        model[static_cast<std::size_t>(before)].number, view)
               .ok(),
           "listing a stored table failed");
 
     const int chosen = in.ConsumeIntegralInRange(0, last);
     const ModelTable& table = model[static_cast<std::size_t>(chosen)];
-    auto captions = korvelin::ColumnListing::list(side, chosen, tableName(table.number), view);
+    auto captions = korvelin::ColumnListing::list(side, chosen, table.number, view);
     check(captions.ok(), "listing a stored table failed");
     const Listed listed = expectListing(table);
     check(static_cast<int>(captions.value().size()) == listed.columns,

@@ -1,26 +1,12 @@
 #include "join/ColumnListing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "base/ColumnNames.h"
 
 namespace korvelin {
 namespace {
-
-// The N of a table list entry "Table N" in plain decimal, or 0 when the
-// entry is not of that form; such keys are then looked up as texts.
-int tableNumber(std::string_view name) {
-    constexpr std::string_view kPrefix = "Table ";
-    if (!name.starts_with(kPrefix)) return 0;
-    name.remove_prefix(kPrefix.size());
-    if (name.empty() || name.front() == '0') return 0;
-    int number = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (error != std::errc{} || end != name.data() + name.size() || number < 1) return 0;
-    return number;
-}
 
 // Holds the view in one update for the length of a listing.
 class UpdateScope {
@@ -41,7 +27,6 @@ std::string ColumnListing::columnCaption(int column) {
 }
 
 long long ColumnListing::listable(const CellMap& cells, int table, long long rows) {
-    if (table <= 0) return kMaxCells;
     long long stored = 0;
     for (long long row = 1; row <= rows && row <= std::numeric_limits<int>::max(); ++row) {
         stored += cells.cellCount(table, static_cast<int>(row));
@@ -50,14 +35,12 @@ long long ColumnListing::listable(const CellMap& cells, int table, long long row
 }
 
 Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int side, int listIndex,
-                                                     std::string_view tableName,
-                                                     ListViewData& view) {
-    return list(store.side(side), listIndex, tableName, view);
+                                                     int table, ListViewData& view) {
+    return list(store.side(side), listIndex, table, view);
 }
 
 Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& side, int listIndex,
-                                                     std::string_view tableName,
-                                                     ListViewData& view) {
+                                                     int table, ListViewData& view) {
     UpdateScope update(view);
     view.clearItems();
     view.clearColumnHeaders();
@@ -70,26 +53,19 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     const RowList& labels = side.rows.item(position);
 
     const long long rows = labels.rows();
-    const int table = tableNumber(tableName);
     if (const long long most = listable(side.cells, table, rows);
         columns > 0 && rows * columns > most) {
-        return Error{std::string(tableName) + " has " + std::to_string(rows) + " rows and " +
+        return Error{RowStore::tableName(table) + " has " + std::to_string(rows) + " rows and " +
                      std::to_string(columns) + " columns, " + std::to_string(rows * columns) +
                      " cells to list, more than the " + std::to_string(most) +
                      " cells a table may have to be listed"};
     }
 
-    const std::string keyPrefix = std::string(tableName) + "_Row ";
-    auto lookup = [&](int row, int cell) -> std::string_view {
-        if (table > 0) return side.cells.lookup(table, row, cell);
-        return side.cells.lookup(keyPrefix + std::to_string(row) + "_" + std::to_string(cell));
-    };
-
     for (int c = 1; c <= columns; ++c) view.addColumnHeader(columnCaption(c));
     if (columns <= 0) return std::vector<std::string>{};
 
     // The view holds the texts where the store holds them, when it can.
-    const bool shared = table > 0 && view.shareTexts(side.cells.texts());
+    const bool shared = view.shareTexts(side.cells.texts());
     std::vector<TextArena::Id> ids(static_cast<std::size_t>(columns));
     auto storedRow = [&](int r) {
         for (int c = 0; c < columns; ++c) {
@@ -103,11 +79,13 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         if (shared && storedRow(row)) {
             view.addStoredItem(ids.data(), ids.size());
         } else {
-            const int item = view.addItem(lookup(row, 0));
-            for (int c = 2; c <= columns; ++c) view.setSubItem(item, c - 1, lookup(row, c - 1));
+            const int item = view.addItem(side.cells.lookup(table, row, 0));
+            for (int c = 2; c <= columns; ++c) {
+                view.setSubItem(item, c - 1, side.cells.lookup(table, row, c - 1));
+            }
         }
     });
-    return setHeaderRows(view, table > 0 ? side.cells.headerRows(table) : 0);
+    return setHeaderRows(view, side.cells.headerRows(table));
 }
 
 std::vector<std::string> ColumnListing::setHeaderRows(ListViewData& view, int rows) {

@@ -26,16 +26,16 @@ namespace korvelin {
 class ColumnListing {
 public:
     // `side` is 1 or 2. `listIndex` counts from 0 and names the stored table at position
-    // listIndex + 1 of the side; `tableName` is that table's entry in the
-    // table list ("Table N"), which the cell keys are built from. The view is
+    // listIndex + 1 of the side; `table` is that table's number N (its entry in the
+    // table list is "Table N"), which its cells are stored under. The view is
     // rebuilt inside one update, so an observing table model resets once.
     // Returns the columns' captions for the common-column list. A list index with no stored
     // table, or a table of more than kMaxCells rows × columns, leaves the view
     // empty and comes back as an error.
     static Result<std::vector<std::string>> list(const RowStore& store, int side, int listIndex,
-                                                 std::string_view tableName, ListViewData& view);
+                                                 int table, ListViewData& view);
     static Result<std::vector<std::string>> list(const RowStore::ConstSide& side, int listIndex,
-                                                 std::string_view tableName, ListViewData& view);
+                                                 int table, ListViewData& view);
 
     // "Column c".
     static std::string columnCaption(int column);

@@ -145,7 +145,7 @@ void TableReader::readSide(SourceTables& tables, int side) {
             walk_->moveInto(tables.store.side(side));
         }
         for (const TableWalk::StoredTable& table : walk_->tables()) {
-            tables.lists[side - 1].push_back(RowStore::tableName(table.number));
+            tables.lists[side - 1].push_back(table.number);
         }
     } catch (const std::bad_alloc&) {
         const HtmlDocument* read = document(side);

@@ -12,11 +12,11 @@
 namespace korvelin {
 
 // What reading two source files gives: every stored table of each file in
-// the row store, the names of those tables in order, and why a file gave no
-// tables at all ("" when it was read).
+// the row store, the numbers of those tables in order (their table list),
+// and why a file gave no tables at all ("" when it was read).
 struct SourceTables {
     RowStore store;
-    std::vector<std::string> lists[2];
+    std::vector<int> lists[2];
     std::string failures[2];
 };
 

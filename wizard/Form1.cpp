@@ -176,8 +176,8 @@ void Form1::clearTableList(int side) {
     wizard().form2().clearTables(side);
 }
 
-void Form1::addTableListEntry(int side, const std::string& name, const std::string& entry) {
-    wizard().form2().addTable(side, QString::fromStdString(name), QString::fromStdString(entry));
+void Form1::addTableListEntry(int side, int table, const std::string& entry) {
+    wizard().form2().addTable(side, table, QString::fromStdString(entry));
 }
 
 int Form1::tableListCount(int side) const {

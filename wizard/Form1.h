@@ -64,7 +64,7 @@ private:
 
     // The "Next >" action's view of the pages.
     void clearTableList(int side) override;
-    void addTableListEntry(int side, const std::string& name, const std::string& entry) override;
+    void addTableListEntry(int side, int table, const std::string& entry) override;
     int tableListCount(int side) const override;
     void selectTableListEntry(int side, int index) override;
     RowStore& rowStore() override;

@@ -305,9 +305,9 @@ void Form2::clearTables(int side) {
     clearListing(side);
 }
 
-void Form2::addTable(int side, const QString& name, const QString& entry) {
-    // The entry says what the table is; the name is what the listing keys by.
-    tableList(side)->addItem(entry, name);
+void Form2::addTable(int side, int table, const QString& entry) {
+    // The entry says what the table is; its number is what the listing reads the cells by.
+    tableList(side)->addItem(entry, table);
 }
 
 int Form2::tableCount(int side) const {
@@ -327,7 +327,7 @@ void Form2::listTable(int side) {
     const int index = tables->currentIndex();
     if (index < 0) return;
     auto columns = ColumnListing::list(static_cast<const RowStore&>(store_).side(side), index,
-                                       tables->currentData().toString().toStdString(), view);
+                                       tables->currentData().toInt(), view);
     for (int rank : {0, 1, 2}) keyList(side, rank)->clear();
     foundHeaderRows_[side - 1] = view.headerRowCount();
     headerCheck(side)->setChecked(view.headerRowCount() > 0);

@@ -45,7 +45,7 @@ public:
     // so that a side left without tables shows no table of an earlier read),
     // one entry added, and the number of entries.
     void clearTables(int side);
-    void addTable(int side, const QString& name, const QString& entry);
+    void addTable(int side, int table, const QString& entry);
     int tableCount(int side) const;
     // Test seam: a side's table list (Combo1 or Combo2) itself.
     QComboBox* tableListForTest(int side) { return tableList(side); }

@@ -22,7 +22,8 @@ public:
         entries[side - 1].clear();
         selected[side - 1] = -1;
     }
-    void addTableListEntry(int side, const std::string& name, const std::string& entry) override {
+    void addTableListEntry(int side, int table, const std::string& entry) override {
+        const std::string name = RowStore::tableName(table);
         log.push_back("add " + std::to_string(side) + " " + name);
         lists[side - 1].push_back(name);
         entries[side - 1].push_back(entry);

@@ -69,7 +69,7 @@ TEST(ColumnListing, ListsRowsInOrderUnderGeneratedHeaders) {
     // The first row holds titles; it is listed like any other row.
     storeTable(store, 1, 1, {{"Name", "Age"}, {"Ann", "31"}, {"Bob", ""}});
     ListViewData view;
-    auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
+    auto common = ColumnListing::list(store, 1, 0, 1, view);
     ASSERT_TRUE(common.ok()) << common.error();
     EXPECT_EQ(common.value(), (std::vector<std::string>{"Column 1", "Column 2"}));
     EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1", "Column 2"}));
@@ -81,7 +81,7 @@ TEST(ColumnListing, HeaderRowsNameTheColumnsInTheViewAndTheCommonColumnList) {
     storeTable(store, 1, 1, {{"Name", "", "Städte"}, {"", "Age", "Städte"}, {"Ann", "31", "Rom"}});
     store.mDicColumns1.setHeaderRows(1, 2);
     ListViewData view;
-    auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
+    auto common = ColumnListing::list(store, 1, 0, 1, view);
     ASSERT_TRUE(common.ok()) << common.error();
     const std::vector<std::string> named{"Column 1 \u00B7 Name", "Column 2 \u00B7 Age",
                                          "Column 3 \u00B7 Städte"};
@@ -107,10 +107,10 @@ TEST(ColumnListing, TakesOnlyTheFirstNCellsAndFillsShortRows) {
     // Last row longer than the first: the first is filled with "".
     storeTable(store, 1, 2, {{"x"}, {}, {"p", "q", "r"}});
     ListViewData view;
-    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 1", view).ok());
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, 1, view).ok());
     EXPECT_EQ(viewRows(view), (Rows{{"a", "b"}, {"d", "e"}, {"g", "h"}}));
 
-    ASSERT_TRUE(ColumnListing::list(store, 1, 1, "Table 2", view).ok());
+    ASSERT_TRUE(ColumnListing::list(store, 1, 1, 2, view).ok());
     EXPECT_EQ(headers(view).size(), 3u);
     EXPECT_EQ(viewRows(view), (Rows{{"x", "", ""}, {"", "", ""}, {"p", "q", "r"}}));
 }
@@ -121,7 +121,7 @@ TEST(ColumnListing, ColumnCountZeroListsNothing) {
     storeTable(store, 1, 1, {{"a", "b"}, {}});
     ListViewData view;
     test::fillView(view, 2, {{"old", "rows"}});
-    auto common = ColumnListing::list(store, 1, 0, "Table 1", view);
+    auto common = ColumnListing::list(store, 1, 0, 1, view);
     ASSERT_TRUE(common.ok());
     EXPECT_TRUE(common.value().empty());
     EXPECT_EQ(view.columnHeaderCount(), 0);
@@ -133,15 +133,15 @@ TEST(ColumnListing, RelistingReplacesTheEarlierTable) {
     storeTable(store, 1, 1, {{"t1", "t1", "t1"}, {"t1", "t1", "t1"}, {"t1", "t1", "t1"}});
     storeTable(store, 1, 2, {{"only"}});
     ListViewData view;
-    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 1", view).ok());
-    auto common = ColumnListing::list(store, 1, 1, "Table 2", view);
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, 1, view).ok());
+    auto common = ColumnListing::list(store, 1, 1, 2, view);
     ASSERT_TRUE(common.ok());
     EXPECT_EQ(common.value(), (std::vector<std::string>{"Column 1"}));
     EXPECT_EQ(headers(view), (std::vector<std::string>{"Column 1"}));
     EXPECT_EQ(viewRows(view), (Rows{{"only"}}));
 }
 
-TEST(ColumnListing, KeysComeFromTheTableNameNotThePosition) {
+TEST(ColumnListing, CellsComeFromTheTableNumberNotThePosition) {
     RowStore store;
     // Table 1 had no rows, so the stored table at position 1 is "Table 2".
     storeTable(store, 1, 2, {{"two-a", "two-b"}});
@@ -150,8 +150,8 @@ TEST(ColumnListing, KeysComeFromTheTableNameNotThePosition) {
     storeTable(store, 2, 2, {{"s2t2"}});
     storeTable(store, 2, 3, {{"s2t3", "x", "y", "z"}});
     ListViewData view1, view2;
-    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 2", view1).ok());
-    ASSERT_TRUE(ColumnListing::list(store, 2, 2, "Table 3", view2).ok());
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, 2, view1).ok());
+    ASSERT_TRUE(ColumnListing::list(store, 2, 2, 3, view2).ok());
     EXPECT_EQ(viewRows(view1), (Rows{{"two-a", "two-b"}}));
     EXPECT_EQ(viewRows(view2), (Rows{{"s2t3", "x", "y", "z"}}));
 }
@@ -176,20 +176,17 @@ TEST(ColumnListing, NumericLookupEqualsTheKeyDefinition) {
     }
     side.rows.add(RowStore::rowListText(50));
     side.columnCounts.add(4);
-    // An entry text that is not of the form "Table N" still finds its keys as texts.
-    side.cells.add("Table 07_Row 1_0", "odd");
-    side.rows.add(RowStore::rowListText(1));
-    side.columnCounts.add(2);
 
-    const std::vector<std::string> names = {"Table 4", "Table 7", "Table 07"};
-    for (int index = 0; index < 3; ++index) {
-        SCOPED_TRACE(names[static_cast<std::size_t>(index)]);
+    const struct {
+        int table;
+        std::string name;
+    } tables[] = {{4, "Table 4"}, {7, "Table 7"}};
+    for (int index = 0; index < 2; ++index) {
+        const auto& t = tables[index];
+        SCOPED_TRACE(t.name);
         ListViewData view;
-        ASSERT_TRUE(
-            ColumnListing::list(store, 1, index, names[static_cast<std::size_t>(index)], view)
-                .ok());
-        const Rows expected = listedByKeys(std::as_const(store).side(1), index,
-                                           names[static_cast<std::size_t>(index)]);
+        ASSERT_TRUE(ColumnListing::list(store, 1, index, t.table, view).ok());
+        const Rows expected = listedByKeys(std::as_const(store).side(1), index, t.name);
         EXPECT_EQ(viewRows(view), expected);
         EXPECT_FALSE(expected.empty());
     }
@@ -201,21 +198,21 @@ TEST(ColumnListing, AnnouncesOneChangeAndRefusesAMissingTable) {
     ListViewData view;
     CountingObserver observer;
     view.setObserver(&observer);
-    ASSERT_TRUE(ColumnListing::list(store, 1, 0, "Table 1", view).ok());
+    ASSERT_TRUE(ColumnListing::list(store, 1, 0, 1, view).ok());
     EXPECT_EQ(observer.aboutToChange, 1);
     EXPECT_EQ(observer.changed, 1);
 
-    auto missing = ColumnListing::list(store, 1, 1, "Table 2", view);
+    auto missing = ColumnListing::list(store, 1, 1, 2, view);
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(view.itemCount(), 0);
     EXPECT_EQ(view.columnHeaderCount(), 0);
-    EXPECT_FALSE(ColumnListing::list(store, 2, -1, "", view).ok());
+    EXPECT_FALSE(ColumnListing::list(store, 2, -1, 1, view).ok());
 
     // One long last row widens every row of the listing: refused, not listed.
     Rows wide(1000, std::vector<std::string>{"r"});
     wide.back().assign(20001, "c");
     storeTable(store, 2, 1, wide);
-    auto tooMany = ColumnListing::list(store, 2, 0, "Table 1", view);
+    auto tooMany = ColumnListing::list(store, 2, 0, 1, view);
     ASSERT_FALSE(tooMany.ok());
     EXPECT_EQ(tooMany.error(),
               "Table 1 has 1000 rows and 20001 columns, 20001000 cells to list, more than the "

@@ -25,7 +25,7 @@ struct Host {
         }
     }
 
-    std::vector<std::string> lists[2];
+    std::vector<int> lists[2];
     const RowStore& store;
     std::vector<std::string> failures;
 };

@@ -86,7 +86,7 @@ private slots:
         QVERIFY(press(folder_->write("wide.htm", wide + "</table>"), good_));
         QVERIFY(reports_.empty());
         Form2& form2 = wizard_->form2();
-        QCOMPARE(form2.tableListForTest(1)->currentData().toString(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.tableListForTest(1)->currentData().toInt(), 1);
         QCOMPARE(form2.tableListForTest(1)->currentText(),
                  QStringLiteral("Table 1 (20000 rows \u00D7 20000 columns)"));
         QCOMPARE(form2.ListView1->model()->rowCount(), 0);

@@ -101,7 +101,7 @@ private slots:
         Form2& form2 = wizard_->form2();
         QCOMPARE(form2.tableListForTest(1)->count(), 1);
         QCOMPARE(form2.tableListForTest(2)->count(), 2);
-        QCOMPARE(form2.tableListForTest(1)->currentData().toString(), QStringLiteral("Table 1"));
+        QCOMPARE(form2.tableListForTest(1)->currentData().toInt(), 1);
         QCOMPARE(form2.tableListForTest(1)->currentText(),
                  QStringLiteral("Table 1 (13 rows \u00D7 5 columns)"));
         QCOMPARE(form2.tableListForTest(2)->currentIndex(), 0);
