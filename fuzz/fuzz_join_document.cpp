@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,12 @@ ModelSide makeSide(FuzzedDataProvider& in) {
     return side;
 }
 
-std::string tableName(int number) {
-    return "Table " + std::to_string(number);
-}
-
-void store(const ModelSide& model, korvelin::RowStore::Side side, bool byTextKeys) {
+// Puts the model into one side of the store as the reader does: the cells
+// row by row, either as texts or, as a walk hands them over, as texts of an
+// arena the map shares.
+void store(const ModelSide& model, korvelin::RowStore::Side side, bool byIds) {
+    const auto arena = std::make_shared<korvelin::TextArena>();
+    check(!byIds || side.cells.shareTexts(arena), "an empty cell map refused an arena");
     for (const ModelTable& table : model) {
         std::string labels;
         for (std::size_t m = 1; m <= table.rows.size(); ++m)
@@ -82,13 +84,11 @@ void store(const ModelSide& model, korvelin::RowStore::Side side, bool byTextKey
             for (std::size_t k = 0; k < table.rows[m].size(); ++k) {
                 const int row = static_cast<int>(m) + 1;
                 const int cell = static_cast<int>(k);
+                const std::string& text = table.rows[m][k];
                 const bool added =
-                    byTextKeys
-                        ? side.cells.add(tableName(table.number) + "_Row " + std::to_string(row) +
-                                             "_" + std::to_string(cell),
-                                         table.rows[m][k])
-                        : side.cells.add(table.number, row, cell, table.rows[m][k]);
-                check(added, "a fresh cell key was refused");
+                    byIds ? side.cells.add(table.number, row, cell, arena->storeShared(text))
+                          : side.cells.add(table.number, row, cell, text);
+                check(added, "a fresh cell was refused");
             }
         }
         side.rows.add(std::move(labels));
@@ -296,13 +296,13 @@ void checkHeaded(const korvelin::ListViewData& view1, const korvelin::ListViewDa
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    const bool byTextKeys = in.ConsumeBool();
+    const bool byIds = in.ConsumeBool();
     const ModelSide model1 = makeSide(in);
     const ModelSide model2 = makeSide(in);
 
     korvelin::RowStore rowStore;
-    store(model1, rowStore.side(1), byTextKeys);
-    store(model2, rowStore.side(2), byTextKeys);
+    store(model1, rowStore.side(1), byIds);
+    store(model2, rowStore.side(2), byIds);
 
     korvelin::ListViewData view1;
     korvelin::ListViewData view2;

@@ -64,26 +64,15 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     for (int c = 1; c <= columns; ++c) view.addColumnHeader(columnCaption(c));
     if (columns <= 0) return std::vector<std::string>{};
 
-    // The view holds the texts where the store holds them, when it can.
-    const bool shared = view.shareTexts(side.cells.texts());
+    // The view holds the texts where the store holds them: a view without
+    // items takes any arena. A cell the row lacks is the empty text.
+    view.shareTexts(side.cells.texts());
     std::vector<TextArena::Id> ids(static_cast<std::size_t>(columns));
-    auto storedRow = [&](int r) {
-        for (int c = 0; c < columns; ++c) {
-            const std::optional<TextArena::Id> id = side.cells.storedId(table, r, c);
-            if (!id) return false;
-            ids[static_cast<std::size_t>(c)] = *id;
-        }
-        return true;
-    };
     labels.forEachRow([&](int row) {
-        if (shared && storedRow(row)) {
-            view.addStoredItem(ids.data(), ids.size());
-        } else {
-            const int item = view.addItem(side.cells.lookup(table, row, 0));
-            for (int c = 2; c <= columns; ++c) {
-                view.setSubItem(item, c - 1, side.cells.lookup(table, row, c - 1));
-            }
+        for (int c = 0; c < columns; ++c) {
+            ids[static_cast<std::size_t>(c)] = side.cells.storedId(table, row, c);
         }
+        view.addStoredItem(ids.data(), ids.size());
     });
     return setHeaderRows(view, side.cells.headerRows(table));
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 
 namespace korvelin {
 namespace {
@@ -24,18 +23,14 @@ bool skip(std::string_view& text, std::string_view literal) {
     return true;
 }
 
-}  // namespace
-
-std::string CellMap::key(int table, int row, int cell) {
-    return "Table " + std::to_string(table) + "_Row " + std::to_string(row) + "_" +
-           std::to_string(cell);
-}
-
-bool CellMap::parseKey(std::string_view key, int& table, int& row, int& cell) {
+// Splits a key "Table N_Row M_K" into its numbers.
+bool parseKey(std::string_view key, int& table, int& row, int& cell) {
     return skip(key, "Table ") && readNumber(key, table) && table >= 1 && skip(key, "_Row ") &&
            readNumber(key, row) && row >= 1 && skip(key, "_") && readNumber(key, cell) &&
            key.empty();
 }
+
+}  // namespace
 
 const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
     if (table < 1 || row < 1 || static_cast<std::size_t>(table) > tables_.size()) return nullptr;
@@ -45,7 +40,9 @@ const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
 }
 
 CellMap::RowCells* CellMap::nextIndexed(int table, int row, int cell, std::size_t& above) {
-    if (cells_.size() >= CellTexts::kMaxPositions) return nullptr;
+    if (table < 1 || row < 1 || cell < 0 || cells_.size() >= CellTexts::kMaxPositions) {
+        return nullptr;
+    }
     if (static_cast<std::size_t>(table) > tables_.size())
         tables_.resize(static_cast<std::size_t>(table));
     auto& rows = tables_[static_cast<std::size_t>(table - 1)];
@@ -56,7 +53,7 @@ CellMap::RowCells* CellMap::nextIndexed(int table, int row, int cell, std::size_
         r.first = next;
     } else if (r.count == 0 || static_cast<std::uint32_t>(cell) != r.count ||
                r.first + r.count != next) {
-        return nullptr;  // not the next cell of the row most recently added to
+        return nullptr;  // present, or not the next cell of the row most recently added to
     }
     // The cell above, in the row before, may hold the same text: a rowspan.
     above = CellTexts::kNone;
@@ -68,19 +65,8 @@ CellMap::RowCells* CellMap::nextIndexed(int table, int row, int cell, std::size_
     return &r;
 }
 
-bool CellMap::addIndexed(int table, int row, int cell, std::string_view text) {
-    std::size_t above = CellTexts::kNone;
-    RowCells* r = nextIndexed(table, row, cell, above);
-    if (r == nullptr) return false;
-    cells_.append(text, 1, above);
-    ++r->count;
-    return true;
-}
-
 bool CellMap::shareTexts(const std::shared_ptr<TextArena>& arena) {
-    if (!other_.empty() || !cells_.share(arena)) return false;
-    arena_ = arena.get();
-    return true;
+    return cells_.share(arena);
 }
 
 bool CellMap::takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids) {
@@ -103,82 +89,49 @@ void CellMap::addTakenRow(int table, int row, std::uint32_t count) {
 }
 
 bool CellMap::add(int table, int row, int cell, TextArena::Id text) {
-    if (table >= 1 && row >= 1 && cell >= 0 && other_.empty()) {
-        std::size_t above = CellTexts::kNone;
-        if (RowCells* r = nextIndexed(table, row, cell, above)) {
-            cells_.appendStored(text);
-            ++r->count;
-            ++size_;
-            return true;
-        }
-    }
-    return add(table, row, cell, (*arena_)[text]);
-}
-
-bool CellMap::add(int table, int row, int cell, std::string_view text) {
-    if (table < 1 || row < 1 || cell < 0) return add(std::string_view(key(table, row, cell)), text);
-    if (const RowCells* r = rowCells(table, row);
-        r && static_cast<std::uint32_t>(cell) < r->count) {
-        return false;
-    }
-    if (other_.empty() || !other_.contains(key(table, row, cell))) {
-        if (addIndexed(table, row, cell, text)) {
-            ++size_;
-            return true;
-        }
-    }
-    auto [it, inserted] = other_.try_emplace(key(table, row, cell));
-    if (!inserted) return false;
-    it->second = pool_.storeShared(text);
+    std::size_t above = CellTexts::kNone;
+    RowCells* r = nextIndexed(table, row, cell, above);
+    if (r == nullptr) return false;
+    cells_.appendStored(text);
+    ++r->count;
     ++size_;
     return true;
 }
 
-bool CellMap::add(std::string_view k, std::string_view text) {
-    int table = 0, row = 0, cell = 0;
-    if (parseKey(k, table, row, cell)) return add(table, row, cell, text);
-    auto [it, inserted] = other_.try_emplace(std::string(k));
-    if (!inserted) return false;
-    it->second = pool_.storeShared(text);
+bool CellMap::add(int table, int row, int cell, std::string_view text) {
+    std::size_t above = CellTexts::kNone;
+    RowCells* r = nextIndexed(table, row, cell, above);
+    if (r == nullptr) return false;
+    cells_.append(text, 1, above);
+    ++r->count;
     ++size_;
     return true;
 }
 
 std::string_view CellMap::lookup(int table, int row, int cell) const {
-    if (const RowCells* r = rowCells(table, row);
-        r && cell >= 0 && static_cast<std::uint32_t>(cell) < r->count) {
-        return cells_[r->first + static_cast<std::uint32_t>(cell)];
-    }
-    if (other_.empty()) return {};
-    const auto it = other_.find(key(table, row, cell));
-    return it == other_.end() ? std::string_view{} : it->second;
+    const RowCells* r = rowCells(table, row);
+    if (r == nullptr || cell < 0 || static_cast<std::uint32_t>(cell) >= r->count) return {};
+    return cells_[r->first + static_cast<std::uint32_t>(cell)];
 }
 
-std::optional<TextArena::Id> CellMap::storedId(int table, int row, int cell) const {
-    if (const RowCells* r = rowCells(table, row);
-        r && cell >= 0 && static_cast<std::uint32_t>(cell) < r->count) {
-        return cells_.idAt(r->first + static_cast<std::uint32_t>(cell));
+TextArena::Id CellMap::storedId(int table, int row, int cell) const {
+    const RowCells* r = rowCells(table, row);
+    if (r == nullptr || cell < 0 || static_cast<std::uint32_t>(cell) >= r->count) {
+        return TextArena::kEmpty;
     }
-    if (other_.empty()) return TextArena::kEmpty;
-    return std::nullopt;
+    return cells_.idAt(r->first + static_cast<std::uint32_t>(cell));
 }
 
 std::string_view CellMap::lookup(std::string_view k) const {
     int table = 0, row = 0, cell = 0;
-    if (parseKey(k, table, row, cell)) return lookup(table, row, cell);
-    const auto it = other_.find(std::string(k));
-    return it == other_.end() ? std::string_view{} : it->second;
+    return parseKey(k, table, row, cell) ? lookup(table, row, cell) : std::string_view{};
 }
 
 bool CellMap::contains(std::string_view k) const {
     int table = 0, row = 0, cell = 0;
-    if (parseKey(k, table, row, cell)) {
-        if (const RowCells* r = rowCells(table, row);
-            r && static_cast<std::uint32_t>(cell) < r->count) {
-            return true;
-        }
-    }
-    return other_.contains(std::string(k));
+    if (!parseKey(k, table, row, cell)) return false;
+    const RowCells* r = rowCells(table, row);
+    return r && static_cast<std::uint32_t>(cell) < r->count;
 }
 
 void CellMap::setHeaderRows(int table, int rows) {

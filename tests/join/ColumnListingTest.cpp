@@ -158,24 +158,12 @@ TEST(ColumnListing, CellsComeFromTheTableNumberNotThePosition) {
 
 TEST(ColumnListing, NumericLookupEqualsTheKeyDefinition) {
     RowStore store;
-    auto side = store.side(1);
-    // Table 4: cells added out of order and with gaps, so they sit outside
-    // the compact index; row 3 has no cells at all.
-    side.cells.add("Table 4_Row 2_1", "r2c1");
-    side.cells.add("Table 4_Row 1_0", "r1c0");
-    side.cells.add("Table 4_Row 4_2", "r4c2");
-    side.cells.add("Table 4_Row 4_0", "r4c0");
-    side.rows.add(RowStore::rowListText(4));
-    side.columnCounts.add(3);
-    // Table 7: added in reader order, with more cells per row than the column count.
-    const Rows seven = test::namedCells('T', 50, 6);
-    for (std::size_t m = 0; m < seven.size(); ++m) {
-        for (std::size_t k = 0; k < seven[m].size(); ++k) {
-            side.cells.add(7, static_cast<int>(m + 1), static_cast<int>(k), seven[m][k]);
-        }
-    }
-    side.rows.add(RowStore::rowListText(50));
-    side.columnCounts.add(4);
+    // Table 4: rows shorter than the column count, and row 3 without cells.
+    storeTable(store, 1, 4, {{"r1c0"}, {"r2c0", "r2c1"}, {}, {"r4c0", "", "r4c2"}});
+    // Table 7: more cells per row than the column count.
+    Rows seven = test::namedCells('T', 50, 6);
+    seven.back().resize(4);
+    storeTable(store, 1, 7, seven);
 
     const struct {
         int table;

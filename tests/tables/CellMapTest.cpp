@@ -6,61 +6,44 @@
 using korvelin::CellMap;
 using korvelin::RowStore;
 
-TEST(CellMapKeys, FormatAndParse) {
-    EXPECT_EQ(CellMap::key(1, 1, 0), "Table 1_Row 1_0");
-    EXPECT_EQ(CellMap::key(12, 3, 10), "Table 12_Row 3_10");
-    int t = 0, r = 0, c = 0;
-    ASSERT_TRUE(CellMap::parseKey("Table 12_Row 3_10", t, r, c));
-    EXPECT_EQ(t, 12);
-    EXPECT_EQ(r, 3);
-    EXPECT_EQ(c, 10);
-    for (const char* bad :
-         {"table 1_Row 1_0", "Table 01_Row 1_0", "Table 1_Row 1_00", "Table 0_Row 1_0",
-          "Table 1_Row 0_0", "Table 1_Row 1_", "Table 1_Row 1_0 ", "Table +1_Row 1_0",
-          "Table 1_Row 1_-1", "Table 99999999999_Row 1_0", ""}) {
-        EXPECT_FALSE(CellMap::parseKey(bad, t, r, c)) << bad;
-    }
-}
-
-TEST(CellMap, TextKeysAndNumbersSeeTheSameEntries) {
+TEST(CellMap, CellsAddedByNumberReadByTheirKeys) {
     CellMap map;
-    ASSERT_TRUE(map.add(1, 1, 0, "a"));
-    ASSERT_TRUE(map.add("Table 1_Row 1_1", "b"));
+    for (int k = 0; k <= 10; ++k) ASSERT_TRUE(map.add(12, 3, k, "c" + std::to_string(k)));
     ASSERT_TRUE(map.add(2, 1, 0, ""));
-    EXPECT_EQ(map.lookup("Table 1_Row 1_0"), "a");
-    EXPECT_EQ(map.lookup(1, 1, 1), "b");
+    EXPECT_EQ(map.lookup("Table 12_Row 3_10"), "c10");
+    EXPECT_EQ(map.lookup(12, 3, 10), "c10");
     EXPECT_TRUE(map.contains("Table 2_Row 1_0"));
     EXPECT_EQ(map.lookup("Table 2_Row 1_0"), "");
-    EXPECT_FALSE(map.contains("Table 2_Row 1_1"));
-    EXPECT_EQ(map.lookup("table 1_Row 1_0"), "");  // letter case counts
-    EXPECT_EQ(map.size(), 3u);
-    EXPECT_EQ(map.cellCount(1, 1), 2);
+    EXPECT_FALSE(map.contains("Table 12_Row 3_11"));
+    EXPECT_FALSE(map.contains("Table 12_Row 2_0"));
+    // Only the exact key finds a cell: letter case, leading zeros and
+    // anything around the numbers count.
+    for (const char* other :
+         {"table 12_Row 3_10", "Table 012_Row 3_10", "Table 12_Row 03_1", "Table 12_Row 3_010",
+          "Table 12_Row 3_", "Table 12_Row 3_1 ", "Table +12_Row 3_1", "Table 12_Row 3_-1",
+          "Table 12_row 3_1", "Table 99999999999_Row 3_1", ""}) {
+        EXPECT_FALSE(map.contains(other)) << other;
+        EXPECT_EQ(map.lookup(other), "") << other;
+    }
+    EXPECT_EQ(map.size(), 12u);
+    EXPECT_EQ(map.cellCount(12, 3), 11);
 }
 
-TEST(CellMap, DuplicateKeysAreRefusedWhicheverWayTheyCome) {
+TEST(CellMap, RefusesACellPresentOrOutOfItsRowsOrder) {
     CellMap map;
     ASSERT_TRUE(map.add(1, 1, 0, "a"));
-    EXPECT_FALSE(map.add("Table 1_Row 1_0", "again"));
     EXPECT_FALSE(map.add(1, 1, 0, "again"));
-    ASSERT_TRUE(map.add(1, 2, 5, "out of order"));  // goes to the general map
-    EXPECT_FALSE(map.add("Table 1_Row 2_5", "again"));
+    EXPECT_FALSE(map.add(1, 2, 5, "gap"));  // a row starts at cell 0
     ASSERT_TRUE(map.add(1, 2, 0, "first"));
-    EXPECT_EQ(map.lookup(1, 2, 5), "out of order");
-    EXPECT_EQ(map.lookup(1, 2, 0), "first");
+    EXPECT_FALSE(map.add(1, 1, 1, "late"));  // row 1 was left for row 2
+    EXPECT_FALSE(map.add(0, 1, 0, "x"));
+    EXPECT_FALSE(map.add(1, 0, 0, "x"));
+    EXPECT_FALSE(map.add(1, 3, -1, "x"));
     EXPECT_EQ(map.lookup(1, 1, 0), "a");
-    EXPECT_EQ(map.size(), 3u);
-}
-
-TEST(CellMap, OtherKeysAndInterleavedRowsStillWork) {
-    CellMap map;
-    ASSERT_TRUE(map.add("anything at all", "x"));
-    ASSERT_TRUE(map.add(1, 1, 0, "r1c0"));
-    ASSERT_TRUE(map.add(1, 2, 0, "r2c0"));
-    ASSERT_TRUE(map.add(1, 1, 1, "r1c1"));  // row 1 is no longer the row added to last
-    EXPECT_EQ(map.lookup("anything at all"), "x");
-    EXPECT_EQ(map.lookup("Table 1_Row 1_1"), "r1c1");
-    EXPECT_EQ(map.lookup(1, 2, 0), "r2c0");
-    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.lookup(1, 2, 0), "first");
+    EXPECT_EQ(map.lookup(1, 2, 5), "");
+    EXPECT_EQ(map.lookup(1, 1, 1), "");
+    EXPECT_EQ(map.size(), 2u);
 }
 
 TEST(RowStore, RowListTextAndNames) {
