@@ -79,7 +79,7 @@ void fillSide(RowStore& store, int side, int rows, int columns) {
     for (int r = 1; r <= rows; ++r) {
         for (int c = 0; c < columns; ++c) s.cells.add(1, r, c, cellText(r, c));
     }
-    s.rows.add(RowStore::rowListText(rows));
+    s.rows.add(RowList::ofRows(rows));
     s.columnCounts.add(columns);
 }
 

@@ -77,9 +77,6 @@ void store(const ModelSide& model, korvelin::RowStore::Side side, bool byIds) {
     const auto arena = std::make_shared<korvelin::TextArena>();
     check(!byIds || side.cells.shareTexts(arena), "an empty cell map refused an arena");
     for (const ModelTable& table : model) {
-        std::string labels;
-        for (std::size_t m = 1; m <= table.rows.size(); ++m)
-            labels += "Row " + std::to_string(m) + "||MySeparator123||";
         for (std::size_t m = 0; m < table.rows.size(); ++m) {
             for (std::size_t k = 0; k < table.rows[m].size(); ++k) {
                 const int row = static_cast<int>(m) + 1;
@@ -91,7 +88,7 @@ void store(const ModelSide& model, korvelin::RowStore::Side side, bool byIds) {
                 check(added, "a fresh cell was refused");
             }
         }
-        side.rows.add(std::move(labels));
+        side.rows.add(korvelin::RowList::ofRows(static_cast<int>(table.rows.size())));
         side.columnCounts.add(table.columns());
     }
 }

@@ -1,7 +1,6 @@
 #include "join/ColumnListing.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/ColumnNames.h"
 
@@ -26,11 +25,9 @@ std::string ColumnListing::columnCaption(int column) {
     return ColumnNames::generic(column);
 }
 
-long long ColumnListing::listable(const CellMap& cells, int table, long long rows) {
+long long ColumnListing::listable(const CellMap& cells, int table, int rows) {
     long long stored = 0;
-    for (long long row = 1; row <= rows && row <= std::numeric_limits<int>::max(); ++row) {
-        stored += cells.cellCount(table, static_cast<int>(row));
-    }
+    for (int row = 1; row <= rows; ++row) stored += cells.cellCount(table, row);
     return std::max(kMaxCells, 2 * stored);
 }
 
@@ -50,13 +47,11 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
         return Error{"There is no stored table at list index " + std::to_string(listIndex)};
     }
     const int columns = side.columnCounts.item(position);
-    const RowList& labels = side.rows.item(position);
-
-    const long long rows = labels.rows();
-    if (const long long most = listable(side.cells, table, rows);
-        columns > 0 && rows * columns > most) {
+    const int rows = side.rows.item(position).rows();
+    const long long cells = static_cast<long long>(rows) * columns;
+    if (const long long most = listable(side.cells, table, rows); columns > 0 && cells > most) {
         return Error{RowStore::tableName(table) + " has " + std::to_string(rows) + " rows and " +
-                     std::to_string(columns) + " columns, " + std::to_string(rows * columns) +
+                     std::to_string(columns) + " columns, " + std::to_string(cells) +
                      " cells to list, more than the " + std::to_string(most) +
                      " cells a table may have to be listed"};
     }
@@ -68,12 +63,12 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     // items takes any arena. A cell the row lacks is the empty text.
     view.shareTexts(side.cells.texts());
     std::vector<TextArena::Id> ids(static_cast<std::size_t>(columns));
-    labels.forEachRow([&](int row) {
+    for (int row = 1; row <= rows; ++row) {
         for (int c = 0; c < columns; ++c) {
             ids[static_cast<std::size_t>(c)] = side.cells.storedId(table, row, c);
         }
         view.addStoredItem(ids.data(), ids.size());
-    });
+    }
     return setHeaderRows(view, side.cells.headerRows(table));
 }
 

@@ -57,7 +57,7 @@ public:
     // rows are about as wide as its widest lists about what it stores,
     // however large the file, while one wide row under many narrow ones is
     // refused.
-    static long long listable(const CellMap& cells, int table, long long rows);
+    static long long listable(const CellMap& cells, int table, int rows);
 };
 
 }  // namespace korvelin

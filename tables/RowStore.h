@@ -10,11 +10,11 @@
 namespace korvelin {
 
 // Every stored table (a table with at least one row) of the two source files:
-// per side the row list texts, the column counts and the cell texts, under
-// the names the join-options page has always used for them.
+// per side the row lists, the column counts and the cell texts, under the
+// names the join-options page has always used for them. A table is read by
+// its position in the lists and its number in the cell map; its name, row
+// list text and cell keys are how the store shows it, not how it is read.
 struct RowStore {
-    static constexpr std::string_view kSeparator = RowList::kSeparator;
-
     Collection<RowList> mColRows1;
     Collection<RowList> mColRows2;
     Collection<std::int32_t> mColColumnsCount1;

@@ -34,7 +34,7 @@ std::vector<std::string> headers(const ListViewData& view) {
 Rows listedByKeys(const RowStore::ConstSide& side, int listIndex, const std::string& tableName) {
     const int n = side.columnCounts.item(listIndex + 1);
     const std::string labels = side.rows.item(listIndex + 1).text();
-    const std::string separator(RowStore::kSeparator);
+    const std::string separator(RowList::kSeparator);
     Rows rows;
     std::size_t start = 0;
     for (int piece = 0;; ++piece) {

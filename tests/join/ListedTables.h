@@ -48,7 +48,7 @@ inline void storeTable(RowStore& store, int side, int tableNumber, const Rows& r
             s.cells.add(tableNumber, static_cast<int>(m + 1), static_cast<int>(k), rows[m][k]);
         }
     }
-    s.rows.add(RowStore::rowListText(static_cast<int>(rows.size())));
+    s.rows.add(RowList::ofRows(static_cast<int>(rows.size())));
     s.columnCounts.add(rows.empty() ? 0 : static_cast<int>(rows.back().size()));
 }
 

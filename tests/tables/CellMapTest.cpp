@@ -4,6 +4,7 @@
 #include "tables/RowStore.h"
 
 using korvelin::CellMap;
+using korvelin::RowList;
 using korvelin::RowStore;
 
 TEST(CellMap, CellsAddedByNumberReadByTheirKeys) {
@@ -47,29 +48,11 @@ TEST(CellMap, RefusesACellPresentOrOutOfItsRowsOrder) {
 }
 
 TEST(RowStore, RowListTextAndNames) {
-    EXPECT_EQ(RowStore::rowListText(0), "");
-    EXPECT_EQ(RowStore::rowListText(3),
+    EXPECT_EQ(RowList::ofRows(0).text(), "");
+    EXPECT_EQ(RowList::ofRows(3).text(),
               "Row 1||MySeparator123||Row 2||MySeparator123||Row 3||MySeparator123||");
+    EXPECT_EQ(RowList::ofRows(-1).rows(), 0);
     EXPECT_EQ(RowStore::tableName(12), "Table 12");
-    // A list held as its row count reads as its text does; a list given as
-    // a text names the rows of its non-empty labels.
-    const struct {
-        korvelin::RowList list;
-        std::vector<int> rows;
-    } lists[] = {
-        {korvelin::RowList::ofRows(2), {1, 2}},
-        {RowStore::rowListText(2), {1, 2}},
-        {std::string("a||MySeparator123||||MySeparator123||c"), {1, 3}},
-        {std::string("x"), {1}},
-        {std::string(""), {}},
-    };
-    for (const auto& l : lists) {
-        std::vector<int> rows;
-        l.list.forEachRow([&rows](int row) { rows.push_back(row); });
-        EXPECT_EQ(rows, l.rows) << l.list.text();
-        EXPECT_EQ(l.list.rows(), static_cast<long long>(l.rows.size()));
-    }
-    EXPECT_EQ(lists[0].list, lists[1].list);
     RowStore store;
     store.side(2).columnCounts.add(4);
     EXPECT_EQ(store.mColColumnsCount2.item(1), 4);
