@@ -64,9 +64,7 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
     view.shareTexts(side.cells.texts());
     std::vector<TextArena::Id> ids(static_cast<std::size_t>(columns));
     for (int row = 1; row <= rows; ++row) {
-        for (int c = 0; c < columns; ++c) {
-            ids[static_cast<std::size_t>(c)] = side.cells.storedId(table, row, c);
-        }
+        side.cells.storedIds(table, row, ids.data(), ids.size());
         view.addStoredItem(ids.data(), ids.size());
     }
     return setHeaderRows(view, side.cells.headerRows(table));

@@ -114,12 +114,11 @@ std::string_view CellMap::lookup(int table, int row, int cell) const {
     return cells_[r->first + static_cast<std::uint32_t>(cell)];
 }
 
-TextArena::Id CellMap::storedId(int table, int row, int cell) const {
+void CellMap::storedIds(int table, int row, TextArena::Id* ids, std::size_t count) const {
     const RowCells* r = rowCells(table, row);
-    if (r == nullptr || cell < 0 || static_cast<std::uint32_t>(cell) >= r->count) {
-        return TextArena::kEmpty;
-    }
-    return cells_.idAt(r->first + static_cast<std::uint32_t>(cell));
+    const std::size_t held = r ? std::min<std::size_t>(r->count, count) : 0;
+    for (std::size_t c = 0; c < held; ++c) ids[c] = cells_.idAt(r->first + c);
+    std::fill(ids + held, ids + count, TextArena::kEmpty);
 }
 
 std::string_view CellMap::lookup(std::string_view k) const {

@@ -42,10 +42,11 @@ public:
 
     // The cell's text, or "" when it was never added.
     std::string_view lookup(int table, int row, int cell) const;
-    // The arena the map holds its cells' texts in, and the id there of a
-    // cell's text: "" (TextArena::kEmpty) for a cell never added.
+    // The arena the map holds its cells' texts in, and the ids there of the
+    // texts of a row's cells 0 … count − 1: "" (TextArena::kEmpty) for a
+    // cell never added.
     const std::shared_ptr<TextArena>& texts() const { return cells_.arena(); }
-    TextArena::Id storedId(int table, int row, int cell) const;
+    void storedIds(int table, int row, TextArena::Id* ids, std::size_t count) const;
     // The text under a cell key, or "" when no cell has that key; whether
     // one has. A key is exactly "Table N_Row M_K" in plain decimal without
     // leading zeros; no cell has any other text as its key.
