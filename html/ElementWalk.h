@@ -50,6 +50,28 @@ void walkBelow(const Dom& dom, typename Dom::Node root, HtmlVisitor& visitor,
     }
 }
 
+// What a visit of visitBelow says of the node just visited.
+enum class Next { Descend, Skip, Stop };
+
+// Visits the nodes below `root` (not `root` itself) in document order,
+// going into a node's children where `visit` says Descend (never say it of
+// a node that is not an element), and stopping where it says Stop.
+template <class Dom, class Visit>
+void visitBelow(const Dom& dom, typename Dom::Node root, Visit&& visit) {
+    std::vector<typename Dom::Node> stack{dom.first(root)};
+    while (!stack.empty()) {
+        const auto c = stack.back();
+        if (c == Dom::kNull) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back() = dom.next(c);
+        const Next next = visit(c);
+        if (next == Next::Stop) return;
+        if (next == Next::Descend) stack.push_back(dom.first(c));
+    }
+}
+
 // The elements below `root` (not `root` itself) whose tag name is `name`, in
 // document order; "*" matches every element.
 template <class Dom>
@@ -60,15 +82,8 @@ std::vector<HtmlElement> elementsByTagName(const Dom& dom, typename Dom::Node ro
     const std::string wanted = Ascii::lowerCase(name);
     const bool any = wanted == "*";
     const GumboTag tag = TagNames::lookup(wanted);
-    std::vector<typename Dom::Node> stack{dom.first(root)};
-    while (!stack.empty()) {
-        const auto c = stack.back();
-        if (c == Dom::kNull) {
-            stack.pop_back();
-            continue;
-        }
-        stack.back() = dom.next(c);
-        if (!dom.isElement(c)) continue;
+    visitBelow(dom, root, [&](typename Dom::Node c) {
+        if (!dom.isElement(c)) return Next::Skip;
         if (any ||
             (tag != GUMBO_TAG_UNKNOWN ? dom.tag(c) == tag
                                       : dom.tag(c) == GUMBO_TAG_UNKNOWN && dom.name(c) == wanted)) {
@@ -76,8 +91,8 @@ std::vector<HtmlElement> elementsByTagName(const Dom& dom, typename Dom::Node ro
         }
         // A browser's document has no elements in template contents, and
         // noscript holds plain text there because scripting is on.
-        if (!dom.isTemplate(c) && !isNoscript(dom, c)) stack.push_back(dom.first(c));
-    }
+        return dom.isTemplate(c) || isNoscript(dom, c) ? Next::Skip : Next::Descend;
+    });
     return found;
 }
 

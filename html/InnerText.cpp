@@ -16,6 +16,7 @@
 #include "html/CellMemo.h"
 #include "html/DomVisit.h"
 #include "html/ElementGroups.h"
+#include "html/ElementWalk.h"
 #include "html/HtmlTree.h"
 #include "html/InlineStyle.h"
 #include "html/LayoutRecording.h"
@@ -33,20 +34,11 @@ using namespace innertext;
 // contents aside), while it returns true.
 template <class Dom, class Each>
 void eachText(const Dom& dom, typename Dom::Node element, Each&& each) {
-    std::vector<typename Dom::Node> stack{dom.first(element)};
-    while (!stack.empty()) {
-        const auto c = stack.back();
-        if (c == Dom::kNull) {
-            stack.pop_back();
-            continue;
-        }
-        stack.back() = dom.next(c);
-        if (dom.isText(c)) {
-            if (!each(dom.text(c))) return;
-        } else if (dom.isElement(c) && !dom.isTemplate(c)) {
-            stack.push_back(dom.first(c));
-        }
-    }
+    using elementwalk::Next;
+    elementwalk::visitBelow(dom, element, [&](typename Dom::Node c) {
+        if (dom.isText(c)) return each(dom.text(c)) ? Next::Skip : Next::Stop;
+        return dom.isElement(c) && !dom.isTemplate(c) ? Next::Descend : Next::Skip;
+    });
 }
 
 // An mi of one character, which math sets in italic (unless its
