@@ -98,44 +98,18 @@ private:
     // into the tree from the cell's start: nothing was changed but the
     // position.
     void readPlainCell(Id cell) {
-        // Inline elements whose start and end tags the builder handles as any
-        // other element's, or as a formatting element's without a furthest
-        // block, and which lay out their contents on the line.
-        static constexpr TagSet kPlainInline{
-            GUMBO_TAG_A,    GUMBO_TAG_ABBR,   GUMBO_TAG_B,      GUMBO_TAG_BIG,  GUMBO_TAG_CITE,
-            GUMBO_TAG_CODE, GUMBO_TAG_DFN,    GUMBO_TAG_EM,     GUMBO_TAG_FONT, GUMBO_TAG_I,
-            GUMBO_TAG_KBD,  GUMBO_TAG_MARK,   GUMBO_TAG_S,      GUMBO_TAG_SAMP, GUMBO_TAG_SMALL,
-            GUMBO_TAG_SPAN, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_SUB,  GUMBO_TAG_SUP,
-            GUMBO_TAG_TIME, GUMBO_TAG_TT,     GUMBO_TAG_U,      GUMBO_TAG_VAR,
-        };
-        constexpr std::size_t kDeepest = 16;
-        if (stack_.size() + kDeepest > maxDepth()) return;
+        if (stack_.size() + PlainCell::kDeepest > maxDepth()) return;
         const GumboTag cellTag = currentTag();
         const std::size_t start = pos_;
         const std::size_t oversized = oversized_.size();
         const std::size_t textEnd = textEnd_;
-        std::array<GumboTag, kDeepest> open{};
-        std::size_t depth = 0;
-        // The block's place in `open`, and whether it was closed: a block
-        // ends the cell's text but for white space.
-        bool inBlock = false;
-        bool blockDone = false;
-        PlainLine line;
+        PlainCell plain;
         const std::size_t n = in_.size();
         for (;;) {
             const std::size_t from = pos_;
             const std::size_t lt = textRunEnd();
             if (lt > from) {
-                // Most runs hold no character reference: laid out from the
-                // text as it stands.
-                std::string_view run = in_.substr(from, lt - from);
-                if (run.find('&') != std::string_view::npos) {
-                    plainRun_.clear();
-                    decode(from, lt, plainRun_, false);
-                    run = plainRun_;
-                }
-                if (blockDone && !PlainLine::onlySpace(run)) break;
-                line.text(run);
+                if (!plain.text(plainRun(from, lt))) break;
                 textEnd_ = lt;
             }
             if (lt >= n) break;
@@ -152,38 +126,87 @@ private:
             readTag(token_);
             counted();
             const HtmlToken& t = token_;
-            const bool closesCell =
-                t.end ? depth == 0 &&
-                            (t.tag == cellTag || t.tag == GUMBO_TAG_TR || t.tag == GUMBO_TAG_TABLE)
-                      : depth == 0 && (t.tag == GUMBO_TAG_TD || t.tag == GUMBO_TAG_TH ||
-                                       t.tag == GUMBO_TAG_TR);
-            if (closesCell) {
-                setPlainText(cell, line.take(true));
+            if (plain.depth == 0 && closesCell(t, cellTag)) {
+                setPlainText(cell, plain.line.take(true));
                 return t.end ? endTag(t) : startTag(t);
             }
-            if (blockDone || !plainAttributes(t)) break;
-            if (t.end) {
-                if (depth == 0 || t.tag != open[depth - 1]) break;
-                --depth;
-                if (inBlock && depth == 0) blockDone = true;
-            } else if (t.tag == GUMBO_TAG_BR && !inBlock) {
-                line.lineBreak();
-            } else if ((t.tag == GUMBO_TAG_DIV || t.tag == GUMBO_TAG_P) && depth == 0 && !inBlock &&
-                       line.empty()) {
-                inBlock = true;
-                open[depth++] = t.tag;
-            } else {
-                // The same formatting element twice, or a link in a link, is
-                // left to the rules that rearrange them.
-                if (!kPlainInline[t.tag] || depth == kDeepest ||
-                    std::find(open.begin(), open.begin() + depth, t.tag) != open.begin() + depth)
-                    break;
-                open[depth++] = t.tag;
-            }
+            if (!plain.tag(t)) break;
         }
         pos_ = start;
         oversized_.resize(oversized);
         textEnd_ = textEnd;
+    }
+
+    // What a cell being read straight into its text holds open.
+    struct PlainCell {
+        static constexpr std::size_t kDeepest = 16;
+        std::array<GumboTag, kDeepest> open{};
+        std::size_t depth = 0;
+        // A block ends the cell's text but for white space.
+        bool inBlock = false;
+        bool blockDone = false;
+        PlainLine line;
+
+        bool text(std::string_view run) {
+            if (blockDone && !PlainLine::onlySpace(run)) return false;
+            line.text(run);
+            return true;
+        }
+
+        // Takes a tag of the cell's contents; false where they are not plain.
+        bool tag(const HtmlToken& t) {
+            // Inline elements whose start and end tags the builder handles as
+            // any other element's, or as a formatting element's without a
+            // furthest block, and which lay out their contents on the line.
+            static constexpr TagSet kPlainInline{
+                GUMBO_TAG_A,    GUMBO_TAG_ABBR,   GUMBO_TAG_B,      GUMBO_TAG_BIG,  GUMBO_TAG_CITE,
+                GUMBO_TAG_CODE, GUMBO_TAG_DFN,    GUMBO_TAG_EM,     GUMBO_TAG_FONT, GUMBO_TAG_I,
+                GUMBO_TAG_KBD,  GUMBO_TAG_MARK,   GUMBO_TAG_S,      GUMBO_TAG_SAMP, GUMBO_TAG_SMALL,
+                GUMBO_TAG_SPAN, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_SUB,  GUMBO_TAG_SUP,
+                GUMBO_TAG_TIME, GUMBO_TAG_TT,     GUMBO_TAG_U,      GUMBO_TAG_VAR,
+            };
+            if (blockDone || !plainAttributes(t)) return false;
+            if (t.end) {
+                if (depth == 0 || t.tag != open[depth - 1]) return false;
+                --depth;
+                if (inBlock && depth == 0) blockDone = true;
+                return true;
+            }
+            if (t.tag == GUMBO_TAG_BR && !inBlock) {
+                line.lineBreak();
+                return true;
+            }
+            if ((t.tag == GUMBO_TAG_DIV || t.tag == GUMBO_TAG_P) && depth == 0 && !inBlock &&
+                line.empty()) {
+                inBlock = true;
+                open[depth++] = t.tag;
+                return true;
+            }
+            // The same formatting element twice, or a link in a link, is left
+            // to the rules that rearrange them.
+            if (!kPlainInline[t.tag] || depth == kDeepest ||
+                std::find(open.begin(), open.begin() + depth, t.tag) != open.begin() + depth)
+                return false;
+            open[depth++] = t.tag;
+            return true;
+        }
+    };
+
+    // Whether a tag closes the cell of `cellTag` around content with nothing
+    // open, as far as the cell's reader follows.
+    static bool closesCell(const HtmlToken& t, GumboTag cellTag) {
+        if (t.end) return t.tag == cellTag || t.tag == GUMBO_TAG_TR || t.tag == GUMBO_TAG_TABLE;
+        return t.tag == GUMBO_TAG_TD || t.tag == GUMBO_TAG_TH || t.tag == GUMBO_TAG_TR;
+    }
+
+    // The text run in_[from, to) with its character references decoded;
+    // most hold none, and are the text as it stands.
+    std::string_view plainRun(std::size_t from, std::size_t to) {
+        const std::string_view run = in_.substr(from, to - from);
+        if (run.find('&') == std::string_view::npos) return run;
+        plainRun_.clear();
+        decode(from, to, plainRun_, false);
+        return plainRun_;
     }
 
     static bool plainAttributes(const HtmlToken& t) {
