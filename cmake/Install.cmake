@@ -86,7 +86,9 @@ if(KORVELIN_TESTS)
       -DDATADIR=${CMAKE_INSTALL_DATADIR}
       -DGUI=${KORVELIN_GUI}
       -P ${PROJECT_SOURCE_DIR}/assets/tools/CheckInstall.cmake)
-  set_tests_properties(install_layout PROPERTIES TIMEOUT 120)
+  # It installs this build tree, as the package test's cpack does: never both
+  # at once, or one reads the other's half-written install manifest.
+  set_tests_properties(install_layout PROPERTIES TIMEOUT 120 RESOURCE_LOCK build_install)
 endif()
 # The package as users install it; a sanitizer build is not one to ship.
 if(KORVELIN_TESTS AND NOT KORVELIN_SANITIZE)
@@ -97,5 +99,5 @@ if(KORVELIN_TESTS AND NOT KORVELIN_SANITIZE)
       -DVERSION=${PROJECT_VERSION}
       -DGUI=${KORVELIN_GUI}
       -P ${PROJECT_SOURCE_DIR}/assets/tools/CheckPackage.cmake)
-  set_tests_properties(debian_package PROPERTIES TIMEOUT 600)
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 600 RESOURCE_LOCK build_install)
 endif()
