@@ -459,19 +459,11 @@ std::string of(const Dom& dom, typename Dom::Node element) {
     return ofRendered(dom, element, nullptr);
 }
 
-// The text a cell's contents were folded into as it closed.
-std::optional<std::string> folded(const HtmlElement& element) {
-    const HtmlTree* tree = element.tree();
-    if (tree == nullptr || tree->foldedCells() == 0) return std::nullopt;
-    if (const auto text = tree->foldedText(element.id())) return std::string(*text);
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string InnerText::of(const HtmlElement& element) {
     if (element.isNull()) return {};
-    if (auto text = folded(element)) return std::move(*text);
+    if (const auto text = element.foldedText()) return std::string(*text);
     return visitDom(
         element, [](const auto& dom, auto node) { return korvelin::of(dom, node); }, true);
 }
@@ -485,7 +477,7 @@ InnerText::Memo::~Memo() = default;
 
 std::string InnerText::ofRendered(const HtmlElement& element, Memo& memo) {
     if (element.isNull()) return {};
-    if (auto text = folded(element)) return std::move(*text);
+    if (const auto text = element.foldedText()) return std::string(*text);
     return visitDom(
         element,
         [&memo](const auto& dom, auto node) {
