@@ -1,5 +1,7 @@
 #include "html/HtmlTokenizer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/Ascii.h"
@@ -10,6 +12,21 @@
 namespace korvelin::builder {
 
 using Span = HtmlTree::Span;
+
+namespace {
+
+// What ends a tag's name: white space, '/' or '>'.
+bool endsTagName(char c) {
+    static constexpr auto kEnds = [] {
+        std::array<bool, 256> ends{};
+        for (const char e : {' ', '\t', '\n', '\f', '\r', '/', '>'})
+            ends[static_cast<unsigned char>(e)] = true;
+        return ends;
+    }();
+    return kEnds[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
 
 std::size_t HtmlTokenizer::textRunEnd() const {
     const std::size_t n = in_.size();
@@ -68,14 +85,22 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
     t.end = in_[i] == '/';
     if (t.end) ++i;
     t.selfClosing = false;
-    t.name.clear();
     t.attributes.clear();
     t.text.clear();
-    while (i < n && !Ascii::isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>') {
-        t.name += Ascii::lower(in_[i]);
-        ++i;
+    const std::size_t nameStart = i;
+    while (i < n && !endsTagName(in_[i])) ++i;
+    const std::string_view name = in_.substr(nameStart, i - nameStart);
+    // The text goes on after a name that ends before its last eight bytes.
+    t.tag = i + 8 <= n ? TagNames::lookupPadded(name) : TagNames::lookup(name);
+    if (t.tag != GUMBO_TAG_UNKNOWN) {
+        t.name = TagNames::name(t.tag);
+    } else if (std::none_of(name.begin(), name.end(),
+                            [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        t.name = name;
+    } else {
+        t.lowered = Ascii::lowerCase(name);
+        t.name = t.lowered;
     }
-    t.tag = TagNames::lookup(t.name);
     for (;;) {
         while (i < n && Ascii::isSpace(in_[i])) ++i;
         if (i >= n) decline("a tag that runs to the end");
@@ -108,7 +133,8 @@ std::size_t HtmlTokenizer::readAttribute(HtmlToken& t, std::size_t i) {
     }
     if (i >= n) decline("a tag that runs to the end");
     Span name{static_cast<std::uint32_t>(t.text.size()), 0};
-    for (std::size_t k = nameStart; k < i; ++k) t.text += Ascii::lower(in_[k]);
+    t.text.append(in_.substr(nameStart, i - nameStart));
+    for (std::size_t k = name.begin; k < t.text.size(); ++k) t.text[k] = Ascii::lower(t.text[k]);
     name.size = static_cast<std::uint32_t>(t.text.size() - name.begin);
     while (i < n && Ascii::isSpace(in_[i])) ++i;
     if (i >= n) decline("a tag that runs to the end");

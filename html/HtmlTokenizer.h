@@ -16,7 +16,10 @@ struct HtmlToken {
     GumboTag tag = GUMBO_TAG_UNKNOWN;
     bool end = false;
     bool selfClosing = false;
-    std::string name;  // lower case
+    // Lower case: the parser's name of a known tag, else the text's own
+    // name, or `lowered` where that has upper-case letters.
+    std::string_view name;
+    std::string lowered;
     // Attribute names and values, as spans of `text`.
     std::vector<std::pair<HtmlTree::Span, HtmlTree::Span>> attributes;
     std::string text;

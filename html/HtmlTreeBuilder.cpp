@@ -103,7 +103,8 @@ private:
         const std::size_t start = pos_;
         const std::size_t oversized = oversized_.size();
         const std::size_t textEnd = textEnd_;
-        PlainCell plain;
+        plainLine_.clear();
+        PlainCell plain{plainLine_};
         const std::size_t n = in_.size();
         for (;;) {
             const std::size_t from = pos_;
@@ -127,7 +128,8 @@ private:
             counted();
             const HtmlToken& t = token_;
             if (plain.depth == 0 && closesCell(t, cellTag)) {
-                setPlainText(cell, plain.line.take(true));
+                setPlainText(cell, plain.line);
+                if (t.end && t.tag == cellTag && endCurrentCell(cell)) return;
                 return t.end ? endTag(t) : startTag(t);
             }
             if (!plain.tag(t)) break;
@@ -140,12 +142,12 @@ private:
     // What a cell being read straight into its text holds open.
     struct PlainCell {
         static constexpr std::size_t kDeepest = 16;
+        PlainLine& line;
         std::array<GumboTag, kDeepest> open{};
         std::size_t depth = 0;
         // A block ends the cell's text but for white space.
         bool inBlock = false;
         bool blockDone = false;
-        PlainLine line;
 
         bool text(std::string_view run) {
             if (blockDone && !PlainLine::onlySpace(run)) return false;
@@ -415,6 +417,7 @@ private:
     std::size_t markups_ = 0;
     HtmlToken token_;
     std::string plainRun_;  // a text run of a plain cell, decoded
+    PlainLine plainLine_;   // the text of a plain cell, as it is read
 };
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,

@@ -37,6 +37,19 @@ public:
     }
     // The lines, finished as every rendered text is (see finish).
     std::string take(bool validUtf8);
+    // The same, handed over by swapping buffers with `into`, whose old
+    // contents go: neither allocates again for the next texts.
+    void takeInto(std::string& into, bool validUtf8) {
+        finish(out_, validUtf8);
+        into.swap(out_);
+        clear();
+    }
+    // Starts again with no text, keeping the memory.
+    void clear() {
+        out_.clear();
+        space_ = false;
+        lineStart_ = true;
+    }
 
     // Rendered text is UTF-8 whatever the markup held, and characters kept
     // out of the reader's way are put back.

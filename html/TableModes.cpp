@@ -264,6 +264,17 @@ void TableModes::endCell(GumboTag tag) {
     cellClosed(cell);
 }
 
+bool TableModes::endCurrentCell(Id cell) {
+    if (mode_ != Mode::InCell || current() != cell || foreignOpen() || formatting_.empty() ||
+        formatting_.back().id != kNone)
+        return false;
+    pop();
+    formatting_.pop_back();
+    mode_ = Mode::InRow;
+    cellClosed(cell);
+    return true;
+}
+
 bool TableModes::endInTable(const HtmlToken& t) {
     switch (t.tag) {
         case GUMBO_TAG_TABLE:

@@ -33,6 +33,10 @@ protected:
 
     // The mode for the elements open now, after the ones above were closed.
     void resetMode();
+    // What the end tag of `cell` does where the cell is the current node
+    // and nothing was put in the list of formatting elements since it
+    // opened: false, having done nothing, anywhere else.
+    bool endCurrentCell(Id cell);
 
 private:
     void clearToTableContext();

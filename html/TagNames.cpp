@@ -1,6 +1,7 @@
 #include "html/TagNames.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,9 +20,8 @@ struct Slot {
     GumboTag tag = GUMBO_TAG_UNKNOWN;
 };
 
-std::uint64_t pack(std::string_view name) {
-    std::uint64_t key = 0;
-    std::memcpy(&key, name.data(), name.size());
+// Upper-case ASCII letters of eight packed bytes lowered.
+std::uint64_t lowered(std::uint64_t key) {
     // Upper-case ASCII letters lowered, eight at once: a byte from 'A' to
     // 'Z' has its high bit set by adding 0x80 - 'A' and not by adding
     // 0x80 - 'Z' - 1 (no carries, as the high bits are taken off first).
@@ -30,6 +30,12 @@ std::uint64_t pack(std::string_view name) {
     const std::uint64_t upper =
         ((low + kOnes * (0x80 - 'A')) ^ (low + kOnes * (0x80 - 'Z' - 1))) & ~key & (kOnes * 0x80);
     return key | upper >> 2;
+}
+
+std::uint64_t pack(std::string_view name) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    return lowered(key);
 }
 
 std::size_t slotOf(std::uint64_t key, std::size_t length) {
@@ -52,19 +58,46 @@ Table makeTable() {
     return table;
 }
 
+// Made as the program starts, so that looking a name up never checks
+// whether they were made yet.
+const Table kTable = makeTable();
+const auto kNormalized = [] {
+    std::array<std::string_view, GUMBO_TAG_LAST + 1> names{};
+    for (int i = 0; i < GUMBO_TAG_LAST; ++i)
+        names[static_cast<std::size_t>(i)] = gumbo_normalized_tagname(static_cast<GumboTag>(i));
+    return names;
+}();
+
+GumboTag find(std::uint64_t key, std::size_t length) {
+    const Table& table = kTable;
+    for (std::size_t at = slotOf(key, length);; at = (at + 1) % table.size()) {
+        const Slot& slot = table[at];
+        if (slot.length == 0) return GUMBO_TAG_UNKNOWN;
+        if (slot.key == key && slot.length == length) return slot.tag;
+    }
+}
+
 }  // namespace
 
 GumboTag TagNames::lookup(std::string_view name) {
     if (name.empty() || name.size() > kLongest) {
         return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
     }
-    static const Table table = makeTable();
-    const std::uint64_t key = pack(name);
-    for (std::size_t at = slotOf(key, name.size());; at = (at + 1) % table.size()) {
-        const Slot& slot = table[at];
-        if (slot.length == 0) return GUMBO_TAG_UNKNOWN;
-        if (slot.key == key && slot.length == name.size()) return slot.tag;
-    }
+    return find(pack(name), name.size());
+}
+
+GumboTag TagNames::lookupPadded(std::string_view name) {
+    if (std::endian::native != std::endian::little || name.empty() || name.size() > kLongest)
+        return lookup(name);
+    std::uint64_t key = 0;
+    std::memcpy(&key, name.data(), kLongest);
+    // Little-endian: the name's bytes are the low ones.
+    if (name.size() < kLongest) key &= (std::uint64_t{1} << (8 * name.size())) - 1;
+    return find(lowered(key), name.size());
+}
+
+std::string_view TagNames::name(GumboTag tag) {
+    return kNormalized[static_cast<std::size_t>(tag)];
 }
 
 }  // namespace korvelin

@@ -12,6 +12,12 @@ namespace korvelin {
 class TagNames {
 public:
     static GumboTag lookup(std::string_view name);
+    // The same, where eight bytes can be read from the name's start (a name
+    // inside the text it was read from, with more of it after): the name's
+    // bytes are taken in one load.
+    static GumboTag lookupPadded(std::string_view name);
+    // The parser's own (lower-case) name of a tag it knows.
+    static std::string_view name(GumboTag tag);
 };
 
 }  // namespace korvelin

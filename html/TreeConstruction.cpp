@@ -452,15 +452,17 @@ void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buf
     }
     // The form element pointer must not come to name a later node.
     if (form_ != kNone && form_ > cell) return;
-    std::string text;
+    std::string made;
+    std::string_view text;
     if (plainText_.cell == cell) {
-        text = std::move(plainText_.text);
+        text = plainText_.text;
         plainText_.cell = kNone;
     } else {
         const HtmlElement element(&tree_, cell);
-        text = rendered(nodes[cell].parent) && !InnerText::hidesContent(element)
+        made = rendered(nodes[cell].parent) && !InnerText::hidesContent(element)
                    ? InnerText::ofRendered(element, foldMemo_)
                    : InnerText::textContent(element);
+        text = made;
     }
     // Only nodes after the cell go, none of its ancestors: the tree's
     // generation stays.

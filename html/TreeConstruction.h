@@ -12,6 +12,7 @@
 #include "html/HtmlTree.h"
 #include "html/InnerText.h"
 #include "html/OpenElements.h"
+#include "html/PlainLine.h"
 #include "html/TableStream.h"
 
 namespace korvelin::builder {
@@ -124,7 +125,10 @@ protected:
     bool foldsPlainly(Id cell);
     // The text of the cell's contents, read without putting them in the
     // tree: folding the cell as it closes takes it.
-    void setPlainText(Id cell, std::string text) { plainText_ = {cell, std::move(text)}; }
+    void setPlainText(Id cell, PlainLine& line) {
+        plainText_.cell = cell;
+        line.takeInto(plainText_.text, true);
+    }
     // Whether white space in a table part at `at` could be read: inside a
     // cell or a caption, an innerText around it reads it.
     bool readable(Id at) const;
