@@ -3,8 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 using korvelin::TagNames;
+
+namespace {
+
+// Both lookups, the second with the name inside a longer text whose next
+// bytes are letters, which must not count.
+void expectAsTheParser(const std::string& name) {
+    const GumboTag expected = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
+    EXPECT_EQ(TagNames::lookup(name), expected) << name;
+    const std::string text = name + "abcdefgh";
+    EXPECT_EQ(TagNames::lookupPadded(std::string_view(text).substr(0, name.size())), expected)
+        << name;
+}
+
+}  // namespace
 
 // The builder and the nesting estimate must know every tag as the parser
 // knows it, or a page reads differently on the fast path.
@@ -15,17 +30,11 @@ TEST(TagNames, AgreesWithTheParserOnEveryNameAndOthers) {
         for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         for (const std::string& variant :
              {name, upper, name + "x", name.substr(0, name.size() / 2)}) {
-            EXPECT_EQ(TagNames::lookup(variant),
-                      gumbo_tagn_enum(variant.data(), static_cast<unsigned>(variant.size())))
-                << variant;
+            expectAsTheParser(variant);
         }
     }
     const std::string others[] = {"",    "t\xC3\xA9",     std::string("td\0", 3),
                                   "TD ", "foreignobject", "annotation-xmlx",
                                   "h7",  "tdtdtdtd",      "T\xC4"};
-    for (const std::string& other : others) {
-        EXPECT_EQ(TagNames::lookup(other),
-                  gumbo_tagn_enum(other.data(), static_cast<unsigned>(other.size())))
-            << other;
-    }
+    for (const std::string& other : others) expectAsTheParser(other);
 }
