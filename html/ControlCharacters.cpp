@@ -85,13 +85,14 @@ bool ControlCharacters::needed(std::string_view utf8) {
     bool any = false;
     for (std::size_t i = 0; i < utf8.size() && !any; ++i) {
         // Blocks without a byte that could start one of these are passed
-        // over.
+        // over. A numeric reference is found by its '#', rarer in pages
+        // than the '&' of every named one.
         while (i + ByteBlocks::kSize <= utf8.size()) {
             using B = ByteBlocks;
             const B::Block block = B::load(utf8.data() + i);
             const B::Block controls =
                 B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f', '\r', 0);
-            const std::size_t k = B::first(controls | B::anyOf(block, 0x7F, 0xC2, 0xF4, '&'));
+            const std::size_t k = B::first(controls | B::anyOf(block, 0x7F, 0xC2, 0xF4, '#'));
             i += k;
             if (k < B::kSize) break;
         }
@@ -101,8 +102,8 @@ bool ControlCharacters::needed(std::string_view utf8) {
             any = isControlAt(utf8, i);
         } else if (c == 0xF4) {
             any = isInBlock(utf8, i);
-        } else if (c == '&') {
-            any = referencesBlock(utf8, i);
+        } else if (c == '#' && i > 0) {
+            any = referencesBlock(utf8, i - 1);
         }
     }
     return any;
