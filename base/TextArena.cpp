@@ -32,6 +32,16 @@ std::size_t TextArena::takeSlots(std::size_t bytes) {
 
 TextArena::Id TextArena::store(std::string_view text) {
     if (text.empty()) return kEmpty;
+    // Most texts are cell texts of a few words: one length byte, and room
+    // left in the current slot.
+    if (text.size() < 0x80 && text.size() < kSlot - used_) {
+        char* place = slots_[slot_] + used_;
+        place[0] = static_cast<char>(text.size());
+        std::memcpy(place + 1, text.data(), text.size());
+        const auto id = static_cast<Id>((slot_ << kSlotBits) | used_);
+        used_ += 1 + text.size();
+        return id;
+    }
     unsigned char length[10];
     std::size_t lengthBytes = 0;
     for (std::size_t size = text.size();; size >>= 7) {

@@ -55,6 +55,42 @@ std::optional<std::uint64_t> parseSpan(std::string_view value, std::uint64_t cei
     return std::min(number, ceiling);
 }
 
+// A cell's spans, as its colspan and rowspan attributes give them.
+struct CellSpans {
+    std::uint64_t colspan = 1;
+    std::uint64_t rowspan = 1;  // 0: to the row group's end
+};
+
+CellSpans spansOf(std::optional<std::string_view> colspan,
+                  std::optional<std::string_view> rowspan) {
+    CellSpans spans;
+    if (colspan) {
+        spans.colspan = parseSpan(*colspan, kMaxColspan).value_or(1);
+        if (spans.colspan == 0) spans.colspan = 1;
+    }
+    if (rowspan) spans.rowspan = parseSpan(*rowspan, kMaxRowspan).value_or(1);
+    return spans;
+}
+
+CellSpans spansOf(const HtmlElement& cell) {
+    if (!cell.hasAttributes()) return {};
+    return spansOf(cell.attribute("colspan"), cell.attribute("rowspan"));
+}
+
+// The same for a cell of a compact tree, read in one pass over its
+// attributes: each counts where it first comes, as attribute() finds it.
+CellSpans spansOf(const HtmlTree& tree, HtmlTree::Id cell) {
+    std::optional<std::string_view> colspan;
+    std::optional<std::string_view> rowspan;
+    for (std::uint32_t i = 0; i < tree.node(cell).size; ++i) {
+        const HtmlTree::Attribute* attribute = tree.attributeAt(cell, i);
+        const std::string_view name = tree.view(attribute->name);
+        if (!colspan && name == "colspan") colspan = tree.view(attribute->value);
+        if (!rowspan && name == "rowspan") rowspan = tree.view(attribute->value);
+    }
+    return spansOf(colspan, rowspan);
+}
+
 }  // namespace
 
 class TableWalkVisitor : public HtmlVisitor {
@@ -135,6 +171,24 @@ public:
     void hideAround(bool hidden) {
         hidden_ += (hidden ? 1 : 0) - (hiddenAround_ ? 1 : 0);
         hiddenAround_ = hidden;
+    }
+
+    // A row handed on whole whose elements are all cells folded into their
+    // texts, as the tree builder hands on nearly every row: it is walked as
+    // enter() and leave() would walk it, without asking each cell what the
+    // walk asks of any element (a folded cell holds nothing, so hides
+    // nothing, and is one of the row's own). False, having done nothing,
+    // for any other row.
+    bool walkFoldedRow(HtmlElement row) {
+        if (!foldedCellsOf(row)) return false;
+        if (!enter(row)) return true;
+        for (const FoldedCell& cell : foldedCells_) {
+            // As the walk stops at a cell that enter() refuses.
+            if (!failure.empty()) break;
+            if (!layCell(walk_.arena_->store(cell.text), cell.header, true, cell.spans)) break;
+        }
+        leave(row);
+        return true;
     }
 
     void finish() {
@@ -388,21 +442,10 @@ private:
     // closed.
     bool enterCell(HtmlElement element, std::optional<std::string_view> folded) {
         if (rows_.empty()) return true;  // a cell outside any row counts nowhere
-        const bool header = element.kind() == HtmlElement::Kind::HeaderCell;
         // Only a cell of the row itself spans; a cell of a nested table
         // takes one position in the rows around its own.
         const bool own = openHides_.size() == rows_.back().depth + 1;
-        std::uint64_t colspan = 1;
-        std::uint64_t rowspan = 1;
-        if (own && element.hasAttributes()) {
-            if (const auto value = element.attribute("colspan")) {
-                colspan = parseSpan(*value, kMaxColspan).value_or(1);
-                if (colspan == 0) colspan = 1;
-            }
-            if (const auto value = element.attribute("rowspan")) {
-                rowspan = parseSpan(*value, kMaxRowspan).value_or(1);
-            }
-        }
+        const CellSpans spans = own ? spansOf(element) : CellSpans{};
         TextArena::Id text = TextArena::kEmpty;
         if (folded) {
             text = walk_.arena_->store(*folded);
@@ -411,23 +454,56 @@ private:
                 hidden_ > 0 ? InnerText::of(element) : InnerText::ofRendered(element, memo_);
             text = walk_.arena_->store(content);
         }
+        return layCell(text, element.kind() == HtmlElement::Kind::HeaderCell, own, spans);
+    }
+
+    // Lays a cell's text out in every open row; `own`: the cell is one of
+    // the innermost row's own, whose spans it takes.
+    bool layCell(TextArena::Id text, bool header, bool own, CellSpans spans) {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             OpenRow& row = rows_[r];
-            const bool spans = own && r + 1 == rows_.size();
+            const bool spanning = own && r + 1 == rows_.size();
             if (!skipCovered(row)) return false;
             const std::uint32_t position = row.cursor;
-            if (!place(row, text, spans ? colspan : 1, true)) return false;
+            if (!place(row, text, spanning ? spans.colspan : 1, true)) return false;
             (header ? row.headerCells : row.dataCells) = true;
             // The span goes to the row's group, which is on top of the span
             // stack while one of the row's own cells is open.
-            if (spans && rowspan != 1 && row.group != std::string::npos &&
+            if (spanning && spans.rowspan != 1 && row.group != std::string::npos &&
                 row.group + 1 == groups_.size()) {
                 const std::uint32_t last =
-                    rowspan == 0 ? kToGroupEnd
-                                 : row.index + static_cast<std::uint32_t>(rowspan) - 1;
+                    spans.rowspan == 0 ? kToGroupEnd
+                                       : row.index + static_cast<std::uint32_t>(spans.rowspan) - 1;
                 spans_.push_back(
-                    {position, static_cast<std::uint32_t>(colspan), text, row.index, last});
+                    {position, static_cast<std::uint32_t>(spans.colspan), text, row.index, last});
             }
+        }
+        return true;
+    }
+
+    // A td or th child of a row, folded into its text.
+    struct FoldedCell {
+        std::string_view text;
+        CellSpans spans;
+        bool header;
+    };
+
+    // The cells of `row` when every element in it is a td or th child
+    // folded into its text; false when any is not.
+    bool foldedCellsOf(HtmlElement row) {
+        foldedCells_.clear();
+        const HtmlTree* tree = row.tree();
+        if (tree == nullptr || tree->foldedCells() == 0) return false;
+        for (HtmlTree::Id c = tree->node(row.id()).first; c != HtmlTree::kNone;
+             c = tree->node(c).next) {
+            if (!tree->isElement(c)) continue;  // the walk visits elements alone
+            const HtmlElement::Kind kind = HtmlElement(tree, c).kind();
+            if (kind != HtmlElement::Kind::DataCell && kind != HtmlElement::Kind::HeaderCell)
+                return false;
+            const std::optional<std::string_view> text = tree->foldedText(c);
+            if (!text || tree->node(c).first != HtmlTree::kNone) return false;
+            foldedCells_.push_back(
+                {*text, spansOf(*tree, c), kind == HtmlElement::Kind::HeaderCell});
         }
         return true;
     }
@@ -448,7 +524,8 @@ private:
     Blocks<Run> runs_;
     bool stretchDone_ = false;   // the last slot of the stretch the runs end with has all its texts
     std::size_t positions_ = 0;  // what the runs fill
-    std::vector<bool> openHides_;  // per open element: does it hide its content
+    std::vector<bool> openHides_;          // per open element: does it hide its content
+    std::vector<FoldedCell> foldedCells_;  // of the row walkFoldedRow() walks
     std::size_t textBytes_ = 0;
     int hidden_ = 0;
     bool hiddenAround_ = false;
@@ -474,7 +551,9 @@ public:
         visitor_->leave(element);
     }
     void whole(HtmlElement element) override {
-        if (visitor_->failure.empty()) HtmlDocument::walkElement(element, *visitor_);
+        if (!visitor_->failure.empty()) return;
+        if (element.kind() == HtmlElement::Kind::Row && visitor_->walkFoldedRow(element)) return;
+        HtmlDocument::walkElement(element, *visitor_);
     }
     void reset() override {
         visitor_.reset();

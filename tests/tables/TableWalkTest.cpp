@@ -118,6 +118,10 @@ TEST(TableWalkGrid, CellsFillThePositionsTheySpan) {
          {{{"a", "a", "b", "c", "d", "d", "e", "f", "g"},
            {"1", "2", "", "", "", "", "e", "f", ""}}},
          {}},
+        {"spans are read among a cell's other attributes",
+         "<table><tr><td class=a colspan=2 rowspan=2 id=b>a<th align=left>b<tr><td>c</table>",
+         {{{"a", "a", "b"}, {"a", "a", "c"}}},
+         {}},
         {"colspan is clamped at 1000", "<table><tr><td colspan=99999999999>w</table>", {wide}, {}},
         // Its spans are its own listing's: in the table around it, its rows
         // hold one position a cell (a month's heading over seven days).
