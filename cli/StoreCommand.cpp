@@ -14,6 +14,7 @@
 
 #include "base/ColumnNames.h"
 #include "base/Numbers.h"
+#include "base/TextArena.h"
 #include "cli/Commands.h"
 #include "html/HtmlDocument.h"
 #include "platform/Environment.h"
@@ -78,6 +79,11 @@ bool anyEscaped(std::uint64_t bytes) {
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
+    // Positions past a row's last cell are many in a ragged table.
+    if (text.empty()) {
+        out.append(2, '"');
+        return;
+    }
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -227,15 +233,18 @@ bool appendTableJson(JsonOut& json, const RowStore& store, int number, int posit
         appendJsonString(out, ColumnNames::orGeneric(names[c], static_cast<int>(c) + 1));
     }
     out += "],\"rows\":[";
+    // A row's texts are read as the ids the store holds them under, in one
+    // go: every row as wide as the table, positions past its last cell
+    // being empty texts, as the listing shows them.
+    const TextArena& texts = *store.mDicColumns1.texts();
+    std::vector<TextArena::Id> ids(static_cast<std::size_t>(std::max(columns, 0)));
     for (int m = 1; m <= rows; ++m) {
         if (m > 1) out += ',';
         out += '[';
-        // Every row as wide as the table: positions past a row's last cell
-        // are empty texts, as the listing shows them.
-        const int cells = store.mColColumnsCount1.item(position);
-        for (int k = 0; k < cells; ++k) {
+        store.mDicColumns1.storedIds(number, m, ids.data(), ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) {
             if (k > 0) out += ',';
-            appendJsonString(out, store.mDicColumns1.lookup(number, m, k));
+            appendJsonString(out, texts[ids[k]]);
             if (!json.spill()) return false;
         }
         out += ']';
