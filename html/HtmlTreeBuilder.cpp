@@ -1,14 +1,11 @@
 #include "html/HtmlTreeBuilder.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
-#include "html/InlineStyle.h"
-#include "html/PlainLine.h"
-#include "html/SelectModes.h"
+#include "html/PlainCells.h"
 
 namespace korvelin {
 
@@ -27,11 +24,11 @@ constexpr TagSet kDeclinedStart{
 }  // namespace
 
 // The tokens of the text, each handed to the insertion mode of the moment.
-class HtmlTreeBuilder::Builder : builder::SelectModes {
+class HtmlTreeBuilder::Builder : builder::PlainCells {
 public:
     Builder(std::string_view in, std::size_t budget, std::size_t maxDepth,
             const std::atomic<bool>* cancel, bool foldCells, TableStream* stream)
-        : SelectModes(in, budget, maxDepth, cancel) {
+        : PlainCells(in, budget, maxDepth, cancel) {
         foldCells_ = foldCells;
         stream_ = stream;
     }
@@ -65,6 +62,7 @@ public:
             if (lt >= n) break;
             pos_ = lt;
             tagStart_ = lt;
+            if (mode_ == Mode::InRow && readPlainRow()) continue;
             markup();
             counted();
             while (plainCandidate_ != kNone) {
@@ -80,148 +78,6 @@ public:
     }
 
 private:
-    void counted() {
-        if ((++markups_ & 0xFFF) == 0) {
-            checkBudget();
-            if (cancelled()) decline("cancelled");
-            if (passed_ != nullptr) (*passed_)(tagStart_);
-        }
-    }
-
-    // Reads the contents of a cell just opened straight into its text, when
-    // they are what most cells of a data table hold: text, comments, line
-    // breaks and inline elements, closed in order, or one div or paragraph
-    // of text and inline elements with nothing but white space around it;
-    // no element with a hidden attribute or a style that changes its layout.
-    // The tag that closes the cell is then handled as usual, and folding the
-    // cell takes the text. With anything else, the contents are read again
-    // into the tree from the cell's start: nothing was changed but the
-    // position.
-    void readPlainCell(Id cell) {
-        if (stack_.size() + PlainCell::kDeepest > maxDepth()) return;
-        const GumboTag cellTag = currentTag();
-        const std::size_t start = pos_;
-        const std::size_t oversized = oversized_.size();
-        const std::size_t textEnd = textEnd_;
-        plainLine_.clear();
-        PlainCell plain{plainLine_};
-        const std::size_t n = in_.size();
-        for (;;) {
-            const std::size_t from = pos_;
-            const std::size_t lt = textRunEnd();
-            if (lt > from) {
-                if (!plain.text(plainRun(from, lt))) break;
-                textEnd_ = lt;
-            }
-            if (lt >= n) break;
-            pos_ = lt;
-            const char c = in_[lt + 1];
-            if (c == '!' && in_.compare(lt, 4, "<!--") == 0) {
-                comment();
-                counted();
-                continue;
-            }
-            if (!(Ascii::isAlpha(c) || (c == '/' && lt + 2 < n && Ascii::isAlpha(in_[lt + 2]))))
-                break;
-            tagStart_ = lt;
-            readTag(token_);
-            counted();
-            const HtmlToken& t = token_;
-            if (plain.depth == 0 && closesCell(t, cellTag)) {
-                setPlainText(cell, plain.line);
-                if (t.end && t.tag == cellTag && endCurrentCell(cell)) return;
-                return t.end ? endTag(t) : startTag(t);
-            }
-            if (!plain.tag(t)) break;
-        }
-        pos_ = start;
-        oversized_.resize(oversized);
-        textEnd_ = textEnd;
-    }
-
-    // What a cell being read straight into its text holds open.
-    struct PlainCell {
-        static constexpr std::size_t kDeepest = 16;
-        PlainLine& line;
-        std::array<GumboTag, kDeepest> open{};
-        std::size_t depth = 0;
-        // A block ends the cell's text but for white space.
-        bool inBlock = false;
-        bool blockDone = false;
-
-        bool text(std::string_view run) {
-            if (blockDone && !PlainLine::onlySpace(run)) return false;
-            line.text(run);
-            return true;
-        }
-
-        // Takes a tag of the cell's contents; false where they are not plain.
-        bool tag(const HtmlToken& t) {
-            // Inline elements whose start and end tags the builder handles as
-            // any other element's, or as a formatting element's without a
-            // furthest block, and which lay out their contents on the line.
-            static constexpr TagSet kPlainInline{
-                GUMBO_TAG_A,    GUMBO_TAG_ABBR,   GUMBO_TAG_B,      GUMBO_TAG_BIG,  GUMBO_TAG_CITE,
-                GUMBO_TAG_CODE, GUMBO_TAG_DFN,    GUMBO_TAG_EM,     GUMBO_TAG_FONT, GUMBO_TAG_I,
-                GUMBO_TAG_KBD,  GUMBO_TAG_MARK,   GUMBO_TAG_S,      GUMBO_TAG_SAMP, GUMBO_TAG_SMALL,
-                GUMBO_TAG_SPAN, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_SUB,  GUMBO_TAG_SUP,
-                GUMBO_TAG_TIME, GUMBO_TAG_TT,     GUMBO_TAG_U,      GUMBO_TAG_VAR,
-            };
-            if (blockDone || !plainAttributes(t)) return false;
-            if (t.end) {
-                if (depth == 0 || t.tag != open[depth - 1]) return false;
-                --depth;
-                if (inBlock && depth == 0) blockDone = true;
-                return true;
-            }
-            if (t.tag == GUMBO_TAG_BR && !inBlock) {
-                line.lineBreak();
-                return true;
-            }
-            if ((t.tag == GUMBO_TAG_DIV || t.tag == GUMBO_TAG_P) && depth == 0 && !inBlock &&
-                line.empty()) {
-                inBlock = true;
-                open[depth++] = t.tag;
-                return true;
-            }
-            // The same formatting element twice, or a link in a link, is left
-            // to the rules that rearrange them.
-            if (!kPlainInline[t.tag] || depth == kDeepest ||
-                std::find(open.begin(), open.begin() + depth, t.tag) != open.begin() + depth)
-                return false;
-            open[depth++] = t.tag;
-            return true;
-        }
-    };
-
-    // Whether a tag closes the cell of `cellTag` around content with nothing
-    // open, as far as the cell's reader follows.
-    static bool closesCell(const HtmlToken& t, GumboTag cellTag) {
-        if (t.end) return t.tag == cellTag || t.tag == GUMBO_TAG_TR || t.tag == GUMBO_TAG_TABLE;
-        return t.tag == GUMBO_TAG_TD || t.tag == GUMBO_TAG_TH || t.tag == GUMBO_TAG_TR;
-    }
-
-    // The text run in_[from, to) with its character references decoded;
-    // most hold none, and are the text as it stands.
-    std::string_view plainRun(std::size_t from, std::size_t to) {
-        const std::string_view run = in_.substr(from, to - from);
-        if (run.find('&') == std::string_view::npos) return run;
-        plainRun_.clear();
-        decode(from, to, plainRun_, false);
-        return plainRun_;
-    }
-
-    static bool plainAttributes(const HtmlToken& t) {
-        for (const auto& [name, value] : t.attributes) {
-            const std::string_view n(t.text.data() + name.begin, name.size);
-            if (n == "hidden") return false;
-            if (n == "style" && !InlineStyle::keepsLayout(
-                                    std::string_view(t.text.data() + value.begin, value.size)))
-                return false;
-        }
-        return true;
-    }
-
     void markup() {
         const char c = in_[pos_ + 1];
         if (c == '!') {
@@ -291,7 +147,7 @@ private:
         }
     }
 
-    void startTag(const HtmlToken& t) {
+    void startTag(const HtmlToken& t) override {
         if (foreignOpen()) return foreignStartTag(t);
         if (kDeclinedStart[t.tag]) {
             decline(std::string("a <") + gumbo_normalized_tagname(t.tag) + "> element");
@@ -351,7 +207,7 @@ private:
         return false;
     }
 
-    void endTag(const HtmlToken& t) {
+    void endTag(const HtmlToken& t) override {
         if (foreignOpen()) {
             if (tree_.ns(current()) == GUMBO_NAMESPACE_HTML) decline("HTML inside svg or math");
             return foreignEndTag();
@@ -413,11 +269,6 @@ private:
         }
         return false;
     }
-
-    std::size_t markups_ = 0;
-    HtmlToken token_;
-    std::string plainRun_;  // a text run of a plain cell, decoded
-    PlainLine plainLine_;   // the text of a plain cell, as it is read
 };
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,

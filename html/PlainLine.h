@@ -44,6 +44,12 @@ public:
         into.swap(out_);
         clear();
     }
+    // The lines finished in place, as take() finishes them; they stand
+    // until the next clear().
+    std::string_view finished(bool validUtf8) {
+        finish(out_, validUtf8);
+        return out_;
+    }
     // Starts again with no text, keeping the memory.
     void clear() {
         out_.clear();

@@ -1,4 +1,8 @@
 #pragma once
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "html/HtmlDocument.h"
 
 namespace korvelin {
@@ -9,6 +13,15 @@ namespace korvelin {
 // they open, and each of its rows and captions whole, once closed and before
 // the builder drops them. What it receives comes in document order, and
 // what it received is no longer in the finished tree.
+// A cell the builder read straight into its text and kept out of the tree:
+// a td or th of a row, with the colspan and rowspan it was given.
+struct StreamedCell {
+    std::string_view text;
+    std::optional<std::string_view> colspan;
+    std::optional<std::string_view> rowspan;
+    bool header = false;
+};
+
 class TableStream {
 public:
     virtual ~TableStream() = default;
@@ -19,6 +32,9 @@ public:
     // A closed element of the table (a row, a caption, a row group), with
     // everything in it.
     virtual void whole(HtmlElement element) = 0;
+    // A closed row whose cells, all of them, were read straight into their
+    // texts and are not in the tree.
+    virtual void row(HtmlElement row, const std::vector<StreamedCell>& cells) = 0;
     // What was received is void: the text is read again, as a whole tree.
     virtual void reset() = 0;
 };

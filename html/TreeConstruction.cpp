@@ -426,7 +426,10 @@ bool TreeConstruction::foldsPlainly(Id cell) {
     if (openCells_.empty() || openCells_.back().id != cell || openCells_.back().merges != merges_ ||
         cell + 1 != tree_.nodes_.size() || (form_ != kNone && form_ > cell) || !plainElement(cell))
         return false;
-    const Id row = tree_.nodes_[cell].parent;
+    return rowFoldsPlainly(tree_.nodes_[cell].parent);
+}
+
+bool TreeConstruction::rowFoldsPlainly(Id row) {
     if (row == kNone || tree_.tag(row) != GUMBO_TAG_TR || !plainElement(row)) return false;
     // What the ancestors of a row hand it is worked out once for all the
     // rows of its group, until the tree is reshaped or the group is cut.
@@ -438,6 +441,15 @@ bool TreeConstruction::foldsPlainly(Id cell) {
         cutFloor_ = kNone;
     }
     return plainRows_.plain && rendered(row);
+}
+
+bool TreeConstruction::holdsCells(Id row) {
+    if (stream_ == nullptr || !streaming_ || !foldCells_ || foster_ || group_.id == kNone ||
+        row == kNone || !tree_.isElement(row) || tree_.nodes_[row].parent != group_.id ||
+        tree_.nodes_[row].first != kNone || (heldRow_ != kNone && heldRow_ != row) ||
+        (form_ != kNone && form_ >= tree_.nodes_.size()))
+        return false;
+    return rowFoldsPlainly(row);
 }
 
 void TreeConstruction::fold(Id cell, std::uint32_t attributes, std::uint32_t buffer) {
@@ -509,12 +521,10 @@ void TreeConstruction::flushStream(bool whole) {
     const bool keepGroup = !whole && group_.id != kNone && current() == group_.id;
     for (Id c = nodes[table].first; c != kNone; c = nodes[c].next) {
         if (c != group_.id) {
-            if (tree_.isElement(c)) stream_->whole(HtmlElement(&tree_, c));
+            handOn(c);
             continue;
         }
-        for (Id r = nodes[c].first; r != kNone; r = nodes[r].next) {
-            if (tree_.isElement(r)) stream_->whole(HtmlElement(&tree_, r));
-        }
+        for (Id r = nodes[c].first; r != kNone; r = nodes[r].next) handOn(r);
         if (!keepGroup) stream_->leave(HtmlElement(&tree_, c));
     }
     streamed_ = true;
@@ -542,6 +552,21 @@ void TreeConstruction::flushStream(bool whole) {
     cut(table, tableStart_);
 }
 
+void TreeConstruction::handOn(Id id) {
+    if (!tree_.isElement(id)) return;
+    if (id != heldRow_) return stream_->whole(HtmlElement(&tree_, id));
+    streamedCells_.clear();
+    for (std::size_t i = 0; i < heldCount_; ++i) {
+        const HeldCell& held = held_[i];
+        streamedCells_.push_back({std::string_view(heldText_).substr(held.begin, held.size),
+                                  attributeOf(held.token, "colspan"),
+                                  attributeOf(held.token, "rowspan"),
+                                  held.token.tag == GUMBO_TAG_TH});
+    }
+    stream_->row(HtmlElement(&tree_, id), streamedCells_);
+    dropHeldCells();
+}
+
 void TreeConstruction::endStreaming() {
     if (table_.id == kNone) return;
     // Nothing is read after the end: what was left open needs no place.
@@ -550,6 +575,10 @@ void TreeConstruction::endStreaming() {
 }
 
 void TreeConstruction::cut(Id nodes, const Streamed& marks) {
+    // Held cells go on with their row: one dropped before it was handed on
+    // would lose them.
+    if (heldRow_ != kNone && heldRow_ >= nodes)
+        throw ReadAgainWhole{"cells held for a row dropped"};
     ++tree_.generation_;
     ++cuts_;
     cutFloor_ = std::min(cutFloor_, nodes);

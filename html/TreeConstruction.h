@@ -123,11 +123,39 @@ protected:
     // Whether the cell just opened will be folded as it closes, with its text
     // laid out as PlainLine lays out plain contents.
     bool foldsPlainly(Id cell);
+    // The same, for what a cell's row hands it.
+    bool rowFoldsPlainly(Id row);
     // The text of the cell's contents, read without putting them in the
     // tree: folding the cell as it closes takes it.
     void setPlainText(Id cell, PlainLine& line) {
         plainText_.cell = cell;
         line.takeInto(plainText_.text, true);
+    }
+    void setPlainText(Id cell, std::string_view text) {
+        plainText_.cell = cell;
+        plainText_.text.assign(text);
+    }
+
+    // Cells of a row of the table being streamed that were read straight
+    // into their texts and held out of the tree (see PlainCells): their
+    // start tags and texts. They are handed on with their row.
+    struct HeldCell {
+        HtmlToken token;
+        std::uint32_t begin = 0;  // its text, in heldText_
+        std::uint32_t size = 0;
+    };
+    Id heldRow_ = kNone;
+    std::vector<HeldCell> held_;  // the row's first heldCount_; the rest kept for their memory
+    std::size_t heldCount_ = 0;
+    std::string heldText_;
+    // Whether the cells of `row`, the current node, may be held: a row of
+    // the table being streamed, with nothing in the tree yet, whose plain
+    // cells would be folded as foldsPlainly finds.
+    bool holdsCells(Id row);
+    void dropHeldCells() {
+        heldRow_ = kNone;
+        heldCount_ = 0;
+        heldText_.clear();
     }
     // Whether white space in a table part at `at` could be read: inside a
     // cell or a caption, an innerText around it reads it.
@@ -176,6 +204,9 @@ private:
     // Hands on the closed rows, captions and row groups of the table being
     // streamed, and drops them from the tree; with `whole`, the table too.
     void flushStream(bool whole);
+    // Hands on one closed element of the table being streamed.
+    void handOn(Id id);
+    std::vector<StreamedCell> streamedCells_;  // the held cells handed on last
     bool streamedTableOpen() const {
         return streamDepth_ < stack_.size() && stack_[streamDepth_].id == table_.id;
     }

@@ -191,6 +191,19 @@ public:
         return true;
     }
 
+    // A row whose cells the tree builder held out of the tree, read straight
+    // into their texts: each is one of the row's own, and hides nothing.
+    void walkHeldRow(HtmlElement row, const std::vector<StreamedCell>& cells) {
+        if (!enter(row)) return;
+        for (const StreamedCell& cell : cells) {
+            if (!failure.empty()) break;
+            if (!layCell(walk_.arena_->store(cell.text), cell.header, true,
+                         spansOf(cell.colspan, cell.rowspan)))
+                break;
+        }
+        leave(row);
+    }
+
     void finish() {
         const bool ordered = CellLayout::inKeyOrder(slots_, runs_);
         const std::size_t cells = storeTables(!ordered);
@@ -554,6 +567,9 @@ public:
         if (!visitor_->failure.empty()) return;
         if (element.kind() == HtmlElement::Kind::Row && visitor_->walkFoldedRow(element)) return;
         HtmlDocument::walkElement(element, *visitor_);
+    }
+    void row(HtmlElement row, const std::vector<StreamedCell>& cells) override {
+        if (visitor_->failure.empty()) visitor_->walkHeldRow(row, cells);
     }
     void reset() override {
         visitor_.reset();
