@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvelin {
 
 // Sixteen bytes of text at a time, for the passes over a whole file that look
@@ -35,19 +39,35 @@ struct ByteBlocks {
     }
 
     static bool none(Block mask) {
+#if defined(__SSE2__)
+        return bits(mask) == 0;
+#else
         const auto [low, high] = halves(mask);
         return (low | high) == 0;
+#endif
     }
     // Where the first matching byte is (from the block's first byte in
     // memory); kSize when none does.
     static std::size_t first(Block mask) {
+#if defined(__SSE2__)
+        // One bit a byte, the first byte's lowest; a bit past them stops
+        // the count at kSize.
+        return static_cast<std::size_t>(std::countr_zero(bits(mask) | 1u << kSize));
+#else
         const auto [low, high] = halves(mask);
         if (low != 0) return firstIn(low);
         if (high != 0) return 8 + firstIn(high);
         return kSize;
+#endif
     }
 
 private:
+#if defined(__SSE2__)
+    // The top bit of each byte of the mask, in one instruction.
+    static unsigned bits(Block mask) {
+        return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+    }
+#endif
     struct Halves {
         std::uint64_t low;
         std::uint64_t high;

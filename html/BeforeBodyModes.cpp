@@ -7,6 +7,7 @@
 #include "base/Ascii.h"
 #include "html/BuilderDeclined.h"
 #include "html/DoctypeQuirks.h"
+#include "html/TagNames.h"
 
 namespace korvelin::builder {
 
@@ -206,7 +207,7 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
     // A line break right after <textarea> is not content.
     if (t.tag == GUMBO_TAG_TEXTAREA && pos_ < in_.size() && in_[pos_] == '\n') ++pos_;
     // Without its end tag, the text runs to the end of the page.
-    const std::size_t found = kind == Raw::Script ? scriptEnd() : rawTextEnd(t.name);
+    const std::size_t found = kind == Raw::Script ? scriptEnd() : rawTextEnd(TagNames::name(t.tag));
     const std::size_t end = found == std::string_view::npos ? in_.size() : found;
     insertText(addText(pos_, end, kind == Raw::Rcdata));
     pos_ = end;
@@ -219,7 +220,7 @@ void BeforeBodyModes::rawText(const HtmlToken& t, Raw kind) {
 
 void BeforeBodyModes::noscript(const HtmlToken& t) {
     const std::size_t begin = pos_;
-    const std::size_t end = rawTextEnd(t.name);
+    const std::size_t end = rawTextEnd(TagNames::name(t.tag));
     if (end == std::string_view::npos) decline("a noscript that runs to the end");
     rawText(t, Raw::Rawtext);
     noscripts_.emplace_back(begin, end);
@@ -322,7 +323,7 @@ void BeforeBodyModes::skipTemplateContents() {
         }
         if (kRawText[tag.tag]) {
             const std::size_t end =
-                tag.tag == GUMBO_TAG_SCRIPT ? scriptEnd() : rawTextEnd(tag.name);
+                tag.tag == GUMBO_TAG_SCRIPT ? scriptEnd() : rawTextEnd(TagNames::name(tag.tag));
             if (end == std::string_view::npos) decline("a template that runs to the end");
             pos_ = end;
             readTag(tag);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Ascii.h"
+#include "base/ByteBlocks.h"
 #include "html/BuilderDeclined.h"
 #include "html/CharacterReferences.h"
 #include "html/TagNames.h"
@@ -26,14 +27,28 @@ bool endsTagName(char c) {
     return kEnds[static_cast<unsigned char>(c)];
 }
 
+// Where the first '<' from `at` is; the end when there is none. Most text
+// runs of a data page are short: their first block is looked at in place,
+// and only a longer run goes to memchr.
+std::size_t nextLt(std::string_view in, std::size_t at) {
+    if (at + ByteBlocks::kSize <= in.size()) {
+        const std::size_t k =
+            ByteBlocks::first(ByteBlocks::equal(ByteBlocks::load(in.data() + at), '<'));
+        if (k < ByteBlocks::kSize) return at + k;
+        at += ByteBlocks::kSize;
+    }
+    const void* found = std::memchr(in.data() + at, '<', in.size() - at);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - in.data())
+                 : in.size();
+}
+
 }  // namespace
 
 std::size_t HtmlTokenizer::textRunEnd() const {
     const std::size_t n = in_.size();
     std::size_t lt = pos_;
     for (;;) {
-        const void* found = std::memchr(in_.data() + lt, '<', n - lt);
-        lt = found ? static_cast<std::size_t>(static_cast<const char*>(found) - in_.data()) : n;
+        lt = nextLt(in_, lt);
         if (lt + 1 >= n) return n;
         const char c = in_[lt + 1];
         if (Ascii::isAlpha(c) || c == '/' || c == '!' || c == '?') return lt;
@@ -93,7 +108,7 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
     // The text goes on after a name that ends before its last eight bytes.
     t.tag = i + 8 <= n ? TagNames::lookupPadded(name) : TagNames::lookup(name);
     if (t.tag != GUMBO_TAG_UNKNOWN) {
-        t.name = TagNames::name(t.tag);
+        t.name = {};
     } else if (std::none_of(name.begin(), name.end(),
                             [](char c) { return c >= 'A' && c <= 'Z'; })) {
         t.name = name;

@@ -16,8 +16,9 @@ struct HtmlToken {
     GumboTag tag = GUMBO_TAG_UNKNOWN;
     bool end = false;
     bool selfClosing = false;
-    // Lower case: the parser's name of a known tag, else the text's own
-    // name, or `lowered` where that has upper-case letters.
+    // The name of a tag the parser does not know, in lower case: the text's
+    // own, or `lowered` where that has upper-case letters. Empty for a tag
+    // it knows, whose name TagNames gives.
     std::string_view name;
     std::string lowered;
     // Attribute names and values, as spans of `text`.

@@ -62,9 +62,10 @@ public:
             if (lt >= n) break;
             pos_ = lt;
             tagStart_ = lt;
-            if (mode_ == Mode::InRow && readPlainRow()) continue;
-            markup();
-            counted();
+            if (mode_ != Mode::InRow || !readPlainRow()) {
+                markup();
+                counted();
+            }
             while (plainCandidate_ != kNone) {
                 const Id cell = plainCandidate_;
                 plainCandidate_ = kNone;
@@ -217,7 +218,6 @@ private:
         if (t.tag == GUMBO_TAG_BR) {
             HtmlToken br;
             br.tag = GUMBO_TAG_BR;
-            br.name = "br";
             return startTag(br);
         }
         // Templates are closed where they open (their contents are passed

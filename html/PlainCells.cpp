@@ -145,8 +145,12 @@ bool PlainCells::readPlainRow() {
         pos_ = lt;
         if (lt >= n || !cellTagAt(lt) || !holdPlainCell()) break;
     }
-    if (heldCount_ > 0 && !closesRowAt()) placeHeldCells();
-    if (heldCount_ == 0) heldRow_ = kNone;
+    if (heldCount_ == 0) {
+        heldRow_ = kNone;
+        return pos_ != first;
+    }
+    if (pos_ >= n || endsRow()) return true;
+    placeHeldCells();
     return pos_ != first;
 }
 
@@ -178,21 +182,26 @@ bool PlainCells::holdPlainCell() {
     return true;
 }
 
-bool PlainCells::closesRowAt() {
+bool PlainCells::endsRow() {
     const std::size_t n = in_.size();
-    if (pos_ >= n) return true;
     const std::size_t at = pos_;
-    const char c = pos_ + 1 < n ? in_[pos_ + 1] : '\0';
-    if (!(Ascii::isAlpha(c) || (c == '/' && pos_ + 2 < n && Ascii::isAlpha(in_[pos_ + 2]))))
+    const char c = at + 1 < n ? in_[at + 1] : '\0';
+    if (!(Ascii::isAlpha(c) || (c == '/' && at + 2 < n && Ascii::isAlpha(in_[at + 2]))))
         return false;
-    const HtmlToken& t = token_;
+    tagStart_ = at;
     readTag(token_);
-    pos_ = at;
     // In a row, each of these closes it, or is dropped; none puts anything
     // in it.
     static constexpr TagSet kRowEnds{GUMBO_TAG_TR, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD,
                                      GUMBO_TAG_TFOOT};
-    return kRowEnds[t.tag] || (t.end && t.tag == GUMBO_TAG_TABLE);
+    const HtmlToken& t = token_;
+    if (!kRowEnds[t.tag] && !(t.end && t.tag == GUMBO_TAG_TABLE)) {
+        pos_ = at;
+        return false;
+    }
+    t.end ? endTag(t) : startTag(t);
+    counted();
+    return true;
 }
 
 void PlainCells::placeHeldCells() {

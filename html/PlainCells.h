@@ -43,11 +43,12 @@ protected:
     // or only cells held before: reads the row's cells that follow while
     // they are plain, holding them out of the tree, as opening each, reading
     // it straight into its text and closing it would leave the tree. Stops
-    // at the first tag or text that is anything else, which is then read as
-    // usual: one that closes the row keeps the cells held, to go on with it
-    // (see TreeConstruction::flushStream); any other puts them in the tree
-    // first, each as it would have been made. False when the row is not one
-    // whose cells are held.
+    // at the first tag or text that is anything else. A tag that closes the
+    // row keeps the cells held, to go on with it (see
+    // TreeConstruction::flushStream), and is handled here; anything else puts
+    // them in the tree first, each as it would have been made, and is left
+    // at pos_ to be read as usual. False, having read nothing, when the row
+    // is not one whose cells are held or no cell came.
     bool readPlainRow();
 
     HtmlToken token_;
@@ -86,9 +87,9 @@ private:
     // Reads the cell whose start tag is at pos_ into a held cell; false,
     // with nothing held and pos_ back at the tag, when it is not plain.
     bool holdPlainCell();
-    // Whether the tag at pos_ closes the row or its group, and so leaves the
-    // cells held before it.
-    bool closesRowAt();
+    // Where the tag at pos_ closes the row or its group, and so leaves the
+    // cells held before it: handles it, and true; else false, at the tag.
+    bool endsRow();
     // Puts the cells held into the tree, each as the tag handlers would
     // have made it with its contents read straight into its text.
     void placeHeldCells();
