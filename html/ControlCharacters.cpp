@@ -75,38 +75,58 @@ bool referencesBlock(std::string_view s, std::size_t i) {
     return at > digits && (blockValue(value) || blockValue(wrapped));
 }
 
+// A noncharacter at i, in UTF-8: U+FDD0–U+FDEF, or the last two code points
+// of a plane.
+bool isNoncharacterAt(std::string_view s, std::size_t i) {
+    const unsigned char c = byteAt(s, i);
+    if (c == 0xEF) {
+        return i + 2 < s.size() && ((byteAt(s, i + 1) == 0xB7 && byteAt(s, i + 2) >= 0x90 &&
+                                     byteAt(s, i + 2) <= 0xAF) ||
+                                    (byteAt(s, i + 1) == 0xBF && byteAt(s, i + 2) >= 0xBE));
+    }
+    return c >= 0xF0 && i + 3 < s.size() && (byteAt(s, i + 1) & 0x0F) == 0x0F &&
+           byteAt(s, i + 2) == 0xBF && byteAt(s, i + 3) >= 0xBE;
+}
+
 void appendEscape(std::string& out) {
     Utf8::append(out, kShift + kEscape);
 }
 
 }  // namespace
 
-bool ControlCharacters::needed(std::string_view utf8) {
-    bool any = false;
-    for (std::size_t i = 0; i < utf8.size() && !any; ++i) {
+ControlCharacters::Found ControlCharacters::scan(std::string_view utf8) {
+    Found found;
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n && !found.needed; ++i) {
         // Blocks without a byte that could start one of these are passed
         // over. A numeric reference is found by its '#', rarer in pages
         // than the '&' of every named one.
-        while (i + ByteBlocks::kSize <= utf8.size()) {
+        while (i + ByteBlocks::kSize <= n) {
             using B = ByteBlocks;
             const B::Block block = B::load(utf8.data() + i);
             const B::Block controls =
-                B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f', '\r', 0);
-            const std::size_t k = B::first(controls | B::anyOf(block, 0x7F, 0xC2, 0xF4, '#'));
+                B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f', '\r');
+            const std::size_t k = B::first(controls | B::anyOf(block, 0x7F, 0xC2, 0xEF, '#') |
+                                           B::atLeast(block, 0xF0));
             i += k;
             if (k < B::kSize) break;
         }
-        if (i >= utf8.size()) break;
+        if (i >= n) break;
         const unsigned char c = byteAt(utf8, i);
-        if (c < 0x20 || c == 0x7F || c == 0xC2) {
-            any = isControlAt(utf8, i);
-        } else if (c == 0xF4) {
-            any = isInBlock(utf8, i);
+        if (c == 0) {
+            found.unread = true;
+        } else if (c < 0x20 || c == 0x7F || c == 0xC2) {
+            found.needed = isControlAt(utf8, i);
+        } else if (c == 0xEF) {
+            found.unread = found.unread || isNoncharacterAt(utf8, i);
+        } else if (c >= 0xF0) {
+            found.needed = isInBlock(utf8, i);
+            found.unread = found.unread || isNoncharacterAt(utf8, i);
         } else if (c == '#' && i > 0) {
-            any = referencesBlock(utf8, i - 1);
+            found.needed = referencesBlock(utf8, i - 1);
         }
     }
-    return any;
+    return found;
 }
 
 bool ControlCharacters::protect(std::string& utf8) {

@@ -21,7 +21,15 @@ public:
     // True when something was moved or marked.
     static bool protect(std::string& utf8);
     // Whether protect() would move or mark something in `utf8`.
-    static bool needed(std::string_view utf8);
+    static bool needed(std::string_view utf8) { return scan(utf8).needed; }
+    struct Found {
+        bool needed = false;  // as needed() says
+        // A NUL or a noncharacter, which the compact tree builder looks for
+        // before it reads a text; only known where nothing is needed.
+        bool unread = false;
+    };
+    // Both at once, in one pass.
+    static Found scan(std::string_view utf8);
     static void restore(std::string& utf8);
 };
 

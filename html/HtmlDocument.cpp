@@ -298,11 +298,14 @@ void HtmlDocument::readMapped(State& state, MappedFile file) {
         // The builder tells how far it has read, once in a while; each new
         // reading starts again at the top.
         std::size_t from = 0;
-        readText(state, text->text(), [&](std::size_t read) {
-            if (read < from) from = 0;
-            text->release(from, read);
-            from = read;
-        });
+        readText(
+            state, text->text(),
+            [&](std::size_t read) {
+                if (read < from) from = 0;
+                text->release(from, read);
+                from = read;
+            },
+            text->screened());
     }
     // Whatever else went wrong, the bytes read were not the file's.
     if (file.changed() && !state.gumbo->arena().cancelled()) {
@@ -333,7 +336,7 @@ void HtmlDocument::parse(State& state, std::string bytes) {
 }
 
 void HtmlDocument::readText(State& state, std::string_view text,
-                            const std::function<void(std::size_t)>& passed) {
+                            const std::function<void(std::size_t)>& passed, bool screened) {
     const std::string& name = state.name.empty() ? std::string("The document") : state.name;
     // Most pages are plain enough for the compact builder, which reads them
     // many times faster and into a fraction of the memory; the full parser
@@ -346,7 +349,7 @@ void HtmlDocument::readText(State& state, std::string_view text,
             ? HtmlTreeBuilder::build(
                   text, state.limits.compactTreeBudget(state.textSize, state.limits.freeMemory()),
                   &arena.cancelFlag(), state.limits.maxDepth, state.limits.foldCells,
-                  state.stream.get(), passed)
+                  state.stream.get(), passed, screened)
             : HtmlTreeBuilder::Outcome{};
     // What was streamed of a text the builder did not finish, or read again
     // whole, is void.

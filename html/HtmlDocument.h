@@ -105,8 +105,10 @@ private:
     // are its text as they stand.
     static void readMapped(State& state, MappedFile file);
     // The compact builder's reading of the text, or else the full parser's.
+    // `screened`: the text is known to hold none of the characters the
+    // builder declines.
     static void readText(State& state, std::string_view text,
-                         const std::function<void(std::size_t)>& passed);
+                         const std::function<void(std::size_t)>& passed, bool screened = false);
     // The full parser's reading of a text the compact builder declined.
     static void parseFully(State& state, const std::string& name);
     static void walkTree(const HtmlTree& tree, HtmlTree::Id root, HtmlVisitor& visitor);

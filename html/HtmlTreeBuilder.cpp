@@ -27,8 +27,8 @@ constexpr TagSet kDeclinedStart{
 class HtmlTreeBuilder::Builder : builder::PlainCells {
 public:
     Builder(std::string_view in, std::size_t budget, std::size_t maxDepth,
-            const std::atomic<bool>* cancel, bool foldCells, TableStream* stream)
-        : PlainCells(in, budget, maxDepth, cancel) {
+            const std::atomic<bool>* cancel, bool foldCells, TableStream* stream, bool screened)
+        : PlainCells(in, budget, maxDepth, cancel), screened_(screened) {
         foldCells_ = foldCells;
         stream_ = stream;
     }
@@ -50,7 +50,12 @@ public:
     }
 
     HtmlTree run() {
-        screen();
+        // What the text was found to hold already need not be looked for.
+        if (screened_) {
+            reserve();
+        } else {
+            screen();
+        }
         const std::size_t n = in_.size();
         while (pos_ < n) {
             const std::size_t start = pos_;
@@ -269,34 +274,38 @@ private:
         }
         return false;
     }
+
+    bool screened_;
 };
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::build(std::string_view text, std::size_t budget,
                                                 const std::atomic<bool>* cancel,
                                                 std::size_t maxDepth, bool foldCells,
-                                                TableStream* stream, const Passed& passed) {
+                                                TableStream* stream, const Passed& passed,
+                                                bool screened) {
     const char* why = "";
     if (foldCells || stream != nullptr) {
         try {
-            return attempt(text, budget, cancel, maxDepth, foldCells, stream, why, passed);
+            return attempt(text, budget, cancel, maxDepth, foldCells, stream, why, passed,
+                           screened);
         } catch (const builder::ReadAgainWhole& again) {
             if (stream != nullptr) stream->reset();
             why = again.why;
         }
     }
-    return attempt(text, budget, cancel, maxDepth, false, nullptr, why, passed);
+    return attempt(text, budget, cancel, maxDepth, false, nullptr, why, passed, screened);
 }
 
 HtmlTreeBuilder::Outcome HtmlTreeBuilder::attempt(std::string_view text, std::size_t budget,
                                                   const std::atomic<bool>* cancel,
                                                   std::size_t maxDepth, bool foldCells,
                                                   TableStream* stream, const char* readWhole,
-                                                  const Passed& passed) {
+                                                  const Passed& passed, bool screened) {
     Outcome outcome;
     outcome.readWhole = readWhole;
     std::size_t at = 0;
     try {
-        Builder builder(text, budget, maxDepth, cancel, foldCells, stream);
+        Builder builder(text, budget, maxDepth, cancel, foldCells, stream, screened);
         if (passed) builder.tellPassed(&passed);
         try {
             outcome.tree = builder.run();

@@ -81,17 +81,23 @@ public:
     //
     // `passed`, when set, is told now and then that the build has read the
     // text before a position; it may read it again, from a second build.
+    //
+    // `screened`: the text was found to hold no NUL, carriage return,
+    // control character other than white space, or noncharacter, which the
+    // builder otherwise looks for first.
     using Passed = std::function<void(std::size_t position)>;
     static Outcome build(std::string_view text, std::size_t budget,
                          const std::atomic<bool>* cancel = nullptr,
                          std::size_t maxDepth = HtmlLimits{}.maxDepth, bool foldCells = false,
-                         TableStream* stream = nullptr, const Passed& passed = {});
+                         TableStream* stream = nullptr, const Passed& passed = {},
+                         bool screened = false);
 
 private:
     class Builder;
     static Outcome attempt(std::string_view text, std::size_t budget,
                            const std::atomic<bool>* cancel, std::size_t maxDepth, bool foldCells,
-                           TableStream* stream, const char* readWhole, const Passed& passed);
+                           TableStream* stream, const char* readWhole, const Passed& passed,
+                           bool screened);
 };
 
 }  // namespace korvelin

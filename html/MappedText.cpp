@@ -34,6 +34,9 @@ bool isAscii(std::string_view bytes) {
 struct Look {
     TextDecoder::Decision decision;
     bool asTheyStand = true;
+    // Bytes as they stand that hold no NUL and no noncharacter either: the
+    // tree builder need not look for what it declines.
+    bool screened = true;
 };
 
 // The encoding, and whether the bytes are the text as they stand: UTF-8 (or
@@ -56,15 +59,21 @@ Look look(MappedFile& file, const std::atomic<bool>& cancel, std::string_view tr
             if (!declared) seen.decision.encoding = "windows-1252";
             break;
         }
-        if (seen.asTheyStand &&
-            (piece.find('\r') != std::string_view::npos || ControlCharacters::needed(piece))) {
-            seen.asTheyStand = false;
-            // Whether an undeclared file is UTF-8 depends on the rest still.
-            if (declared) break;
+        if (seen.asTheyStand) {
+            const ControlCharacters::Found found = ControlCharacters::scan(piece);
+            seen.screened = seen.screened && !found.unread;
+            if (found.needed || piece.find('\r') != std::string_view::npos) {
+                seen.asTheyStand = false;
+                // Whether an undeclared file is UTF-8 depends on the rest still.
+                if (declared) break;
+            }
         }
         file.release(at, end);
         at = end;
-        if (cancel.load(std::memory_order_relaxed)) break;  // the caller tells
+        if (cancel.load(std::memory_order_relaxed)) {  // the caller tells
+            seen.screened = false;
+            break;
+        }
     }
     return seen;
 }
@@ -83,8 +92,11 @@ MappedText::MappedText(MappedFile spool, std::string encoding)
 std::optional<MappedText> MappedText::of(MappedFile& file, const std::atomic<bool>& cancel,
                                          std::string_view transport) {
     Look seen = look(file, cancel, transport);
-    if (seen.asTheyStand)
-        return MappedText(file, std::move(seen.decision.encoding), seen.decision.bomLength);
+    if (seen.asTheyStand) {
+        MappedText text(file, std::move(seen.decision.encoding), seen.decision.bomLength);
+        text.screened_ = seen.screened;
+        return text;
+    }
     const std::string& encoding = seen.decision.encoding;
     auto converter = TextConverter::open(encoding);
     if (!converter || cancel.load(std::memory_order_relaxed)) return std::nullopt;

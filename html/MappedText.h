@@ -30,6 +30,9 @@ public:
 
     std::string_view text() const { return text_; }
     const std::string& encoding() const { return encoding_; }
+    // Whether the text holds none of the characters the compact tree
+    // builder declines, as it was found to while it was looked at.
+    bool screened() const { return screened_; }
     // Hands back the pages of the text from `begin` to `end`.
     void release(std::size_t begin, std::size_t end);
 
@@ -41,6 +44,7 @@ private:
     std::optional<MappedFile> spool_;
     std::string encoding_;
     std::size_t skip_ = 0;  // bytes before the text: a byte order mark
+    bool screened_ = false;
     std::string_view text_;
 };
 

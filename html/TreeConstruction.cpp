@@ -62,6 +62,11 @@ void TreeConstruction::screen() {
     // All of it was looked at: what was read since the last telling goes
     // back too, rather than stay until the build comes by.
     if (passed_ != nullptr) (*passed_)(n);
+    reserve();
+}
+
+void TreeConstruction::reserve() {
+    const std::size_t n = in_.size();
     // Data pages have a tag every ten to twenty bytes, and two nodes a tag
     // (an element and the text before it). Only what is filled costs memory,
     // so a generous guess costs nothing, and a page of denser markup has its

@@ -58,6 +58,8 @@ protected:
     // Declines characters the tokenizer would treat in ways the builder does
     // not follow, and reserves the tree's memory.
     void screen();
+    // Reserves the tree's memory (as screen does, after looking).
+    void reserve();
     void checkBudget();
     std::size_t maxDepth() const { return maxDepth_; }
     bool cancelled() const {

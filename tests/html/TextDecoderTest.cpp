@@ -168,3 +168,10 @@ TEST(TextDecoder, DeclarationsDecideInTheirOrder) {
             << c.html.substr(0, 40) << " sent as " << c.transport;
     }
 }
+
+// Characters the compact builder leaves to the full parser: the pre-read of
+// a mapped file must find them too, or the builder would read them itself.
+TEST(TextDecoderFiles, NulsAndNoncharactersReadAlikeMappedOrWhole) {
+    for (const char* name : {"nul-in-cell.htm", "noncharacter-in-cell.htm"})
+        EXPECT_EQ(readCell(name).first, "UTF-8") << name;
+}
