@@ -35,7 +35,7 @@ void InBodyMode::startFormatting(const HtmlToken& t) {
         for (std::size_t i = formatting_.size(); i-- > 0;) {
             if (formatting_[i].id == kNone) break;
             if (formatting_[i].tag == GUMBO_TAG_A) {
-                closeOpenLink(t, formatting_[i]);
+                closeOpenLink(t);
                 break;
             }
         }
@@ -46,17 +46,23 @@ void InBodyMode::startFormatting(const HtmlToken& t) {
 
 // A link opened inside a link closes the first, as its end tag would, and
 // the first is then forgotten: pages nest an anchor target in a link so.
-void InBodyMode::closeOpenLink(const HtmlToken& t, Formatting open) {
+void InBodyMode::closeOpenLink(const HtmlToken& t) {
     adoptionAgency(t);
+    // The parser then forgets the last link still listed: the first one,
+    // or, where the agency gave up after its eight rounds, the copy of it
+    // made last, which stays open inside the blocks it was copied into.
     for (std::size_t i = formatting_.size(); i-- > 0;) {
-        if (formatting_[i].id == open.id) {
-            formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
+        if (formatting_[i].id == kNone) break;
+        if (formatting_[i].tag != GUMBO_TAG_A) continue;
+        const Formatting last = formatting_[i];
+        formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!onStack(last)) return;
+        // Left open out of scope, such as outside a table, the parser takes
+        // it out of the middle of the open elements.
+        if (last.id != current()) decline("a link inside a link across a table");
+        pop();
+        return;
     }
-    // Left open only out of scope, such as outside a table: the parser then
-    // takes it out of the middle of the open elements.
-    if (onStack(open)) decline("a link inside a link across a table");
 }
 
 void InBodyMode::startInBody(const HtmlToken& t) {

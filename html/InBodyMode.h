@@ -31,7 +31,7 @@ private:
     void endHeading();
     void adoptionAgency(const HtmlToken& t);
     void adopt(std::size_t index, std::size_t furthest);
-    void closeOpenLink(const HtmlToken& t, Formatting open);
+    void closeOpenLink(const HtmlToken& t);
     void anyOtherEndTag(const HtmlToken& t);
 };
 

@@ -182,6 +182,11 @@ const std::vector<std::string> kTaken = {
     // Slips a browser keeps: quotes and '<' in attribute names, a link in a link.
     "<table><tr><td a\"b=1 c'd e<f=\"2\">x</td></tr></table>",
     "<a>one<a>two",
+    // Eight blocks inside the link: the agency gives up with a copy of the
+    // link open, which the second link then closes.
+    "<a><div><div><div><div><div><div><div><div><a>x",
+    // A page's own element of the name the parser is handed isindex under.
+    "<isindex->a</isindex->",
     "<p><a name=top>anchor<a href=#x>link</a>after",
     "<table><tr><td><a href=1>a<a href=2>b</td><td><a>c</a><a>d</td></tr></table>",
     "<a href=1><span>s<a href=2>t</a></span>",

@@ -95,6 +95,9 @@ inline void dumpTree(const HtmlTree& tree, HtmlTree::Id node, int depth, std::st
         }
         flushText(out, depth, pending);
         std::string name(tree.tagName(c));
+        // As the parser's tree is dumped: a page's own element of the name
+        // the parser is handed isindex under reads as isindex there too.
+        if (name == ParserInput::kIsindexStandIn) name = "isindex";
         if (tree.ns(c) == GUMBO_NAMESPACE_SVG) name = "svg " + name;
         if (tree.ns(c) == GUMBO_NAMESPACE_MATHML) name = "math " + name;
         line(out, depth, "<" + name + ">");
