@@ -106,7 +106,7 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
     while (i < n && !endsTagName(in_[i])) ++i;
     const std::string_view name = in_.substr(nameStart, i - nameStart);
     // The text goes on after a name that ends before its last eight bytes.
-    t.tag = i + 8 <= n ? TagNames::lookupPadded(name) : TagNames::lookup(name);
+    t.tag = i + 8 <= n ? TagNames::lookupPadded(name, recentName_) : TagNames::lookup(name);
     if (t.tag != GUMBO_TAG_UNKNOWN) {
         t.name = {};
     } else if (std::none_of(name.begin(), name.end(),

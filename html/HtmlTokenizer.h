@@ -9,6 +9,7 @@
 
 #include "html/CharacterReferences.h"
 #include "html/HtmlTree.h"
+#include "html/TagNames.h"
 
 namespace korvelin::builder {
 
@@ -60,6 +61,7 @@ protected:
     std::size_t pos_ = 0;
     // Where the text has numeric references past the last code point.
     std::vector<CharacterReferences::Span> oversized_;
+    TagNames::Recent recentName_;
 
 private:
     // Reads the attribute whose name starts at in_[i]; returns where the tag

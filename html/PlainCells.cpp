@@ -165,7 +165,14 @@ bool PlainCells::holdPlainCell() {
     }
     if (held_.size() == heldCount_) held_.emplace_back();
     HeldCell& held = held_[heldCount_];
-    held.token = token_;
+    // Most cells have no attributes: their tag is all there is to copy.
+    if (token_.attributes.empty()) {
+        held.token.tag = token_.tag;
+        held.token.attributes.clear();
+        held.token.text.clear();
+    } else {
+        held.token = token_;
+    }
     const GumboTag cellTag = token_.tag;
     if (!readPlainContents(cellTag)) {
         pos_ = start;

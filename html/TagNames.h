@@ -21,14 +21,23 @@ public:
     // inside the text it was read from, with more of it after): the name's
     // bytes are taken in one load. Inline, as the builder asks it for every
     // tag it reads.
-    static GumboTag lookupPadded(std::string_view name) {
+    // The name looked up last, as it stood, and its tag: the tags of a page
+    // come in runs of one name (a row's cells, their end tags).
+    struct Recent {
+        std::uint64_t bytes = 0;
+        std::size_t length = 0;  // 0: none yet
+        GumboTag tag = GUMBO_TAG_UNKNOWN;
+    };
+    static GumboTag lookupPadded(std::string_view name, Recent& recent) {
         if (std::endian::native != std::endian::little || name.empty() || name.size() > kLongest)
             return lookup(name);
         std::uint64_t key = 0;
         std::memcpy(&key, name.data(), kLongest);
         // Little-endian: the name's bytes are the low ones.
         if (name.size() < kLongest) key &= (std::uint64_t{1} << (8 * name.size())) - 1;
-        return find(lowered(key), name.size());
+        if (key == recent.bytes && name.size() == recent.length) return recent.tag;
+        recent = {key, name.size(), find(lowered(key), name.size())};
+        return recent.tag;
     }
     // The parser's own (lower-case) name of a tag it knows.
     static std::string_view name(GumboTag tag);

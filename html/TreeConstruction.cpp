@@ -436,6 +436,10 @@ bool TreeConstruction::foldsPlainly(Id cell) {
 
 bool TreeConstruction::rowFoldsPlainly(Id row) {
     if (row == kNone || tree_.tag(row) != GUMBO_TAG_TR || !plainElement(row)) return false;
+    // A plain row renders where its group does.
+    if (row != rendered_[0].id && tree_.nodes_[row].parent == rendered_[1].id &&
+        rendered_[1].id != kNone)
+        rendered_[0] = {row, rendered_[1].renders};
     // What the ancestors of a row hand it is worked out once for all the
     // rows of its group, until the tree is reshaped or the group is cut.
     const Id group = tree_.nodes_[row].parent;

@@ -15,8 +15,13 @@ void expectAsTheParser(const std::string& name) {
     const GumboTag expected = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
     EXPECT_EQ(TagNames::lookup(name), expected) << name;
     const std::string text = name + "abcdefgh";
-    EXPECT_EQ(TagNames::lookupPadded(std::string_view(text).substr(0, name.size())), expected)
-        << name;
+    // Kept from name to name, as the builder keeps it from tag to tag.
+    static TagNames::Recent recent;
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(TagNames::lookupPadded(std::string_view(text).substr(0, name.size()), recent),
+                  expected)
+            << name;
+    }
 }
 
 }  // namespace
