@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ByteBlocks.h"
 #include "base/ColumnNames.h"
 #include "base/Numbers.h"
 #include "base/TextArena.h"
@@ -65,69 +69,149 @@ bool plainJson(unsigned char c) {
     return c >= 0x20 && c != '"' && c != '\\' && c != 0x7F;
 }
 
-// Whether any of eight bytes is one plainJson refuses; looked at in one go,
-// as most cell text has none.
-bool anyEscaped(std::uint64_t bytes) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    // A byte below n sets its high bit in (x - n) where x's own is clear.
-    const auto below = [](std::uint64_t x, std::uint64_t n) {
-        return (x - kOnes * n) & ~x & kHighs;
-    };
-    return (below(bytes, 0x20) | below(bytes ^ (kOnes * '"'), 1) |
-            below(bytes ^ (kOnes * '\\'), 1) | below(bytes ^ (kOnes * 0x7F), 1)) != 0;
+// Where a block holds bytes that plainJson refuses.
+ByteBlocks::Block escapedIn(ByteBlocks::Block block) {
+    return ByteBlocks::below(block, 0x20) | ByteBlocks::anyOf(block, '"', '\\', 0x7F);
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-    // Positions past a row's last cell are many in a ragged table.
-    if (text.empty()) {
-        out.append(2, '"');
-        return;
-    }
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // Most cell text needs no escape: runs of it are copied whole.
-        std::size_t end = i;
-        for (std::uint64_t bytes; end + 8 <= text.size(); end += 8) {
-            std::memcpy(&bytes, text.data() + end, 8);
-            if (anyEscaped(bytes)) break;
+// Copies a text that needs no escape to `to`, a block at a time
+// (overlapping ones cover a length that is not a multiple of one, and a
+// shorter text's first and last words make one block); false, with `to`
+// left half written, when some byte needs one.
+bool copyPlain(char* to, const char* from, std::size_t size) {
+    if (size >= ByteBlocks::kSize) {
+        const auto copyBlock = [&](std::size_t at) {
+            const ByteBlocks::Block block = ByteBlocks::load(from + at);
+            std::memcpy(to + at, &block, sizeof block);
+            return ByteBlocks::none(escapedIn(block));
+        };
+        for (std::size_t at = 0; at + ByteBlocks::kSize < size; at += ByteBlocks::kSize) {
+            if (!copyBlock(at)) return false;
         }
-        while (end < text.size() && plainJson(static_cast<unsigned char>(text[end]))) ++end;
-        out.append(text.data() + i, end - i);
-        if (end == text.size()) break;
-        i = end + 1;
-        const auto c = static_cast<unsigned char>(text[end]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default: {  // the other control characters
-                static constexpr char kHex[] = "0123456789abcdef";
-                const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(escaped, sizeof escaped);
-            }
+        return copyBlock(size - ByteBlocks::kSize);
+    }
+    if (size >= 4) {
+        std::uint64_t words[2] = {};
+        if (size >= 8) {
+            std::memcpy(&words[0], from, 8);
+            std::memcpy(&words[1], from + size - 8, 8);
+            std::memcpy(to, &words[0], 8);
+            std::memcpy(to + size - 8, &words[1], 8);
+        } else {
+            std::uint32_t head = 0;
+            std::uint32_t tail = 0;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+            words[0] = words[1] = head | std::uint64_t{tail} << 32;
+        }
+        return ByteBlocks::none(escapedIn(ByteBlocks::load(words)));
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!plainJson(static_cast<unsigned char>(from[i]))) return false;
+        to[i] = from[i];
+    }
+    return true;
+}
+
+// The escape of one byte plainJson refuses, at `to`; the end of it.
+char* putEscape(char* to, unsigned char c) {
+    char second = 0;
+    switch (c) {
+        case '"':
+            second = '"';
+            break;
+        case '\\':
+            second = '\\';
+            break;
+        case '\n':
+            second = 'n';
+            break;
+        case '\r':
+            second = 'r';
+            break;
+        case '\t':
+            second = 't';
+            break;
+        case '\b':
+            second = 'b';
+            break;
+        case '\f':
+            second = 'f';
+            break;
+        default: {  // the other control characters
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            std::memcpy(to, escaped, sizeof escaped);
+            return to + sizeof escaped;
         }
     }
-    out += '"';
+    to[0] = '\\';
+    to[1] = second;
+    return to + 2;
+}
+
+// The most a text of `size` bytes takes escaped, "\u001f" being the
+// longest escape of one byte.
+constexpr std::size_t escapedBound(std::size_t size) {
+    return 6 * size;
+}
+
+// A text with bytes to escape, escaped at `to`, which has room for
+// escapedBound of its size; the end of it.
+char* putEscaped(char* to, std::string_view text) {
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    // A block is copied whole, and the part of it up to its first escape
+    // kept: 16 bytes fit in the room of the 16 or more still to come.
+    while (end - from >= static_cast<std::ptrdiff_t>(ByteBlocks::kSize)) {
+        const ByteBlocks::Block block = ByteBlocks::load(from);
+        std::memcpy(to, &block, sizeof block);
+        const std::size_t plain = ByteBlocks::first(escapedIn(block));
+        from += plain;
+        to += plain;
+        if (plain < ByteBlocks::kSize) to = putEscape(to, static_cast<unsigned char>(*from++));
+    }
+    for (; from != end; ++from) {
+        const auto c = static_cast<unsigned char>(*from);
+        if (plainJson(c)) {
+            *to++ = static_cast<char>(c);
+        } else {
+            to = putEscape(to, c);
+        }
+    }
+    return to;
+}
+
+// A text escaped at `to`, which has room for escapedBound of its size; the
+// end of it.
+char* putJsonText(char* to, std::string_view text) {
+    // Many positions of a ragged table are empty, and most cell text has
+    // nothing to escape.
+    if (text.empty()) return to;
+    if (copyPlain(to, text.data(), text.size())) return to + text.size();
+    return putEscaped(to, text);
+}
+
+// A list of texts as JSON at `to`, which has room for listBound of them;
+// the end of it.
+char* putJsonList(char* to, std::span<const std::string_view> texts) {
+    *to++ = '[';
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0) *to++ = ',';
+        *to++ = '"';
+        to = putJsonText(to, texts[k]);
+        *to++ = '"';
+    }
+    *to++ = ']';
+    return to;
+}
+
+std::size_t listBound(std::span<const std::string_view> texts) {
+    std::size_t bytes = 2;
+    for (const std::string_view text : texts) bytes += escapedBound(text.size()) + 3;
+    return bytes;
 }
 
 // A request that could not be carried out (the file missing, unreadable,
@@ -135,11 +219,6 @@ void appendJsonString(std::string& out, std::string_view text) {
 int fail(const std::string& message) {
     std::fprintf(stderr, "korvelin-cli: %s\n", oneLine(message).c_str());
     return 1;
-}
-
-bool writeAll(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-           std::fflush(stdout) == 0;
 }
 
 // The one FILE of the command line, or the exit status when there is none
@@ -190,66 +269,130 @@ StoreRequest parseStore(int argc, char** argv) {
     return request;
 }
 
-// The JSON on its way to standard output: written out whenever it passes
-// 16 MB, so that a table of long (or long spanned) cells never has its whole
-// text in memory a second time.
+// The JSON on its way to standard output, written as bytes at a cursor
+// given room ahead: a text takes at most escapedBound bytes, so a row is
+// checked for room once rather than at every byte it adds.
 class JsonOut {
 public:
     // Written a megabyte at a time: the output of a large file is as large
     // as its cell texts, and is not held whole.
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
-    std::string text;
-    bool spill() {
-        if (text.size() < kPiece) return true;
-        return finish();
+
+    explicit JsonOut(std::size_t capacity) { grow(capacity); }
+
+    void put(std::string_view text) {
+        char* to = room(text.size());
+        std::memcpy(to, text.data(), text.size());
+        at_ = to + text.size();
     }
+    // A short text, such as a name, quoted and escaped.
+    void putString(std::string_view text) {
+        char* to = room(escapedBound(text.size()) + 2);
+        *to++ = '"';
+        to = putJsonText(to, text);
+        *to++ = '"';
+        at_ = to;
+    }
+    void putNumber(int value) {
+        char* to = room(16);
+        at_ = std::to_chars(to, to + 16, value).ptr;
+    }
+    // A list of texts, then what is held written out if it passed kPiece.
+    // False when the output could not be written.
+    bool putList(std::span<const std::string_view> texts) {
+        const std::size_t bound = listBound(texts);
+        if (bound > kPiece) return putLongList(texts);
+        at_ = putJsonList(room(bound), texts);
+        return spill();
+    }
+
     bool finish() {
-        const bool written = writeAll(text);
-        text.clear();
-        return written;
+        const auto size = static_cast<std::size_t>(at_ - start_.get());
+        at_ = start_.get();
+        return std::fwrite(start_.get(), 1, size, stdout) == size && std::fflush(stdout) == 0;
     }
+
+private:
+    // In a list too long to be given room at once, a text is escaped this
+    // many bytes at a time and written out in between, so that a very long
+    // cell is not held whole (nor six times its size in room) either.
+    static constexpr std::size_t kTextPart = std::size_t{1} << 16;
+
+    bool spill() { return static_cast<std::size_t>(at_ - start_.get()) < kPiece || finish(); }
+    // The cursor, with room for `bytes` more behind it.
+    char* room(std::size_t bytes) {
+        if (static_cast<std::size_t>(end_ - at_) < bytes) grow(bytes);
+        return at_;
+    }
+    // Makes room for `bytes` more behind the cursor, keeping what is held.
+    void grow(std::size_t bytes) {
+        const auto held = static_cast<std::size_t>(at_ - start_.get());
+        const auto capacity = static_cast<std::size_t>(end_ - start_.get());
+        const std::size_t wanted = std::max(held + bytes, 2 * capacity);
+        auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+        if (held > 0) std::memcpy(bigger.get(), start_.get(), held);
+        start_ = std::move(bigger);
+        at_ = start_.get() + held;
+        end_ = start_.get() + wanted;
+    }
+    // A list too long to be given room at once: a text at a time, and a
+    // long text a part at a time, written out in between.
+    bool putLongList(std::span<const std::string_view> texts) {
+        put("[");
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            put(k > 0 ? ",\"" : "\"");
+            for (std::size_t from = 0; from < texts[k].size(); from += kTextPart) {
+                const std::string_view part = texts[k].substr(from, kTextPart);
+                at_ = putJsonText(room(escapedBound(part.size())), part);
+                if (!spill()) return false;
+            }
+            put("\"");
+        }
+        put("]");
+        return spill();
+    }
+
+    std::unique_ptr<char[]> start_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
 };
 
 // One table as JSON: its name, its column count and its rows as the store
 // holds them (`position` counts from 1 in the store's lists). False when the
 // output could not be written.
 bool appendTableJson(JsonOut& json, const RowStore& store, int number, int position) {
-    std::string& out = json.text;
     const auto rows = static_cast<int>(store.mColRows1.item(position).rows());
-    out += "{\"name\":";
-    appendJsonString(out, RowStore::tableName(number));
+    json.put("{\"name\":");
+    json.putString(RowStore::tableName(number));
     const int columns = store.mColColumnsCount1.item(position);
-    out += ",\"columns\":";
-    out += std::to_string(columns);
+    json.put(",\"columns\":");
+    json.putNumber(columns);
     const int headerRows = store.mDicColumns1.headerRows(number);
-    out += ",\"headerRows\":";
-    out += std::to_string(headerRows);
-    out += ",\"names\":[";
-    const std::vector<std::string> names = ColumnNames::read(
+    json.put(",\"headerRows\":");
+    json.putNumber(headerRows);
+    json.put(",\"names\":");
+    std::vector<std::string> names = ColumnNames::read(
         headerRows, columns,
         [&](int row, int column) { return store.mDicColumns1.lookup(number, row, column - 1); });
-    for (std::size_t c = 0; c < names.size(); ++c) {
-        if (c > 0) out += ',';
-        appendJsonString(out, ColumnNames::orGeneric(names[c], static_cast<int>(c) + 1));
-    }
-    out += "],\"rows\":[";
+    for (std::size_t c = 0; c < names.size(); ++c)
+        names[c] = ColumnNames::orGeneric(names[c], static_cast<int>(c) + 1);
+    if (!json.putList(std::vector<std::string_view>(names.begin(), names.end()))) return false;
+    json.put(",\"rows\":[");
     // A row's texts are read as the ids the store holds them under, in one
     // go: every row as wide as the table, positions past its last cell
-    // being empty texts, as the listing shows them.
+    // being empty texts (id kEmpty, not looked up), as the listing shows them.
     const TextArena& texts = *store.mDicColumns1.texts();
-    std::vector<TextArena::Id> ids(static_cast<std::size_t>(std::max(columns, 0)));
+    const auto width = static_cast<std::size_t>(std::max(columns, 0));
+    std::vector<TextArena::Id> ids(width);
+    std::vector<std::string_view> row(width);
     for (int m = 1; m <= rows; ++m) {
-        if (m > 1) out += ',';
-        out += '[';
-        store.mDicColumns1.storedIds(number, m, ids.data(), ids.size());
-        for (std::size_t k = 0; k < ids.size(); ++k) {
-            if (k > 0) out += ',';
-            appendJsonString(out, texts[ids[k]]);
-            if (!json.spill()) return false;
-        }
-        out += ']';
+        if (m > 1) json.put(",");
+        store.mDicColumns1.storedIds(number, m, ids.data(), width);
+        for (std::size_t k = 0; k < width; ++k)
+            row[k] = ids[k] == TextArena::kEmpty ? std::string_view() : texts[ids[k]];
+        if (!json.putList(row)) return false;
     }
-    out += "]}";
+    json.put("]}");
     return true;
 }
 
@@ -301,15 +444,14 @@ int storeTables(const StoreRequest& request) {
     walk.value().moveInto(store.side(1));
     const auto& tables = walk.value().tables();
 
-    JsonOut json;
-    json.text.reserve(std::min<std::size_t>(cells * 16 + 64, 2 * JsonOut::kPiece));
-    json.text += "{\"tables\":[";
+    JsonOut json(std::min<std::size_t>(cells * 16 + 64, 2 * JsonOut::kPiece));
+    json.put("{\"tables\":[");
     for (std::size_t p = 0; p < tables.size(); ++p) {
-        if (p > 0) json.text += ',';
+        if (p > 0) json.put(",");
         if (!appendTableJson(json, store, tables[p].number, static_cast<int>(p) + 1))
             return fail(std::string("cannot write the output: ") + std::strerror(errno));
     }
-    json.text += "]}\n";
+    json.put("]}\n");
     if (!json.finish())
         return fail(std::string("cannot write the output: ") + std::strerror(errno));
     return 0;

@@ -64,6 +64,25 @@ TEST_F(StoreCommand, EscapesTextsAsJson) {
         "{\"tables\":[{\"name\":\"Table 1\",\"columns\":4,\"headerRows\":0,\"names\":["
         "\"Column 1\",\"Column 2\",\"Column 3\",\"Column 4\"],\"rows\":[[\"\\\"q\\\" a\\\\b\","
         "\"1\\t2\\nx\\ny\",\"\\u001b[0m\",\"é ☃\"]]}]}\n");
+
+    // Longer texts are looked over many bytes at a time: an escape only in
+    // a text's last (overlapping) word or block, or at either end of it; and
+    // a row of over a megabyte of output, escaped and written a part at a
+    // time, with escapes on either side of a part's end.
+    const std::string longText = std::string(65535, 'a') + "\\\"" + std::string(300'000, 'b');
+    const auto longPath = dir.write("long.htm",
+                                    "<table><tr><td>12345678\"</td><td>0123456789abcdef\x7f</td>"
+                                    "<td>\"ab\\cdefghijklmnopqrs\"</td></tr><tr><td>" +
+                                        longText + "</td></tr></table>");
+    const auto longRun = run({longPath});
+    ASSERT_EQ(longRun.status, 0) << longRun.err;
+    EXPECT_EQ(longRun.out,
+              "{\"tables\":[{\"name\":\"Table 1\",\"columns\":3,\"headerRows\":0,"
+              "\"names\":[\"Column 1\",\"Column 2\",\"Column 3\"],\"rows\":[["
+              "\"12345678\\\"\",\"0123456789abcdef\\u007f\","
+              "\"\\\"ab\\\\cdefghijklmnopqrs\\\"\"],[\"" +
+                  std::string(65535, 'a') + "\\\\\\\"" + std::string(300'000, 'b') +
+                  "\",\"\",\"\"]]}]}\n");
 }
 
 TEST_F(StoreCommand, FileWithoutTablesPrintsAnEmptyList) {
