@@ -109,13 +109,28 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
     t.tag = i + 8 <= n ? TagNames::lookupPadded(name, recentName_) : TagNames::lookup(name);
     if (t.tag != GUMBO_TAG_UNKNOWN) {
         t.name = {};
-    } else if (std::none_of(name.begin(), name.end(),
-                            [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    } else {
+        nameUnknown(t, name);
+    }
+    // Most tags end with their name.
+    if (i < n && in_[i] == '>') {
+        pos_ = i + 1;
+        return;
+    }
+    pos_ = readAttributes(t, i);
+}
+
+void HtmlTokenizer::nameUnknown(HtmlToken& t, std::string_view name) {
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
         t.name = name;
     } else {
         t.lowered = Ascii::lowerCase(name);
         t.name = t.lowered;
     }
+}
+
+std::size_t HtmlTokenizer::readAttributes(HtmlToken& t, std::size_t i) {
+    const std::size_t n = in_.size();
     for (;;) {
         while (i < n && Ascii::isSpace(in_[i])) ++i;
         if (i >= n) decline("a tag that runs to the end");
@@ -136,7 +151,7 @@ void HtmlTokenizer::readTag(HtmlToken& t) {
         if (c == '=') decline("an attribute name starting with =");
         i = readAttribute(t, i);
     }
-    pos_ = i;
+    return i;
 }
 
 std::size_t HtmlTokenizer::readAttribute(HtmlToken& t, std::size_t i) {

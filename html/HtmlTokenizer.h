@@ -64,6 +64,11 @@ protected:
     TagNames::Recent recentName_;
 
 private:
+    // The name of a tag the parser does not know, in lower case.
+    [[gnu::noinline]] static void nameUnknown(HtmlToken& t, std::string_view name);
+    // Reads the rest of a tag from in_[i], after its name; returns where the
+    // text goes on, past the tag's '>'.
+    [[gnu::noinline]] std::size_t readAttributes(HtmlToken& t, std::size_t i);
     // Reads the attribute whose name starts at in_[i]; returns where the tag
     // goes on.
     std::size_t readAttribute(HtmlToken& t, std::size_t i);

@@ -1,5 +1,7 @@
 #include "join/ResultDocument.h"
 
+#include "base/ByteBlocks.h"
+
 namespace korvelin {
 namespace {
 
@@ -16,15 +18,30 @@ std::string_view entityFor(char c) {
     }
 }
 
+// Where the first character that needs an entity is, from `from`; the
+// text's size when none does. Most cell texts have none: sixteen bytes are
+// looked at in one go.
+std::size_t firstEscaped(std::string_view text, std::size_t from) {
+    using B = ByteBlocks;
+    std::size_t i = from;
+    for (; i + B::kSize <= text.size(); i += B::kSize) {
+        const std::size_t k = B::first(B::anyOf(B::load(text.data() + i), '&', '<', '>'));
+        if (k < B::kSize) return i + k;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&' || c == '<' || c == '>') return i;
+    }
+    return i;
+}
+
 }  // namespace
 
 void ResultDocument::appendEscaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;  // start of the run not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view entity = entityFor(text[i]);
-        if (entity.empty()) continue;
+    for (std::size_t i = firstEscaped(text, 0); i < text.size(); i = firstEscaped(text, i + 1)) {
         out.append(text.substr(plain, i - plain));
-        out.append(entity);
+        out.append(entityFor(text[i]));
         plain = i + 1;
     }
     out.append(text.substr(plain));
@@ -32,10 +49,8 @@ void ResultDocument::appendEscaped(std::string& out, std::string_view text) {
 
 std::size_t ResultDocument::cellSize(std::string_view text) {
     std::size_t size = kCellOpen.size() + text.size() + kCellClose.size();
-    for (const char c : text) {
-        if (const std::string_view entity = entityFor(c); !entity.empty())
-            size += entity.size() - 1;
-    }
+    for (std::size_t i = firstEscaped(text, 0); i < text.size(); i = firstEscaped(text, i + 1))
+        size += entityFor(text[i]).size() - 1;
     return size;
 }
 
