@@ -33,7 +33,8 @@ public:
     // everything in it.
     virtual void whole(HtmlElement element) = 0;
     // A closed row whose cells, all of them, were read straight into their
-    // texts and are not in the tree.
+    // texts and are not in the tree. Only a plain row's cells are: it has no
+    // hidden attribute and no style that changes its layout.
     virtual void row(HtmlElement row, const std::vector<StreamedCell>& cells) = 0;
     // What was received is void: the text is read again, as a whole tree.
     virtual void reset() = 0;

@@ -193,15 +193,20 @@ public:
 
     // A row whose cells the tree builder held out of the tree, read straight
     // into their texts: each is one of the row's own, and hides nothing.
-    void walkHeldRow(HtmlElement row, const std::vector<StreamedCell>& cells) {
-        if (!enter(row)) return;
+    void walkHeldRow(const std::vector<StreamedCell>& cells) {
+        if (!failure.empty()) return;
+        // As enter() and leave() walk the row: only a plain row's cells are
+        // held, and a plain row hides nothing.
+        openHides_.push_back(false);
+        enterRow();
         for (const StreamedCell& cell : cells) {
             if (!failure.empty()) break;
             if (!layCell(walk_.arena_->store(cell.text), cell.header, true,
                          spansOf(cell.colspan, cell.rowspan)))
                 break;
         }
-        leave(row);
+        openHides_.pop_back();
+        leaveRow();
     }
 
     void finish() {
@@ -568,8 +573,8 @@ public:
         if (element.kind() == HtmlElement::Kind::Row && visitor_->walkFoldedRow(element)) return;
         HtmlDocument::walkElement(element, *visitor_);
     }
-    void row(HtmlElement row, const std::vector<StreamedCell>& cells) override {
-        if (visitor_->failure.empty()) visitor_->walkHeldRow(row, cells);
+    void row(HtmlElement, const std::vector<StreamedCell>& cells) override {
+        visitor_->walkHeldRow(cells);
     }
     void reset() override {
         visitor_.reset();
