@@ -13,6 +13,9 @@ struct Utf8 {
     // Whether `bytes` are well-formed UTF-8: no stray or missing continuation
     // byte, no overlong form, no surrogate, nothing past U+10FFFF.
     static bool isValid(std::string_view bytes);
+    // The length of the well-formed sequence that starts at `p`, whose
+    // first byte is 0x80 or more, before `end`; 0 where none does.
+    static std::size_t sequenceAt(const unsigned char* p, const unsigned char* end);
 };
 
 }  // namespace korvelin

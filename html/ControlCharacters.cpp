@@ -97,35 +97,41 @@ void appendEscape(std::string& out) {
 ControlCharacters::Found ControlCharacters::scan(std::string_view utf8) {
     Found found;
     const std::size_t n = utf8.size();
-    for (std::size_t i = 0; i < n && !found.needed; ++i) {
-        // Blocks without a byte that could start one of these are passed
-        // over. A numeric reference is found by its '#', rarer in pages
-        // than the '&' of every named one.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    for (; i < n && !found.needed; ++i) {
+        // Blocks of ASCII without a byte that could start one of these are
+        // passed over. A numeric reference is found by its '#', rarer in
+        // pages than the '&' of every named one.
         while (i + ByteBlocks::kSize <= n) {
             using B = ByteBlocks;
-            const B::Block block = B::load(utf8.data() + i);
+            const B::Block block = B::load(bytes + i);
             const B::Block controls =
                 B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f', '\r');
-            const std::size_t k = B::first(controls | B::anyOf(block, 0x7F, 0xC2, 0xEF, '#') |
-                                           B::atLeast(block, 0xF0));
+            const std::size_t k =
+                B::first(controls | B::anyOf(block, 0x7F, '#') | B::atLeast(block, 0x80));
             i += k;
             if (k < B::kSize) break;
         }
         if (i >= n) break;
-        const unsigned char c = byteAt(utf8, i);
-        if (c == 0) {
+        const unsigned char c = bytes[i];
+        if (c >= 0x80) {
+            const std::size_t length = Utf8::sequenceAt(bytes + i, bytes + n);
+            found.valid = found.valid && length > 0;
+            if (c == 0xC2) found.needed = isControlAt(utf8, i);
+            if (c == 0xEF || c >= 0xF0) found.unread = found.unread || isNoncharacterAt(utf8, i);
+            if (c >= 0xF0) found.needed = found.needed || isInBlock(utf8, i);
+            if (length > 1) i += length - 1;
+        } else if (c == 0) {
             found.unread = true;
-        } else if (c < 0x20 || c == 0x7F || c == 0xC2) {
+        } else if (c < 0x20 || c == 0x7F) {
             found.needed = isControlAt(utf8, i);
-        } else if (c == 0xEF) {
-            found.unread = found.unread || isNoncharacterAt(utf8, i);
-        } else if (c >= 0xF0) {
-            found.needed = isInBlock(utf8, i);
-            found.unread = found.unread || isNoncharacterAt(utf8, i);
         } else if (c == '#' && i > 0) {
             found.needed = referencesBlock(utf8, i - 1);
         }
     }
+    // Whether the rest is UTF-8 still counts where it stopped early.
+    if (found.valid && i < n) found.valid = Utf8::isValid(utf8.substr(i));
     return found;
 }
 

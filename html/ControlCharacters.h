@@ -27,8 +27,10 @@ public:
         // A NUL or a noncharacter, which the compact tree builder looks for
         // before it reads a text; only known where nothing is needed.
         bool unread = false;
+        // Whether the text is well-formed UTF-8 (as Utf8::isValid says).
+        bool valid = true;
     };
-    // Both at once, in one pass.
+    // All three at once, in one pass.
     static Found scan(std::string_view utf8);
     static void restore(std::string& utf8);
 };

@@ -52,7 +52,14 @@ Look look(MappedFile& file, const std::atomic<bool>& cancel, std::string_view tr
     for (std::size_t at = seen.decision.bomLength; at < bytes.size();) {
         const std::size_t end = pieceEnd(bytes, at, MappedText::kPiece);
         const std::string_view piece = bytes.substr(at, end - at);
-        if (!(ascii ? isAscii(piece) : Utf8::isValid(piece))) {
+        // While the bytes may be read as they stand, one pass over them tells
+        // that and whether they are UTF-8.
+        ControlCharacters::Found found;
+        if (seen.asTheyStand) found = ControlCharacters::scan(piece);
+        const bool valid = ascii              ? isAscii(piece)
+                           : seen.asTheyStand ? found.valid
+                                              : Utf8::isValid(piece);
+        if (!valid) {
             seen.asTheyStand = false;
             // Bytes that are not UTF-8 anywhere make an undeclared file
             // windows-1252 throughout.
@@ -60,7 +67,6 @@ Look look(MappedFile& file, const std::atomic<bool>& cancel, std::string_view tr
             break;
         }
         if (seen.asTheyStand) {
-            const ControlCharacters::Found found = ControlCharacters::scan(piece);
             seen.screened = seen.screened && !found.unread;
             if (found.needed || piece.find('\r') != std::string_view::npos) {
                 seen.asTheyStand = false;
