@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -12,7 +13,13 @@ template <class T>
 class Blocks {
 public:
     bool empty() const { return blocks_.empty(); }
+    std::size_t size() const {
+        return blocks_.empty() ? 0 : (blocks_.size() - 1) * kPerBlock + used_;
+    }
     T& back() { return blocks_.back()[used_ - 1]; }
+    // By place, while no draining cursor has passed it.
+    T& operator[](std::size_t at) { return blocks_[at / kPerBlock][at % kPerBlock]; }
+    const T& operator[](std::size_t at) const { return blocks_[at / kPerBlock][at % kPerBlock]; }
     void push_back(const T& value) {
         if (used_ == kPerBlock) {
             blocks_.emplace_back(new T[kPerBlock]);
@@ -56,7 +63,8 @@ public:
     };
 
 private:
-    static constexpr std::size_t kPerBlock = (std::size_t{4} << 20) / sizeof(T);
+    // A power of two, so that finding a value by its place is a shift and a mask.
+    static constexpr std::size_t kPerBlock = std::bit_floor((std::size_t{4} << 20) / sizeof(T));
     std::vector<std::unique_ptr<T[]>> blocks_;
     std::size_t used_ = kPerBlock;
 };

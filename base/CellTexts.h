@@ -29,6 +29,11 @@ public:
     TextArena::Id idAt(std::size_t position) const { return ids_[position]; }
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // Positions first … first + count − 1, as a row's cells are held.
+    struct Range {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
 
     // Appends `count` positions holding `text`; `above` is the position of
     // the cell above the first of them, or kNone.

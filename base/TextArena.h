@@ -36,6 +36,9 @@ public:
         }
     };
     using IdList = std::vector<Id, UnfilledAllocator<Id>>;
+    // Places in such lists, kept alike: a list of where each of millions of
+    // rows starts is filled in no order.
+    using PlaceList = std::vector<std::uint32_t, UnfilledAllocator<std::uint32_t>>;
 
     TextArena();
     TextArena(const TextArena&) = delete;

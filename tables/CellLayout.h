@@ -21,18 +21,19 @@ public:
     // (table number, row number), and each slot's texts in one stretch
     // starting where those of the slots before it end. They do unless
     // tables nest.
-    static bool inKeyOrder(const std::vector<RowSlot>& slots, Blocks<Run>& runBlocks);
+    static bool inKeyOrder(const Blocks<RowSlot>& slots, Blocks<Run>& runBlocks);
     // The texts, in key order already, appended into `ids` (reserved for
-    // `cells`, and taken only as it is written); `rowCells` counts each
-    // row's cells in key order.
+    // `cells`, and taken only as it is written); `rowStarts` says where
+    // each row's cells start in key order, each ending where the next
+    // starts and the last at `cells`.
     static void inOrder(std::size_t cells, Blocks<Run>& runBlocks,
-                        Blocks<TextArena::Id>& textBlocks,
-                        const std::vector<std::uint32_t>& rowCells, TextArena::IdList& ids);
-    // The texts laid out in key order: each slot's at the start `start` holds
-    // for its rank (kept in place of its table), which then moves on past it.
-    static void byRank(std::size_t cells, const std::vector<RowSlot>& slots, Blocks<Run>& runBlocks,
-                       Blocks<TextArena::Id>& textBlocks, std::vector<std::uint32_t>& start,
-                       TextArena::IdList& ids);
+                        Blocks<TextArena::Id>& textBlocks, const TextArena::PlaceList& rowStarts,
+                        TextArena::IdList& ids);
+    // The texts laid out in key order: each slot's from where `rowStarts`
+    // says its row starts, its row being `ranks` of the slot.
+    static void byRank(std::size_t cells, const std::vector<std::uint32_t>& ranks,
+                       Blocks<Run>& runBlocks, Blocks<TextArena::Id>& textBlocks,
+                       const TextArena::PlaceList& rowStarts, TextArena::IdList& ids);
 };
 
 }  // namespace korvelin

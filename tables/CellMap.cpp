@@ -32,15 +32,24 @@ bool parseKey(std::string_view key, int& table, int& row, int& cell) {
 
 }  // namespace
 
-const CellMap::RowCells* CellMap::rowCells(int table, int row) const {
-    if (table < 1 || row < 1 || static_cast<std::size_t>(table) > tables_.size()) return nullptr;
+CellTexts::Range CellMap::rowRange(int table, int row) const {
+    if (row < 1) return {};
+    if (taken(table)) {
+        const Taken& t = taken_[static_cast<std::size_t>(table - 1)];
+        if (static_cast<std::uint32_t>(row) > t.rows) return {};
+        const std::size_t at = t.first + static_cast<std::size_t>(row - 1);
+        const std::size_t end = at + 1 < takenStarts_.size() ? takenStarts_[at + 1] : takenCells_;
+        return {takenStarts_[at], static_cast<std::uint32_t>(end - takenStarts_[at])};
+    }
+    if (table < 1 || static_cast<std::size_t>(table) > tables_.size()) return {};
     const auto& rows = tables_[static_cast<std::size_t>(table - 1)];
-    if (static_cast<std::size_t>(row) > rows.size()) return nullptr;
-    return &rows[static_cast<std::size_t>(row - 1)];
+    if (static_cast<std::size_t>(row) > rows.size()) return {};
+    return rows[static_cast<std::size_t>(row - 1)];
 }
 
 CellMap::RowCells* CellMap::nextIndexed(int table, int row, int cell, std::size_t& above) {
-    if (table < 1 || row < 1 || cell < 0 || cells_.size() >= CellTexts::kMaxPositions) {
+    if (table < 1 || row < 1 || cell < 0 || cells_.size() >= CellTexts::kMaxPositions ||
+        taken(table)) {
         return nullptr;
     }
     if (static_cast<std::size_t>(table) > tables_.size())
@@ -69,23 +78,32 @@ bool CellMap::shareTexts(const std::shared_ptr<TextArena>& arena) {
     return cells_.share(arena);
 }
 
-bool CellMap::takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids) {
+bool CellMap::takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids,
+                        TextArena::PlaceList&& rowStarts, const std::vector<TakenTable>& tables) {
     if (size_ != 0 || cells_.size() != 0 || ids.size() > CellTexts::kMaxPositions ||
         !shareTexts(arena))
         return false;
+    for (const TakenTable& table : tables) {
+        if (table.number < 1 || table.rows < 0 ||
+            table.firstRow + static_cast<std::size_t>(table.rows) > rowStarts.size())
+            return false;
+    }
+    size_ = takenCells_ = ids.size();
     cells_.take(std::move(ids));
-    taken_ = 0;
+    takenStarts_ = std::move(rowStarts);
+    for (const TakenTable& table : tables) {
+        if (static_cast<std::size_t>(table.number) > taken_.size())
+            taken_.resize(static_cast<std::size_t>(table.number));
+        taken_[static_cast<std::size_t>(table.number - 1)] = {
+            table.firstRow, static_cast<std::uint32_t>(table.rows)};
+    }
     return true;
 }
 
-void CellMap::addTakenRow(int table, int row, std::uint32_t count) {
-    if (static_cast<std::size_t>(table) > tables_.size())
-        tables_.resize(static_cast<std::size_t>(table));
-    auto& rows = tables_[static_cast<std::size_t>(table - 1)];
-    if (static_cast<std::size_t>(row) > rows.size()) rows.resize(static_cast<std::size_t>(row));
-    rows[static_cast<std::size_t>(row - 1)] = {static_cast<std::uint32_t>(taken_), count};
-    taken_ += count;
-    size_ += count;
+CellTexts CellMap::takeTexts() {
+    CellTexts texts = std::move(cells_);
+    clear();
+    return texts;
 }
 
 bool CellMap::add(int table, int row, int cell, TextArena::Id text) {
@@ -109,15 +127,15 @@ bool CellMap::add(int table, int row, int cell, std::string_view text) {
 }
 
 std::string_view CellMap::lookup(int table, int row, int cell) const {
-    const RowCells* r = rowCells(table, row);
-    if (r == nullptr || cell < 0 || static_cast<std::uint32_t>(cell) >= r->count) return {};
-    return cells_[r->first + static_cast<std::uint32_t>(cell)];
+    const RowCells r = rowRange(table, row);
+    if (cell < 0 || static_cast<std::uint32_t>(cell) >= r.count) return {};
+    return cells_[r.first + static_cast<std::uint32_t>(cell)];
 }
 
 void CellMap::storedIds(int table, int row, TextArena::Id* ids, std::size_t count) const {
-    const RowCells* r = rowCells(table, row);
-    const std::size_t held = r ? std::min<std::size_t>(r->count, count) : 0;
-    for (std::size_t c = 0; c < held; ++c) ids[c] = cells_.idAt(r->first + c);
+    const RowCells r = rowRange(table, row);
+    const std::size_t held = std::min<std::size_t>(r.count, count);
+    for (std::size_t c = 0; c < held; ++c) ids[c] = cells_.idAt(r.first + c);
     std::fill(ids + held, ids + count, TextArena::kEmpty);
 }
 
@@ -129,8 +147,7 @@ std::string_view CellMap::lookup(std::string_view k) const {
 bool CellMap::contains(std::string_view k) const {
     int table = 0, row = 0, cell = 0;
     if (!parseKey(k, table, row, cell)) return false;
-    const RowCells* r = rowCells(table, row);
-    return r && static_cast<std::uint32_t>(cell) < r->count;
+    return static_cast<std::uint32_t>(cell) < rowRange(table, row).count;
 }
 
 void CellMap::setHeaderRows(int table, int rows) {
@@ -156,8 +173,7 @@ int CellMap::headerRows(int table) const {
 }
 
 int CellMap::cellCount(int table, int row) const {
-    const RowCells* r = rowCells(table, row);
-    return r ? static_cast<int>(r->count) : 0;
+    return static_cast<int>(rowRange(table, row).count);
 }
 
 void CellMap::clear() {

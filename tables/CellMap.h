@@ -32,13 +32,25 @@ public:
     // Then add() takes ids of that arena's texts.
     bool shareTexts(const std::shared_ptr<TextArena>& arena);
     bool add(int table, int row, int cell, TextArena::Id text);
+    // A table whose cells are taken: its rows are rows firstRow …
+    // firstRow + rows − 1 of those taken.
+    struct TakenTable {
+        int number;
+        int rows;
+        std::size_t firstRow;
+    };
     // Takes over `ids`, texts of `arena` laid out row after row, as the
-    // cells of the rows addTakenRow() then names in that order: possible
-    // while the map holds nothing.
-    bool takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids);
-    // The next `count` of the cells taken are row `row` of table `table`;
-    // rows are named in key order.
-    void addTakenRow(int table, int row, std::uint32_t count);
+    // cells of `tables`' rows, and `rowStarts`, where each of those rows
+    // starts among them (each row ending where the next starts): possible
+    // while the map holds nothing, and then both are moved from. The
+    // starts are the map's index of those rows as they are, at four bytes
+    // a row. Rows of the tables taken take no further cells.
+    bool takeCells(const std::shared_ptr<TextArena>& arena, TextArena::IdList&& ids,
+                   TextArena::PlaceList&& rowStarts, const std::vector<TakenTable>& tables);
+    // Hands over the texts of its cells, in the positions rowRange() gives,
+    // and is left empty: a caller done with all but one table takes them
+    // rather than copy that table's cells.
+    CellTexts takeTexts();
 
     // The cell's text, or "" when it was never added.
     std::string_view lookup(int table, int row, int cell) const;
@@ -47,6 +59,9 @@ public:
     // cell never added.
     const std::shared_ptr<TextArena>& texts() const { return cells_.arena(); }
     void storedIds(int table, int row, TextArena::Id* ids, std::size_t count) const;
+    // Where a row's cells 0 … count − 1 are among the texts' positions;
+    // count 0 for a row without cells.
+    CellTexts::Range rowRange(int table, int row) const;
     // The text under a cell key, or "" when no cell has that key; whether
     // one has. A key is exactly "Table N_Row M_K" in plain decimal without
     // leading zeros; no cell has any other text as its key.
@@ -65,19 +80,27 @@ public:
     void clear();
 
 private:
-    struct RowCells {
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
+    using RowCells = CellTexts::Range;
+    // The rows of a table whose cells were taken: rows first … first +
+    // rows − 1 of the taken index.
+    struct Taken {
+        std::size_t first = 0;
+        std::uint32_t rows = 0;
     };
-    const RowCells* rowCells(int table, int row) const;
+    bool taken(int table) const {
+        return table >= 1 && static_cast<std::size_t>(table) <= taken_.size() &&
+               taken_[static_cast<std::size_t>(table - 1)].rows > 0;
+    }
     // The record of the row whose next cell (table, row, cell) is, with the
     // position of the cell above it (or CellTexts::kNone); nullptr when the
     // cell does not come next in the index.
     RowCells* nextIndexed(int table, int row, int cell, std::size_t& above);
 
     CellTexts cells_;
-    std::size_t taken_ = 0;                        // cells taken that a row holds
-    std::vector<std::vector<RowCells>> tables_;    // [table - 1][row - 1]
+    std::vector<std::vector<RowCells>> tables_;    // [table - 1][row - 1], as added
+    std::vector<Taken> taken_;                     // [table - 1]
+    TextArena::PlaceList takenStarts_;             // where each row taken starts
+    std::size_t takenCells_ = 0;                   // where the last one ends
     std::vector<std::pair<int, int>> headerRows_;  // (table number, rows), ascending
     std::size_t size_ = 0;
 };

@@ -211,39 +211,39 @@ public:
 
     void finish() {
         const bool ordered = CellLayout::inKeyOrder(slots_, runs_);
-        const std::size_t cells = storeTables(!ordered);
+        // Where tables nest, each row slot's place in key order: the slots
+        // themselves go as these are made.
+        std::vector<std::uint32_t> ranks;
+        const std::size_t cells = storeTables(ordered ? nullptr : &ranks);
         // The common case, where no table nests: the texts came in key
         // order, and are laid out as they came.
-        if (ordered) return CellLayout::inOrder(cells, runs_, texts_, walk_.rowCells_, walk_.ids_);
-        // Each row slot's cells start where those of the slots ranked before
-        // it end, so one pass over the records lays them out in key order,
-        // even where nested tables put them out of it. The rows' cell counts
-        // serve as those starts while it runs, which then stand where the
-        // next row starts: one subtraction a row makes them counts again.
-        std::vector<std::uint32_t>& start = walk_.rowCells_;
-        std::uint32_t before = 0;
-        for (std::uint32_t& r : start) before += std::exchange(r, before);
-        CellLayout::byRank(cells, slots_, runs_, texts_, start, walk_.ids_);
-        for (std::size_t r = start.size(); r-- > 1;) start[r] -= start[r - 1];
-        slots_ = std::vector<RowSlot>();
+        if (ordered) return CellLayout::inOrder(cells, runs_, texts_, walk_.rowStarts_, walk_.ids_);
+        // Each row slot's cells start where its row in key order does, so
+        // one pass over the records lays them out in key order, even where
+        // nested tables put them out of it.
+        CellLayout::byRank(cells, ranks, runs_, texts_, walk_.rowStarts_, walk_.ids_);
     }
 
 private:
-    // The stored tables, and how many cells each of their rows holds (in key
-    // order: by table number, then row number). `ranked`: each row slot
-    // keeps its place in that order where it kept its table; else the row
-    // slots are done with. Returns the count of cells.
-    std::size_t storeTables(bool ranked) {
+    // The stored tables, and where each of their rows starts among their
+    // cells (in key order: by table number, then row number). The row slots
+    // are handed back as they are read; `ranks` gets each one's place in
+    // that order, when asked for. Returns the count of cells.
+    std::size_t storeTables(std::vector<std::uint32_t>* ranks) {
         // A table is as wide as its widest row. A row's positions past its
         // last cell are not stored: they read as empty texts, and storing them
         // would let one wide row multiply the memory of every other row.
         std::vector<std::uint32_t> width(tables_.size(), 0);
-        for (const RowSlot& s : slots_) width[s.table] = std::max(width[s.table], s.cells);
+        for (Blocks<RowSlot>::Cursor slots(slots_, false); !slots.done();) {
+            const RowSlot s = slots.next();
+            width[s.table] = std::max(width[s.table], s.cells);
+        }
         std::vector<std::size_t> firstRow(tables_.size(), 0);
         // Sized once: a list of millions of rows that grows doubles for a while.
         std::size_t rows = 0;
         for (const TableState& table : tables_) rows += static_cast<std::size_t>(table.rows);
-        walk_.rowCells_.reserve(rows);
+        TextArena::PlaceList& starts = walk_.rowStarts_;
+        starts.reserve(rows);
         for (std::size_t t = 0; t < tables_.size(); ++t) {
             const TableState& table = tables_[t];
             if (table.rows == 0) continue;
@@ -253,22 +253,27 @@ private:
             stored.columns = static_cast<std::int32_t>(width[t]);
             stored.headerRows = table.headRows > 0 ? table.headRows : table.firstRowHeads ? 1 : 0;
             stored.label = table.label;
-            stored.firstRow = firstRow[t] = walk_.rowCells_.size();
-            walk_.rowCells_.resize(walk_.rowCells_.size() + static_cast<std::size_t>(table.rows));
+            stored.firstRow = firstRow[t] = starts.size();
+            starts.resize(starts.size() + static_cast<std::size_t>(table.rows));
             walk_.tables_.push_back(stored);
         }
-        for (RowSlot& s : slots_) {
+        // The rows' cell counts first, while the slots go.
+        if (ranks) ranks->reserve(slots_.size());
+        for (Blocks<RowSlot>::Cursor slots(slots_, true); !slots.done();) {
+            const RowSlot s = slots.next();
             const std::size_t at = firstRow[s.table]++;
-            walk_.rowCells_[at] = s.cells;
-            if (ranked) s.table = static_cast<std::uint32_t>(at);
+            starts[at] = s.cells;
+            if (ranks) ranks->push_back(static_cast<std::uint32_t>(at));
         }
-        if (!ranked) slots_ = std::vector<RowSlot>();
+        // The walk never lays out more cells than 32 bits count.
         std::size_t cells = 0;
-        for (TableWalk::StoredTable& stored : walk_.tables_) {
-            stored.firstCell = cells;
-            for (int r = 0; r < stored.rows; ++r)
-                cells += walk_.rowCells_[stored.firstRow + static_cast<std::size_t>(r)];
-            stored.cellCount = cells - stored.firstCell;
+        for (std::uint32_t& r : starts)
+            cells += std::exchange(r, static_cast<std::uint32_t>(cells));
+        std::size_t end = cells;
+        for (auto table = walk_.tables_.rbegin(); table != walk_.tables_.rend(); ++table) {
+            table->firstCell = starts[table->firstRow];
+            table->cellCount = end - table->firstCell;
+            end = table->firstCell;
         }
         return cells;
     }
@@ -532,7 +537,7 @@ private:
     InnerText::Memo memo_;
     std::vector<TableState> tables_;
     std::vector<std::uint32_t> openTables_;
-    std::vector<RowSlot> slots_;
+    Blocks<RowSlot> slots_;            // grows without ever holding two copies of itself
     std::vector<OpenSlot> openSlots_;  // slots of every open row
     std::vector<OpenRow> rows_;        // every open row, outermost first
     std::vector<SpanGroup> groups_;    // every open table and row group
@@ -633,7 +638,7 @@ std::vector<TableWalk::Cell> TableWalk::cellsOf(const StoredTable& table) const 
     std::vector<Cell> cells;
     std::size_t at = table.firstCell;
     for (int m = 1; m <= table.rows; ++m) {
-        const std::uint32_t count = rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)];
+        const std::uint32_t count = rowCells(table.firstRow + static_cast<std::size_t>(m - 1));
         for (std::uint32_t k = 0; k < count; ++k) {
             cells.push_back({static_cast<std::uint32_t>(m), ids_[at++]});
         }
@@ -647,7 +652,7 @@ void TableWalk::addCells(const StoredTable& table, CellMap& cells) const {
     const bool shared = cells.shareTexts(arena_);
     std::size_t at = table.firstCell;
     for (int m = 1; m <= table.rows; ++m) {
-        const std::uint32_t count = rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)];
+        const std::uint32_t count = rowCells(table.firstRow + static_cast<std::size_t>(m - 1));
         for (std::uint32_t k = 0; k < count; ++k, ++at) {
             const int index = static_cast<int>(k);
             if (shared) {
@@ -668,20 +673,22 @@ void TableWalk::storeInto(RowStore::Side side) const {
 }
 
 void TableWalk::moveInto(RowStore::Side side) {
-    // An empty map takes the cells as they are laid out, and their texts
-    // where they are: nothing is copied. Any other map gets them added.
-    if (!side.cells.takeCells(arena_, std::move(ids_))) return storeInto(side);
+    // An empty map takes the cells as they are laid out, their texts where
+    // they are and the rows' starts as its index of them: nothing is
+    // copied. Any other map gets them added.
+    std::vector<CellMap::TakenTable> taken;
+    taken.reserve(tables_.size());
+    for (const StoredTable& table : tables_)
+        taken.push_back({table.number, table.rows, table.firstRow});
+    if (!side.cells.takeCells(arena_, std::move(ids_), std::move(rowStarts_), taken))
+        return storeInto(side);
     for (const StoredTable& table : tables_) {
         side.cells.setHeaderRows(table.number, table.headerRows);
-        for (int m = 1; m <= table.rows; ++m) {
-            side.cells.addTakenRow(table.number, m,
-                                   rowCells_[table.firstRow + static_cast<std::size_t>(m - 1)]);
-        }
         side.rows.add(RowList::ofRows(table.rows));
         side.columnCounts.add(table.columns);
     }
     ids_ = TextArena::IdList();
-    rowCells_ = std::vector<std::uint32_t>();
+    rowStarts_ = TextArena::PlaceList();
 }
 
 }  // namespace korvelin

@@ -85,8 +85,14 @@ private:
     friend class TableWalkVisitor;
     friend class TableWalkStream;
     std::vector<StoredTable> tables_;
-    TextArena::IdList ids_;                // the stored tables' cells, row after row
-    std::vector<std::uint32_t> rowCells_;  // how many cells each of their rows holds
+    // How many cells row `row` of the walk's list of rows holds.
+    std::uint32_t rowCells(std::size_t row) const {
+        const std::size_t end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : ids_.size();
+        return static_cast<std::uint32_t>(end - rowStarts_[row]);
+    }
+
+    TextArena::IdList ids_;           // the stored tables' cells, row after row
+    TextArena::PlaceList rowStarts_;  // where each of their rows starts in ids_
     std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tables/CellMap.h"
 #include "tables/RowStore.h"
 
@@ -45,6 +47,37 @@ TEST(CellMap, RefusesACellPresentOrOutOfItsRowsOrder) {
     EXPECT_EQ(map.lookup(1, 2, 5), "");
     EXPECT_EQ(map.lookup(1, 1, 1), "");
     EXPECT_EQ(map.size(), 2u);
+}
+
+TEST(CellMap, TakenCellsReadByTheirRowsStartsAndTakeNoMore) {
+    const auto arena = std::make_shared<korvelin::TextArena>();
+    korvelin::TextArena::IdList ids;
+    for (const char* text : {"a", "b", "c", "d", "e"}) ids.push_back(arena->store(text));
+    // Table 2: rows {a, b}, {} and {c}; table 5: {d, e}, its last row
+    // ending where the cells taken end.
+    korvelin::TextArena::PlaceList starts{0, 2, 2, 3};
+    CellMap map;
+    ASSERT_TRUE(map.takeCells(arena, std::move(ids), std::move(starts), {{2, 3, 0}, {5, 1, 3}}));
+    EXPECT_EQ(map.size(), 5u);
+    EXPECT_EQ(map.lookup("Table 2_Row 1_1"), "b");
+    EXPECT_EQ(map.cellCount(2, 2), 0);
+    EXPECT_EQ(map.lookup(2, 3, 0), "c");
+    EXPECT_EQ(map.cellCount(2, 4), 0);
+    EXPECT_EQ(map.cellCount(5, 1), 2);
+    // Cells added to another table do not lengthen the last row taken, and
+    // the rows taken take none.
+    ASSERT_TRUE(map.add(6, 1, 0, "f"));
+    EXPECT_EQ(map.cellCount(5, 1), 2);
+    EXPECT_EQ(map.lookup(5, 1, 2), "");
+    EXPECT_FALSE(map.add(5, 1, 2, "g"));
+    EXPECT_FALSE(map.add(2, 4, 0, "g"));
+    EXPECT_EQ(map.lookup(6, 1, 0), "f");
+    // A map holding cells takes none, and leaves what it was offered alone.
+    korvelin::TextArena::IdList more{arena->store("x")};
+    korvelin::TextArena::PlaceList moreStarts{0};
+    EXPECT_FALSE(map.takeCells(arena, std::move(more), std::move(moreStarts), {{9, 1, 0}}));
+    EXPECT_EQ(more.size(), 1u);
+    EXPECT_EQ(moreStarts.size(), 1u);
 }
 
 TEST(RowStore, RowListTextAndNames) {
