@@ -76,6 +76,17 @@ int ListViewData::addStoredItem(const TextArena::Id* texts, std::size_t count) {
     return itemCount();
 }
 
+bool ListViewData::takeItems(CellTexts&& cells, std::vector<CellTexts::Range>&& items) {
+    if (!rows_.empty()) return false;
+    for (const Row& r : items) {
+        if (std::size_t{r.first} + r.count > cells.size()) return false;
+    }
+    Change change(*this);
+    cells_ = std::move(cells);
+    rows_ = std::move(items);
+    return true;
+}
+
 const ListViewData::Row& ListViewData::row(int position) const {
     if (position < 1 || position > itemCount()) {
         throw std::out_of_range("Index out of bounds: list item " + std::to_string(position));
@@ -84,7 +95,8 @@ const ListViewData::Row& ListViewData::row(int position) const {
 }
 
 std::string_view ListViewData::itemText(int position) const {
-    return cells_[row(position).first];
+    const Row& r = row(position);
+    return r.count > 0 ? cells_[r.first] : std::string_view{};
 }
 
 std::string_view ListViewData::subItem(int position, int k) const {

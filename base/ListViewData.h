@@ -48,6 +48,11 @@ public:
     // Adds an item of `count` (≥ 1) texts of the arena shared: its text,
     // then its sub-items. Returns its position.
     int addStoredItem(const TextArena::Id* texts, std::size_t count);
+    // Takes `cells` as the items' texts, item k's being the positions
+    // items[k − 1] names (its text, then its sub-items; an item of none
+    // shows "" throughout): possible while there are no items, and when
+    // every range lies within the cells.
+    bool takeItems(CellTexts&& cells, std::vector<CellTexts::Range>&& items);
     int itemCount() const { return static_cast<int>(rows_.size()); }
     std::string_view itemText(int position) const;        // throws std::out_of_range
     std::string_view subItem(int position, int k) const;  // "" when never set; k ≥ 1
@@ -62,10 +67,7 @@ public:
     int dataRowCount() const { return itemCount() - headerRows_; }
 
 private:
-    struct Row {
-        std::uint32_t first;
-        std::uint32_t count;
-    };
+    using Row = CellTexts::Range;
     class Change;
     const Row& row(int position) const;
 

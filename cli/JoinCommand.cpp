@@ -88,8 +88,9 @@ std::string storedTables(const std::vector<int>& list) {
 
 // Lists the table chosen for a side as choosing it on the page would: the
 // requested "Table N", or else the first one, which "Next >" selects. A file
-// without stored tables gives an empty listed table.
-Status listChosenTable(const SourceTables& tables, const JoinOptions& request, int side,
+// without stored tables gives an empty listed table. The view takes the
+// side's cells: the other tables are not needed again.
+Status listChosenTable(SourceTables& tables, const JoinOptions& request, int side,
                        ListViewData& view) {
     const std::vector<int>& list = tables.lists[side - 1];
     int entry = list.empty() ? -1 : 0;
@@ -103,8 +104,8 @@ Status listChosenTable(const SourceTables& tables, const JoinOptions& request, i
         entry = static_cast<int>(found - list.begin());
     }
     if (entry < 0 || entry >= static_cast<int>(list.size())) return {};
-    auto listed =
-        ColumnListing::list(tables.store, side, entry, list[static_cast<std::size_t>(entry)], view);
+    auto listed = ColumnListing::take(tables.store.side(side), entry,
+                                      list[static_cast<std::size_t>(entry)], view);
     if (!listed) return Error{listed.error()};
     return {};
 }
@@ -228,9 +229,8 @@ int readListAndJoin(const JoinOptions& request) {
         if (Status listed = listChosenTable(tables, request, side, views[side - 1]); !listed) {
             return fail(kWrongRequest, listed.error());
         }
-        // The listed table shares the texts; the side's index of every cell
-        // of every table is not needed again, and goes before the next side
-        // is listed.
+        // The side's index of every cell of every table is not needed
+        // again, and goes before the next side is listed.
         tables.store.side(side).cells = CellMap();
     }
 

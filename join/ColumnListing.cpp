@@ -36,9 +36,10 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore& store, int 
     return list(store.side(side), listIndex, table, view);
 }
 
-Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& side, int listIndex,
-                                                     int table, ListViewData& view) {
-    UpdateScope update(view);
+// The rows and columns of the table a listing lists, with the view emptied
+// and its columns headed; an error when there is no such table to list.
+Result<std::pair<int, int>> ColumnListing::headed(const RowStore::ConstSide& side, int listIndex,
+                                                  int table, ListViewData& view) {
     view.clearItems();
     view.clearColumnHeaders();
 
@@ -55,8 +56,40 @@ Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& 
                      " cells to list, more than the " + std::to_string(most) +
                      " cells a table may have to be listed"};
     }
-
     for (int c = 1; c <= columns; ++c) view.addColumnHeader(columnCaption(c));
+    return std::pair<int, int>{rows, columns};
+}
+
+Result<std::vector<std::string>> ColumnListing::take(const RowStore::Side& side, int listIndex,
+                                                     int table, ListViewData& view) {
+    UpdateScope update(view);
+    auto size = headed({side.rows, side.columnCounts, side.cells}, listIndex, table, view);
+    const auto [rows, columns] = size ? size.value() : std::pair<int, int>{0, 0};
+    std::vector<CellTexts::Range> items;
+    if (size && columns > 0) {
+        items.reserve(static_cast<std::size_t>(rows));
+        // A row holds no more than the table's columns, as list() lists it.
+        for (int row = 1; row <= rows; ++row) {
+            CellTexts::Range range = side.cells.rowRange(table, row);
+            range.count = std::min(range.count, static_cast<std::uint32_t>(columns));
+            items.push_back(range);
+        }
+    }
+    const int headerRows = side.cells.headerRows(table);
+    CellTexts texts = side.cells.takeTexts();
+    if (!size) return Error{size.error()};
+    if (columns <= 0) return std::vector<std::string>{};
+    if (!view.takeItems(std::move(texts), std::move(items)))
+        return Error{RowStore::tableName(table) + " could not be listed"};
+    return setHeaderRows(view, headerRows);
+}
+
+Result<std::vector<std::string>> ColumnListing::list(const RowStore::ConstSide& side, int listIndex,
+                                                     int table, ListViewData& view) {
+    UpdateScope update(view);
+    const auto size = headed(side, listIndex, table, view);
+    if (!size) return Error{size.error()};
+    const auto [rows, columns] = size.value();
     if (columns <= 0) return std::vector<std::string>{};
 
     // The view holds the texts where the store holds them: a view without

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ListViewData.h"
@@ -36,6 +37,14 @@ public:
                                                  int table, ListViewData& view);
     static Result<std::vector<std::string>> list(const RowStore::ConstSide& side, int listIndex,
                                                  int table, ListViewData& view);
+    // The same listing for a caller done with the side's other tables: the
+    // view takes the side's cells instead of a copy of the table's, and the
+    // side holds no cells afterwards, whatever came back. Rows are held as
+    // the side stored them, reading as list() lists them: a copy of a
+    // table of millions of rows, made while both files' cells are held,
+    // was the peak memory of a join.
+    static Result<std::vector<std::string>> take(const RowStore::Side& side, int listIndex,
+                                                 int table, ListViewData& view);
 
     // "Column c".
     static std::string columnCaption(int column);
@@ -58,6 +67,10 @@ public:
     // however large the file, while one wide row under many narrow ones is
     // refused.
     static long long listable(const CellMap& cells, int table, int rows);
+
+private:
+    static Result<std::pair<int, int>> headed(const RowStore::ConstSide& side, int listIndex,
+                                              int table, ListViewData& view);
 };
 
 }  // namespace korvelin

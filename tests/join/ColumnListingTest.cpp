@@ -177,6 +177,20 @@ TEST(ColumnListing, NumericLookupEqualsTheKeyDefinition) {
         const Rows expected = listedByKeys(std::as_const(store).side(1), index, t.name);
         EXPECT_EQ(viewRows(view), expected);
         EXPECT_FALSE(expected.empty());
+        // Taking the side's cells lists the same, rows holding what was
+        // stored rather than as wide as the table.
+        RowStore taken;
+        storeTable(taken, 1, 4, {{"r1c0"}, {"r2c0", "r2c1"}, {}, {"r4c0", "", "r4c2"}});
+        storeTable(taken, 1, 7, seven);
+        ListViewData takenView;
+        ASSERT_TRUE(ColumnListing::take(taken.side(1), index, t.table, takenView).ok());
+        EXPECT_EQ(viewRows(takenView), expected);
+        // Past the table's columns too: a row holds none of its stored cells there.
+        for (int i = 1; i <= view.itemCount(); ++i) {
+            const int past = view.columnHeaderCount() + 1;
+            EXPECT_EQ(takenView.cell(i, past), view.cell(i, past)) << i;
+        }
+        EXPECT_EQ(taken.mDicColumns1.size(), 0u);
     }
 }
 
