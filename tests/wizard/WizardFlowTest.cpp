@@ -769,10 +769,13 @@ private slots:
     }
 
     void theReaderRunsOnceAtATimeAndShowsItsProgress() {
-        // A file large enough that reading it takes a while.
+        // A file large enough that reading it takes a while: some 20 MB,
+        // a few tenths of a second at the reader's speed.
+        const std::string longText(120, 'x');
         std::string big = "<html><body><table>";
         for (int i = 0; i < 120'000; ++i) {
-            big += "<tr><td>" + std::to_string(i) + "</td><td>cell text</td><td>more</td></tr>";
+            big += "<tr><td>" + std::to_string(i) + "</td><td>cell text</td><td>" + longText +
+                   "</td></tr>";
         }
         big += "</table></body></html>";
         const std::string bigFile = folder_->write("big.htm", big);
