@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace korvelin {
@@ -11,6 +12,11 @@ namespace korvelin {
 // the texts of a large file, that moment was the peak of its reading.
 template <class T>
 class Blocks {
+    // A block is taken from the system unwritten, and only the values
+    // pushed are written: a type whose construction writes would touch a
+    // whole block at once, even for a few values.
+    static_assert(std::is_trivially_default_constructible_v<T>);
+
 public:
     bool empty() const { return blocks_.empty(); }
     std::size_t size() const {
@@ -22,7 +28,7 @@ public:
     const T& operator[](std::size_t at) const { return blocks_[at / kPerBlock][at % kPerBlock]; }
     void push_back(const T& value) {
         if (used_ == kPerBlock) {
-            blocks_.emplace_back(new T[kPerBlock]);
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(kPerBlock));
             used_ = 0;
         }
         blocks_.back()[used_++] = value;

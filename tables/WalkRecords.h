@@ -25,7 +25,7 @@ struct TableState {
 // not kept.
 struct RowSlot {
     std::uint32_t table;  // index into the tables, in number order
-    std::uint32_t cells = 0;
+    std::uint32_t cells;
 };
 
 // A slot of a row being walked.
