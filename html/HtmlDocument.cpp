@@ -296,12 +296,17 @@ void HtmlDocument::readMapped(State& state, MappedFile file) {
         state.encoding = text->encoding();
         state.textSize = text->text().size();
         // The builder tells how far it has read, once in a while; each new
-        // reading starts again at the top.
+        // reading starts again at the top. The pages passed go back a few
+        // megabytes at a time: each handing back is a system call and a
+        // flush of the processors' address caches, which cost more than
+        // holding the pages a little longer.
+        constexpr std::size_t kReleaseStep = std::size_t{2} << 20;
         std::size_t from = 0;
         readText(
             state, text->text(),
             [&](std::size_t read) {
                 if (read < from) from = 0;
+                if (read - from < kReleaseStep) return;
                 text->release(from, read);
                 from = read;
             },
