@@ -168,6 +168,8 @@ bool PlainCells::holdPlainCell() {
     // Most cells have no attributes: their tag is all there is to copy.
     if (token_.attributes.empty()) {
         held.token.tag = token_.tag;
+        held.token.end = false;
+        held.token.selfClosing = false;
         held.token.attributes.clear();
         held.token.text.clear();
     } else {
@@ -192,6 +194,8 @@ bool PlainCells::holdPlainCell() {
 bool PlainCells::endsRow() {
     const std::size_t n = in_.size();
     const std::size_t at = pos_;
+    // The reading of the row may stop at text, which is no tag.
+    if (in_[at] != '<') return false;
     const char c = at + 1 < n ? in_[at + 1] : '\0';
     if (!(Ascii::isAlpha(c) || (c == '/' && at + 2 < n && Ascii::isAlpha(in_[at + 2]))))
         return false;

@@ -215,6 +215,9 @@ TEST(TableWalkStream, ReadsAgainWholeOnlyWhenWhatWasHandedOnCouldChange) {
          "a late <html> or <body> that hides or styles"},
         {"<table><tr><td>a<body class=x></table>", "a second <html> or <body> in a table"},
         {"<table><tr><td>a</td>stray<td>b</table>", "content moved in front of a table"},
+        // Text after cells read straight into their texts is no tag, even
+        // where it reads like one.
+        {"<table><tr><td>a</td>xy =1<td>b</table>", "content moved in front of a table"},
     };
     HtmlLimits streamed;
     TableWalk::streamTables(streamed);
