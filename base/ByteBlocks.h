@@ -61,6 +61,17 @@ struct ByteBlocks {
 #endif
     }
 
+    // One bit a byte of the mask, the block's first byte in memory lowest.
+    static unsigned bitsOf(Block mask) {
+#if defined(__SSE2__)
+        return bits(mask);
+#else
+        unsigned out = 0;
+        for (std::size_t k = 0; k < kSize; ++k) out |= (mask[k] != 0 ? 1u : 0u) << k;
+        return out;
+#endif
+    }
+
 private:
 #if defined(__SSE2__)
     // The top bit of each byte of the mask, in one instruction.

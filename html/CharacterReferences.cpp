@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "base/Ascii.h"
 #include "base/Utf8.h"
@@ -22,6 +23,27 @@ constexpr std::uint32_t kWindows1252[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The references data pages hold most, named with their semicolon, known
+// without a search of two thousand names.
+std::optional<std::string_view> commonReference(std::string_view name) {
+    switch (name.size()) {
+        case 3:
+            if (name == "lt;") return "<";
+            if (name == "gt;") return ">";
+            break;
+        case 4:
+            if (name == "amp;") return "&";
+            break;
+        case 5:
+            if (name == "nbsp;") return "\xc2\xa0";
+            if (name == "quot;") return "\"";
+            break;
+        default:
+            break;
+    }
+    return NamedCharacterReferences::find(name);
+}
 
 }  // namespace
 
@@ -100,7 +122,7 @@ std::size_t CharacterReferences::reference(std::string_view in, std::size_t at, 
     }
     if (end < to && in[end] == ';') {
         // name plus semicolon, looked up in place
-        if (const auto text = NamedCharacterReferences::find(in.substr(i, end - i + 1))) {
+        if (const auto text = commonReference(in.substr(i, end - i + 1))) {
             out += *text;
             return end + 1;
         }

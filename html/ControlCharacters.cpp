@@ -115,6 +115,18 @@ ControlCharacters::Found ControlCharacters::scan(std::string_view utf8) {
         }
         if (i >= n) break;
         const unsigned char c = bytes[i];
+        // The letters of Latin and most other scripts, and most punctuation
+        // past ASCII: two or three bytes that can be no control character,
+        // noncharacter, surrogate or overlong form.
+        if (c >= 0xC3 && c <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+            ++i;
+            continue;
+        }
+        if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE) && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
+            (bytes[i + 2] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         if (c >= 0x80) {
             const std::size_t length = Utf8::sequenceAt(bytes + i, bytes + n);
             found.valid = found.valid && length > 0;

@@ -1,5 +1,6 @@
 #include "html/PlainLine.h"
 
+#include "base/ByteBlocks.h"
 #include "base/Utf8.h"
 #include "html/ControlCharacters.h"
 #include "html/TextDecoder.h"
@@ -12,8 +13,18 @@ namespace {
 bool singleSpacedWords(std::string_view text) {
     if (text.empty() || PlainLine::collapsible(text.front()) || PlainLine::collapsible(text.back()))
         return false;
+    // Sixteen bytes at a time: no tab or line break, no space after a space.
+    using B = ByteBlocks;
     bool space = false;
-    for (const char c : text) {
+    std::size_t i = 0;
+    for (; i + B::kSize <= text.size(); i += B::kSize) {
+        const B::Block block = B::load(text.data() + i);
+        if (!B::none(B::anyOf(block, '\t', '\n', '\r'))) return false;
+        const unsigned spaces = B::bitsOf(B::equal(block, ' '));
+        if ((spaces & (spaces >> 1)) != 0 || (space && (spaces & 1u) != 0)) return false;
+        space = (spaces >> (B::kSize - 1) & 1u) != 0;
+    }
+    for (const char c : text.substr(i)) {
         if (!PlainLine::collapsible(c)) {
             space = false;
         } else if (c != ' ' || space) {

@@ -26,6 +26,9 @@ const Case kBrowserCases[] = {
     {" a <b> b </b><br> c <i></i>d ", "a b\nc d"},
     {"<span class=x>a</span> <a href=y> b</a>c", "a bc"},
     {"a <br> b", "a\nb"},
+    // Long words: white space inside a run of sixteen bytes and across two.
+    {"abcdefghijklmno  pqrstuvwxyzabcdefgh", "abcdefghijklmno pqrstuvwxyzabcdefgh"},
+    {"abcdefghijklmnopqrstuvwxyz\tzabcdefgh", "abcdefghijklmnopqrstuvwxyz zabcdefgh"},
     {"a<!-- c -->b <!-- -->c", "ab c"},
     {"<b><i><u><s><em><b><i><u><s><em><b><i><u><s><em><b><i>deep</i></b></em></s></u></i></b>"
      "</em></s></u></i></b></em></s></u></i></b> x",
