@@ -10,6 +10,8 @@ struct Utf8 {
     // points up to U+10FFFF; surrogates are encoded as given (the decoders
     // that could meet them replace them first).
     static void append(std::string& out, char32_t code);
+    // The same at `to`, which has room for four bytes; the end of it.
+    static char* put(char* to, char32_t code);
     // Whether `bytes` are well-formed UTF-8: no stray or missing continuation
     // byte, no overlong form, no surrogate, nothing past U+10FFFF.
     static bool isValid(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/Ascii.h"
+#include "base/ByteBlocks.h"
 #include "base/Utf8.h"
 #include "html/BuilderDeclined.h"
 #include "html/NamedCharacterReferences.h"
@@ -49,27 +50,53 @@ std::optional<std::string_view> commonReference(std::string_view name) {
 
 void CharacterReferences::decode(std::string_view in, std::size_t from, std::size_t to,
                                  std::string& out, bool attribute, std::vector<Span>& oversized) {
+    // Written at a cursor into room made once: the text decoded is no longer
+    // than it stands but for a byte now and then ("&nGt;" takes six), so
+    // room is looked at only before a block or a reference.
+    using B = ByteBlocks;
+    const std::size_t start = out.size();
+    out.resize(start + (to - from) + kRoom);
+    char* p = out.data() + start;
+    const auto ensureRoom = [&] {
+        if (out.size() - static_cast<std::size_t>(p - out.data()) >= kRoom) return;
+        const auto at = static_cast<std::size_t>(p - out.data());
+        out.resize(out.size() + (to - from) + kRoom);
+        p = out.data() + at;
+    };
     std::size_t i = from;
     while (i < to) {
-        const void* amp = std::memchr(in.data() + i, '&', to - i);
-        const std::size_t at =
-            amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - in.data()) : to;
-        out.append(in.data() + i, at - i);
-        if (at >= to) return;
-        i = reference(in, at, to, out, attribute, oversized);
+        ensureRoom();
+        if (i + B::kSize <= in.size()) {
+            // A block is copied whole (reading on past the run where the
+            // text goes on), and the part of it up to its first '&', or to
+            // the run's end, kept.
+            const B::Block block = B::load(in.data() + i);
+            std::memcpy(p, &block, sizeof block);
+            const std::size_t k = std::min(B::first(B::equal(block, '&')), to - i);
+            p += k;
+            i += k;
+            if (i == to) break;
+            if (k == B::kSize) continue;
+        } else {
+            while (i < to && in[i] != '&') *p++ = in[i++];
+            if (i == to) break;
+        }
+        i = reference(in, i, to, p, attribute, oversized);
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::size_t CharacterReferences::lineFeedEnd(std::string_view in, std::size_t at, std::size_t to) {
-    std::string out;
+    char text[kRoom];
+    char* end = text;
     std::vector<Span> oversized;
-    const std::size_t end = reference(in, at, to, out, false, oversized);
-    return out == "\n" ? end : 0;
+    const std::size_t after = reference(in, at, to, end, false, oversized);
+    return end - text == 1 && text[0] == '\n' ? after : 0;
 }
 
 // A numeric reference whose digits start at in[i] (after "&#").
 std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std::size_t to,
-                                         std::string& out, bool& tooLarge) {
+                                         char*& out, bool& tooLarge) {
     const bool hex = i < to && (in[i] == 'x' || in[i] == 'X');
     if (hex) ++i;
     const std::size_t digits = i;
@@ -100,12 +127,12 @@ std::size_t CharacterReferences::numeric(std::string_view in, std::size_t i, std
     // NUL and surrogates stand for U+FFFD; control characters and
     // noncharacters are the parser's text as they are (a page's "&#13;").
     if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    Utf8::append(out, cp);
+    out = Utf8::put(out, cp);
     return i < to && in[i] == ';' ? i + 1 : i;
 }
 
 std::size_t CharacterReferences::reference(std::string_view in, std::size_t at, std::size_t to,
-                                           std::string& out, bool attribute,
+                                           char*& out, bool attribute,
                                            std::vector<Span>& oversized) {
     std::size_t i = at + 1;
     if (i < to && in[i] == '#') {
@@ -115,15 +142,19 @@ std::size_t CharacterReferences::reference(std::string_view in, std::size_t at, 
         return end;
     }
     std::size_t end = i;
-    while (end < to && isAlnum(in[end]) && end - i < 40) ++end;
+    while (end < to && isAlnum(in[end]) && end - i < kLongestName) ++end;
     if (end == i) {
-        out += '&';
+        *out++ = '&';
         return i;
     }
+    const auto put = [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
     if (end < to && in[end] == ';') {
         // name plus semicolon, looked up in place
         if (const auto text = commonReference(in.substr(i, end - i + 1))) {
-            out += *text;
+            put(*text);
             return end + 1;
         }
     }
@@ -135,11 +166,11 @@ std::size_t CharacterReferences::reference(std::string_view in, std::size_t at, 
         if (!text) continue;
         const std::size_t after = i + len;
         if (attribute && after < to && (isAlnum(in[after]) || in[after] == '=')) break;
-        out += *text;
+        put(*text);
         return after;
     }
     // Not a reference: the text stands as it is.
-    out.append(in.data() + at, end - at);
+    put(in.substr(at, end - at));
     return end;
 }
 

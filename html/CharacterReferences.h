@@ -26,11 +26,18 @@ public:
     static std::size_t lineFeedEnd(std::string_view in, std::size_t at, std::size_t to);
 
 private:
-    // Decodes the reference at in[at] == '&' into `out`; returns where the
-    // text goes on.
-    static std::size_t reference(std::string_view in, std::size_t at, std::size_t to,
-                                 std::string& out, bool attribute, std::vector<Span>& oversized);
-    static std::size_t numeric(std::string_view in, std::size_t i, std::size_t to, std::string& out,
+    // The longest name looked for after an '&'.
+    static constexpr std::size_t kLongestName = 40;
+    // The most a reference writes, and the room a decoding keeps ahead of
+    // it: the text of a name that stands for nothing (with its '&'), or a
+    // block of text copied whole.
+    static constexpr std::size_t kRoom = kLongestName + 24;
+
+    // Decodes the reference at in[at] == '&' at `out`, which has kRoom
+    // bytes of room, and moves it past; returns where the text goes on.
+    static std::size_t reference(std::string_view in, std::size_t at, std::size_t to, char*& out,
+                                 bool attribute, std::vector<Span>& oversized);
+    static std::size_t numeric(std::string_view in, std::size_t i, std::size_t to, char*& out,
                                bool& tooLarge);
 };
 

@@ -166,14 +166,44 @@ void TableWalkVisitor::walkHeldRow(const std::vector<StreamedCell>& cells) {
     // held, and a plain row hides nothing.
     openHides_.push_back(false);
     enterRow();
+    const bool laid = failure.empty() && layPlainRow(cells);
     for (const StreamedCell& cell : cells) {
-        if (!failure.empty()) break;
+        if (laid || !failure.empty()) break;
         if (!layCell(walk_.arena_->store(cell.text), cell.header, true,
                      spansOf(cell.colspan, cell.rowspan)))
             break;
     }
     openHides_.pop_back();
     leaveRow();
+}
+
+bool TableWalkVisitor::layPlainRow(const std::vector<StreamedCell>& cells) {
+    OpenRow& row = rows_.back();
+    if (rows_.size() != 1 || row.slotsEnd - row.slotsBegin != 1 || row.coverBegin != row.coverEnd)
+        return false;
+    std::size_t bytes = 0;
+    for (const StreamedCell& cell : cells) {
+        if (cell.colspan || cell.rowspan) return false;
+        bytes += cell.text.size();
+    }
+    // A row past either budget is laid out cell by cell, to stop where
+    // place() does.
+    if (positions_ + cells.size() > cellBudget_ || textBytes_ + bytes > textBudget_) return false;
+    if (cells.empty()) return true;
+    // The first texts of a row's slot always go to the stretch the runs end
+    // with, and the rest of the row's after them.
+    const std::uint32_t slot = openSlots_[row.slotsBegin].slot;
+    inStretch(slot);
+    for (const StreamedCell& cell : cells) {
+        texts_.push_back(walk_.arena_->store(cell.text));
+        (cell.header ? row.headerCells : row.dataCells) = true;
+    }
+    const auto count = static_cast<std::uint32_t>(cells.size());
+    positions_ += count;
+    textBytes_ += bytes;
+    slots_[slot].cells += count;
+    row.cursor += count;
+    return true;
 }
 
 void TableWalkVisitor::finish() {

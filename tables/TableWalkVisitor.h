@@ -93,6 +93,11 @@ private:
     // closed.
     bool enterCell(HtmlElement element, std::optional<std::string_view> folded);
 
+    // The cells of a row of a table that nests in none, with no spans from
+    // above and none of their own, laid out one after another as layCell
+    // lays them; false, having done nothing, for any other row.
+    bool layPlainRow(const std::vector<StreamedCell>& cells);
+
     // Lays a cell's text out in every open row; `own`: the cell is one of
     // the innermost row's own, whose spans it takes.
     bool layCell(TextArena::Id text, bool header, bool own, CellSpans spans);
