@@ -55,6 +55,13 @@ const std::vector<std::string> kTaken = {
     "<td><b>x</b> &amp; y</td>",
     "caf&eacute; &lt;tag&gt; &#233; &#x20AC; &nbsp; &euro; &NotEqualTilde;",
     "a < b and c <= d, AT&T &;",
+    // References that decode longer than they are written, more of them
+    // than any room kept ahead, in text and in an attribute value.
+    "<p "
+    "title=\"&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;\">&"
+    "nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;\n"
+    "&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&lt;&nGt;&nLt;"
+    "&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;&nGt;&nLt;x</p>",
     "<pre>\nfirst line kept\n  indented</pre><listing>\nx</listing>",
     "<html><head>\n<html lang=x>\n</head>\n<html>\n<body>\n<html>x",
     "<pre>&#10;&#10;a</pre><listing>&NewLine;b</listing><pre>\n&#xa;c</pre><pre>&lt;d</pre>",
