@@ -1,6 +1,7 @@
 #include "html/ControlCharacters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -94,52 +95,73 @@ void appendEscape(std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// Looks at the byte at `i`, one that could start what scan() looks for,
+// with the sequence it starts; returns where the text goes on after them.
+std::size_t lookAt(std::string_view utf8, std::size_t i, ControlCharacters::Found& found) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    const unsigned char c = bytes[i];
+    // The letters of Latin and most other scripts, and most punctuation
+    // past ASCII: two or three bytes that can be no control character,
+    // noncharacter, surrogate or overlong form.
+    if (c >= 0xC3 && c <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) return i + 2;
+    if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE) && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
+        (bytes[i + 2] & 0xC0) == 0x80) {
+        return i + 3;
+    }
+    if (c >= 0x80) {
+        const std::size_t length = Utf8::sequenceAt(bytes + i, bytes + n);
+        found.valid = found.valid && length > 0;
+        if (c == 0xC2) found.needed = isControlAt(utf8, i);
+        if (c == 0xEF || c >= 0xF0) found.unread = found.unread || isNoncharacterAt(utf8, i);
+        if (c >= 0xF0) found.needed = found.needed || isInBlock(utf8, i);
+        return i + std::max<std::size_t>(length, 1);
+    }
+    if (c == 0) {
+        found.unread = true;
+    } else if (c < 0x20 || c == 0x7F) {
+        found.needed = isControlAt(utf8, i);
+    } else if (c == '#' && i > 0) {
+        // A numeric reference is found by its '#', rarer in pages than the
+        // '&' of every named one.
+        found.needed = referencesBlock(utf8, i - 1);
+    }
+    return i + 1;
+}
+
+}  // namespace
+
 ControlCharacters::Found ControlCharacters::scan(std::string_view utf8) {
     Found found;
     const std::size_t n = utf8.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
-    for (; i < n && !found.needed; ++i) {
-        // Blocks of ASCII without a byte that could start one of these are
-        // passed over. A numeric reference is found by its '#', rarer in
-        // pages than the '&' of every named one.
-        while (i + ByteBlocks::kSize <= n) {
-            using B = ByteBlocks;
-            const B::Block block = B::load(bytes + i);
-            const B::Block controls =
-                B::below(block, 0x20) & ~B::anyOf(block, '\t', '\n', '\f', '\r');
-            const std::size_t k =
-                B::first(controls | B::anyOf(block, 0x7F, '#') | B::atLeast(block, 0x80));
-            i += k;
-            if (k < B::kSize) break;
-        }
-        if (i >= n) break;
-        const unsigned char c = bytes[i];
-        // The letters of Latin and most other scripts, and most punctuation
-        // past ASCII: two or three bytes that can be no control character,
-        // noncharacter, surrogate or overlong form.
-        if (c >= 0xC3 && c <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
-            ++i;
+    while (i < n && !found.needed) {
+        if (i + ByteBlocks::kSize > n) {
+            i = lookAt(utf8, i, found);
             continue;
         }
-        if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE) && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
-            (bytes[i + 2] & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
-        if (c >= 0x80) {
-            const std::size_t length = Utf8::sequenceAt(bytes + i, bytes + n);
-            found.valid = found.valid && length > 0;
-            if (c == 0xC2) found.needed = isControlAt(utf8, i);
-            if (c == 0xEF || c >= 0xF0) found.unread = found.unread || isNoncharacterAt(utf8, i);
-            if (c >= 0xF0) found.needed = found.needed || isInBlock(utf8, i);
-            if (length > 1) i += length - 1;
-        } else if (c == 0) {
-            found.unread = true;
-        } else if (c < 0x20 || c == 0x7F) {
-            found.needed = isControlAt(utf8, i);
-        } else if (c == '#' && i > 0) {
-            found.needed = referencesBlock(utf8, i - 1);
+        // A block of ASCII without a byte that could start one of these is
+        // passed over; in any other, each such byte is looked at in turn
+        // (white space among them, as it takes fewer steps to look at than
+        // to leave out).
+        using B = ByteBlocks;
+        const B::Block block = B::load(utf8.data() + i);
+        unsigned bytes =
+            B::bitsOf(B::below(block, 0x20) | B::atLeast(block, 0x7F) | B::equal(block, '#'));
+        const std::size_t start = i;
+        i += B::kSize;
+        while (bytes != 0) {
+            const auto at = static_cast<std::size_t>(std::countr_zero(bytes));
+            const std::size_t after = lookAt(utf8, start + at, found);
+            if (found.needed) {
+                i = after;  // the rest is checked as UTF-8 from here
+                break;
+            }
+            const std::size_t passed = after - start;
+            bytes = passed >= B::kSize ? 0 : bytes & (~0u << passed);
+            i = std::max(i, after);
         }
     }
     // Whether the rest is UTF-8 still counts where it stopped early.

@@ -44,14 +44,13 @@ std::size_t nextLt(std::string_view in, std::size_t at) {
 
 }  // namespace
 
-std::size_t HtmlTokenizer::textRunEnd() const {
+std::size_t HtmlTokenizer::textRunEndAfter(std::size_t from) const {
     const std::size_t n = in_.size();
-    std::size_t lt = pos_;
+    std::size_t lt = from;
     for (;;) {
         lt = nextLt(in_, lt);
         if (lt + 1 >= n) return n;
-        const char c = in_[lt + 1];
-        if (Ascii::isAlpha(c) || c == '/' || c == '!' || c == '?') return lt;
+        if (startsMarkup(in_[lt + 1])) return lt;
         ++lt;
     }
 }
@@ -94,26 +93,8 @@ std::string_view HtmlTokenizer::readDoctype() {
     return rest;
 }
 
-void HtmlTokenizer::readTag(HtmlToken& t) {
+void HtmlTokenizer::readAnyTag(HtmlToken& t) {
     const std::size_t n = in_.size();
-    // The start and end tags of a table's cells and rows, most of the tags
-    // of a data page, as they are mostly written: known at a look.
-    if (pos_ + 5 <= n) {
-        const char* name = in_.data() + pos_ + 1;
-        const bool end = name[0] == '/';
-        name += end ? 1 : 0;
-        if (name[0] == 't' && (name[1] == 'd' || name[1] == 'h' || name[1] == 'r') &&
-            name[2] == '>') {
-            t.end = end;
-            t.selfClosing = false;
-            t.attributes.clear();
-            t.text.clear();
-            t.tag = name[1] == 'd' ? GUMBO_TAG_TD : name[1] == 'h' ? GUMBO_TAG_TH : GUMBO_TAG_TR;
-            t.name = {};
-            pos_ = static_cast<std::size_t>(name + 3 - in_.data());
-            return;
-        }
-    }
     std::size_t i = pos_ + 1;
     t.end = in_[i] == '/';
     if (t.end) ++i;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Ascii.h"
+#include "base/ByteBlocks.h"
 #include "html/CharacterReferences.h"
 #include "html/HtmlTree.h"
 #include "html/TagNames.h"
@@ -36,7 +38,22 @@ protected:
 
     // Where the text run from pos_ ends: at the next '<' that starts markup,
     // or at the end of the text.
-    std::size_t textRunEnd() const;
+    std::size_t textRunEnd() const {
+        // Most text runs of a data page are short: their first block is
+        // looked at in line.
+        if (pos_ + ByteBlocks::kSize < in_.size()) {
+            const std::size_t k =
+                ByteBlocks::first(ByteBlocks::equal(ByteBlocks::load(in_.data() + pos_), '<'));
+            if (k < ByteBlocks::kSize && startsMarkup(in_[pos_ + k + 1])) return pos_ + k;
+        }
+        return textRunEndAfter(pos_);
+    }
+    // Whether a '<' followed by `c` starts markup.
+    static bool startsMarkup(char c) {
+        return Ascii::isAlpha(c) || c == '/' || c == '!' || c == '?';
+    }
+    // Where the text run that goes on at `from` ends.
+    std::size_t textRunEndAfter(std::size_t from) const;
 
     void comment();
     // A comment that ends at the first '>' (or at the end of the text).
@@ -45,8 +62,32 @@ protected:
     // Moves past the doctype at pos_; returns what stands between
     // "<!doctype" and its '>', less the white space around it.
     std::string_view readDoctype();
-    // Reads the tag at pos_ into `t`; pos_ moves past its '>'.
-    void readTag(HtmlToken& t);
+    // Reads the tag at pos_ into `t`; pos_ moves past its '>'. The start
+    // and end tags of a table's cells and rows, most of the tags of a data
+    // page, as they are mostly written, are known at a look, in line.
+    void readTag(HtmlToken& t) {
+        if (pos_ + 5 <= in_.size()) {
+            const char* name = in_.data() + pos_ + 1;
+            const bool end = name[0] == '/';
+            name += end ? 1 : 0;
+            if (name[0] == 't' && (name[1] == 'd' || name[1] == 'h' || name[1] == 'r') &&
+                name[2] == '>') {
+                t.end = end;
+                t.selfClosing = false;
+                t.attributes.clear();
+                t.text.clear();
+                t.tag = name[1] == 'd'   ? GUMBO_TAG_TD
+                        : name[1] == 'h' ? GUMBO_TAG_TH
+                                         : GUMBO_TAG_TR;
+                t.name = {};
+                pos_ = static_cast<std::size_t>(name + 3 - in_.data());
+                return;
+            }
+        }
+        readAnyTag(t);
+    }
+    // The same for any tag.
+    void readAnyTag(HtmlToken& t);
     // Where the end tag "</name" that closes raw text from pos_ starts;
     // npos when the text runs to the end.
     std::size_t rawTextEnd(std::string_view name) const;
