@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "base/Ascii.h"
 #include "base/ByteBlocks.h"
@@ -15,6 +16,17 @@ namespace korvelin::builder {
 using Span = HtmlTree::Span;
 
 namespace {
+
+// What ends an attribute's name: white space, '/', '>' or '='.
+bool endsAttributeName(char c) {
+    static constexpr auto kEnds = [] {
+        std::array<bool, 256> ends{};
+        for (const char e : {' ', '\t', '\n', '\f', '\r', '/', '>', '='})
+            ends[static_cast<unsigned char>(e)] = true;
+        return ends;
+    }();
+    return kEnds[static_cast<unsigned char>(c)];
+}
 
 // What ends a tag's name: white space, '/' or '>'.
 bool endsTagName(char c) {
@@ -157,14 +169,11 @@ std::size_t HtmlTokenizer::readAttribute(HtmlToken& t, std::size_t i) {
     const std::size_t n = in_.size();
     const std::size_t nameStart = i;
     // A quote or '<' in a name is a slip a browser keeps as part of the name.
-    while (i < n && !Ascii::isSpace(in_[i]) && in_[i] != '/' && in_[i] != '>' && in_[i] != '=') {
-        ++i;
-    }
+    while (i < n && !endsAttributeName(in_[i])) ++i;
     if (i >= n) decline("a tag that runs to the end");
-    Span name{static_cast<std::uint32_t>(t.text.size()), 0};
-    t.text.append(in_.substr(nameStart, i - nameStart));
-    for (std::size_t k = name.begin; k < t.text.size(); ++k) t.text[k] = Ascii::lower(t.text[k]);
-    name.size = static_cast<std::uint32_t>(t.text.size() - name.begin);
+    Span name{static_cast<std::uint32_t>(t.text.size()), static_cast<std::uint32_t>(i - nameStart)};
+    t.text.append(in_.data() + nameStart, name.size);
+    for (char& c : std::span(t.text).subspan(name.begin)) c = Ascii::lower(c);
     while (i < n && Ascii::isSpace(in_[i])) ++i;
     if (i >= n) decline("a tag that runs to the end");
     Span value{static_cast<std::uint32_t>(t.text.size()), 0};
@@ -196,9 +205,15 @@ std::size_t HtmlTokenizer::readValue(HtmlToken& t, std::size_t i) {
     if (i >= n) decline("a tag that runs to the end");
     const char c = in_[i];
     if (c == '"' || c == '\'') {
-        const std::size_t close = in_.find(c, i + 1);
-        if (close == std::string_view::npos) decline("an unclosed attribute value");
-        decode(i + 1, close, t.text, true);
+        const void* found = std::memchr(in_.data() + i + 1, c, n - i - 1);
+        if (found == nullptr) decline("an unclosed attribute value");
+        const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - in_.data());
+        // Most values hold no reference: they are taken as they stand.
+        if (std::memchr(in_.data() + i + 1, '&', close - i - 1) == nullptr) {
+            t.text.append(in_.data() + i + 1, close - i - 1);
+        } else {
+            decode(i + 1, close, t.text, true);
+        }
         return close + 1;
     }
     if (c == '>') decline("an attribute without a value after =");

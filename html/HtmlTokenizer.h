@@ -48,6 +48,16 @@ protected:
         }
         return textRunEndAfter(pos_);
     }
+    // Whether in_[from, to) holds an '&'. A short run, as most are, is
+    // looked at in one block, read on past its end where the text goes on.
+    bool holdsAmpersand(std::size_t from, std::size_t to) const {
+        using B = ByteBlocks;
+        if (to - from <= B::kSize && from + B::kSize <= in_.size()) {
+            const unsigned ampersands = B::bitsOf(B::equal(B::load(in_.data() + from), '&'));
+            return (ampersands & ((1u << (to - from)) - 1)) != 0;
+        }
+        return in_.substr(from, to - from).find('&') != std::string_view::npos;
+    }
     // Whether a '<' followed by `c` starts markup.
     static bool startsMarkup(char c) {
         return Ascii::isAlpha(c) || c == '/' || c == '!' || c == '?';

@@ -31,6 +31,8 @@ public:
         : PlainCells(in, budget, maxDepth, cancel), screened_(screened) {
         foldCells_ = foldCells;
         stream_ = stream;
+        // A screened text was read as it stands, with nothing moved.
+        moved_ = !screened;
     }
 
     void tellPassed(const Passed* passed) { passed_ = passed; }

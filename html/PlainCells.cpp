@@ -103,7 +103,7 @@ bool PlainCells::closesCell(const HtmlToken& t, GumboTag cellTag) {
 
 std::string_view PlainCells::plainRun(std::size_t from, std::size_t to) {
     const std::string_view run = in_.substr(from, to - from);
-    if (run.find('&') == std::string_view::npos) return run;
+    if (!holdsAmpersand(from, to)) return run;
     plainRun_.clear();
     decode(from, to, plainRun_, false);
     return plainRun_;
@@ -180,7 +180,7 @@ bool PlainCells::holdPlainCell() {
         pos_ = start;
         return false;
     }
-    const std::string_view text = plainLine_.finished(true);
+    const std::string_view text = plainLine_.finished(true, moved_);
     held.begin = static_cast<std::uint32_t>(heldText_.size());
     held.size = static_cast<std::uint32_t>(text.size());
     heldText_ += text;

@@ -71,8 +71,8 @@ std::string PlainLine::take(bool validUtf8) {
 // The parser can leave stray bytes in a text: it lets a numeric character
 // reference past 2^31 ("&#4112114112;") wrap into a negative code point and
 // writes one stray byte for it; a browser shows U+FFFD there.
-void PlainLine::finish(std::string& text, bool validUtf8) {
-    ControlCharacters::restore(text);
+void PlainLine::finish(std::string& text, bool validUtf8, bool moved) {
+    if (moved) ControlCharacters::restore(text);
     if (!validUtf8 && !Utf8::isValid(text)) {
         if (auto repaired = TextDecoder::toUtf8(text, "UTF-8")) text = std::move(repaired.value());
     }

@@ -39,15 +39,15 @@ public:
     std::string take(bool validUtf8);
     // The same, handed over by swapping buffers with `into`, whose old
     // contents go: neither allocates again for the next texts.
-    void takeInto(std::string& into, bool validUtf8) {
-        finish(out_, validUtf8);
+    void takeInto(std::string& into, bool validUtf8, bool moved = true) {
+        finish(out_, validUtf8, moved);
         into.swap(out_);
         clear();
     }
     // The lines finished in place, as take() finishes them; they stand
     // until the next clear().
-    std::string_view finished(bool validUtf8) {
-        finish(out_, validUtf8);
+    std::string_view finished(bool validUtf8, bool moved = true) {
+        finish(out_, validUtf8, moved);
         return out_;
     }
     // Starts again with no text, keeping the memory.
@@ -58,8 +58,9 @@ public:
     }
 
     // Rendered text is UTF-8 whatever the markup held, and characters kept
-    // out of the reader's way are put back.
-    static void finish(std::string& text, bool validUtf8);
+    // out of the reader's way are put back (`moved`: the text may hold
+    // some).
+    static void finish(std::string& text, bool validUtf8, bool moved = true);
 
 private:
     std::string out_;

@@ -131,7 +131,7 @@ protected:
     // tree: folding the cell as it closes takes it.
     void setPlainText(Id cell, PlainLine& line) {
         plainText_.cell = cell;
-        line.takeInto(plainText_.text, true);
+        line.takeInto(plainText_.text, true, moved_);
     }
     void setPlainText(Id cell, std::string_view text) {
         plainText_.cell = cell;
@@ -180,6 +180,9 @@ protected:
     // Whether a table cell that is read keeps only its text, once it closes
     // with nothing inside it that the table walk reads (see HtmlTreeBuilder).
     bool foldCells_ = false;
+    // Whether the text may hold characters moved out of the reader's way
+    // (see ControlCharacters), which the texts of cells are to have back.
+    bool moved_ = true;
     // Where tables go as they are read, rows and all, instead of staying in
     // the tree; none when they stay.
     TableStream* stream_ = nullptr;
