@@ -8,9 +8,13 @@
 
 namespace korvelin::builder {
 
-bool PlainCells::PlainCell::text(std::string_view run) {
+bool PlainCells::PlainCell::text(std::string_view run, bool readOn) {
     if (blockDone && !PlainLine::onlySpace(run)) return false;
-    line.text(run);
+    if (readOn) {
+        line.textReadOn(run);
+    } else {
+        line.text(run);
+    }
     return true;
 }
 
@@ -72,7 +76,10 @@ bool PlainCells::readPlainContents(GumboTag cellTag) {
         const std::size_t from = pos_;
         const std::size_t lt = textRunEnd();
         if (lt > from) {
-            if (!plain.text(plainRun(from, lt))) break;
+            const std::string_view run = plainRun(from, lt);
+            // A run read as it stands has the page's text after it.
+            const bool readOn = run.data() == in_.data() + from && from + ByteBlocks::kSize <= n;
+            if (!plain.text(run, readOn)) break;
             textEnd_ = lt;
         }
         if (lt >= n) break;

@@ -64,7 +64,8 @@ private:
         bool inBlock = false;
         bool blockDone = false;
 
-        bool text(std::string_view run);
+        // `readOn`: sixteen bytes can be read from the run's start.
+        bool text(std::string_view run, bool readOn);
         // Takes a tag of the cell's contents; false where they are not plain.
         bool tag(const HtmlToken& t);
     };

@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/ByteBlocks.h"
 
 namespace korvelin {
 
@@ -28,31 +32,49 @@ public:
     }
 
     void text(std::string_view text);
+    // The same for a text with sixteen bytes readable from its start (a run
+    // inside the page it was read from): a short one, as most are, is
+    // looked at, and copied, in one block.
+    void textReadOn(std::string_view text) {
+        using B = ByteBlocks;
+        if (text.empty() || text.size() > B::kSize) return this->text(text);
+        const B::Block block = B::load(text.data());
+        const unsigned all = (1u << text.size()) - 1;
+        const unsigned low = B::bitsOf(B::below(block, ' ' + 1)) & all;
+        const unsigned spaces = B::bitsOf(B::equal(block, ' ')) & all;
+        // Words a single space apart, with no other white space or control
+        // character: laid out as they stand.
+        const unsigned ends = 1u | 1u << (text.size() - 1);
+        if (low != spaces || (spaces & ends) != 0 || (spaces & (spaces >> 1)) != 0)
+            return this->text(text);
+        if (space_ && !lineStart_) put(' ');
+        space_ = lineStart_ = false;
+        if (capacity_ - size_ < B::kSize) reserveMore(B::kSize);
+        std::memcpy(bytes_.get() + size_, &block, sizeof block);
+        size_ += text.size();
+    }
     // Whether no character was laid out yet.
-    bool empty() const { return out_.empty(); }
+    bool empty() const { return size_ == 0; }
     void lineBreak() {
-        out_ += '\n';
+        put('\n');
         space_ = false;
         lineStart_ = true;
     }
     // The lines, finished as every rendered text is (see finish).
     std::string take(bool validUtf8);
-    // The same, handed over by swapping buffers with `into`, whose old
-    // contents go: neither allocates again for the next texts.
+    // The same, into `into`, whose old contents go and whose memory is kept
+    // for the next texts.
     void takeInto(std::string& into, bool validUtf8, bool moved = true) {
-        finish(out_, validUtf8, moved);
-        into.swap(out_);
+        into.assign(bytes_.get(), size_);
+        finish(into, validUtf8, moved);
         clear();
     }
     // The lines finished in place, as take() finishes them; they stand
     // until the next clear().
-    std::string_view finished(bool validUtf8, bool moved = true) {
-        finish(out_, validUtf8, moved);
-        return out_;
-    }
+    std::string_view finished(bool validUtf8, bool moved = true);
     // Starts again with no text, keeping the memory.
     void clear() {
-        out_.clear();
+        size_ = 0;
         space_ = false;
         lineStart_ = true;
     }
@@ -63,9 +85,25 @@ public:
     static void finish(std::string& text, bool validUtf8, bool moved = true);
 
 private:
-    std::string out_;
+    // The lines so far, written at a cursor: a cell's few short texts are
+    // each copied without a call.
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     bool space_ = false;
     bool lineStart_ = true;
+
+    void put(char c) {
+        if (size_ == capacity_) reserveMore(1);
+        bytes_[size_++] = c;
+    }
+    void put(std::string_view text) {
+        if (capacity_ - size_ < text.size()) reserveMore(text.size());
+        std::memcpy(bytes_.get() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    // Room for `more` bytes past the lines, and a block besides.
+    void reserveMore(std::size_t more);
 };
 
 }  // namespace korvelin
