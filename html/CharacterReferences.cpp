@@ -50,40 +50,35 @@ std::optional<std::string_view> commonReference(std::string_view name) {
 
 void CharacterReferences::decode(std::string_view in, std::size_t from, std::size_t to,
                                  std::string& out, bool attribute, std::vector<Span>& oversized) {
-    // Written at a cursor into room made once: the text decoded is no longer
-    // than it stands but for a byte now and then ("&nGt;" takes six), so
-    // room is looked at only before a block or a reference.
-    using B = ByteBlocks;
     const std::size_t start = out.size();
-    out.resize(start + (to - from) + kRoom);
-    char* p = out.data() + start;
-    const auto ensureRoom = [&] {
-        if (out.size() - static_cast<std::size_t>(p - out.data()) >= kRoom) return;
-        const auto at = static_cast<std::size_t>(p - out.data());
-        out.resize(out.size() + (to - from) + kRoom);
-        p = out.data() + at;
-    };
+    out.resize(start + decodedBound(to - from));
+    char* const end = decode(in, from, to, out.data() + start, attribute, oversized);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* CharacterReferences::decode(std::string_view in, std::size_t from, std::size_t to, char* out,
+                                  bool attribute, std::vector<Span>& oversized) {
+    using B = ByteBlocks;
     std::size_t i = from;
     while (i < to) {
-        ensureRoom();
         if (i + B::kSize <= in.size()) {
             // A block is copied whole (reading on past the run where the
             // text goes on), and the part of it up to its first '&', or to
             // the run's end, kept.
             const B::Block block = B::load(in.data() + i);
-            std::memcpy(p, &block, sizeof block);
+            std::memcpy(out, &block, sizeof block);
             const std::size_t k = std::min(B::first(B::equal(block, '&')), to - i);
-            p += k;
+            out += k;
             i += k;
             if (i == to) break;
             if (k == B::kSize) continue;
         } else {
-            while (i < to && in[i] != '&') *p++ = in[i++];
+            while (i < to && in[i] != '&') *out++ = in[i++];
             if (i == to) break;
         }
-        i = reference(in, i, to, p, attribute, oversized);
+        i = reference(in, i, to, out, attribute, oversized);
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    return out;
 }
 
 std::size_t CharacterReferences::lineFeedEnd(std::string_view in, std::size_t at, std::size_t to) {

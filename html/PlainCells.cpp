@@ -69,7 +69,7 @@ bool PlainCells::readPlainContents(GumboTag cellTag) {
     const std::size_t start = pos_;
     const std::size_t oversized = oversized_.size();
     const std::size_t textEnd = textEnd_;
-    plainLine_.clear();
+    plainLine_.startText();
     PlainCell plain{plainLine_};
     const std::size_t n = in_.size();
     for (;;) {
@@ -100,6 +100,7 @@ bool PlainCells::readPlainContents(GumboTag cellTag) {
     pos_ = start;
     oversized_.resize(oversized);
     textEnd_ = textEnd;
+    plainLine_.dropText();
     return false;
 }
 
@@ -112,8 +113,10 @@ std::string_view PlainCells::plainRun(std::size_t from, std::size_t to) {
     const std::string_view run = in_.substr(from, to - from);
     if (!holdsAmpersand(from, to)) return run;
     plainRun_.clear();
-    decode(from, to, plainRun_, false);
-    return plainRun_;
+    plainRun_.wrote(CharacterReferences::decode(
+        in_, from, to, plainRun_.room(CharacterReferences::decodedBound(to - from)), false,
+        oversized_));
+    return plainRun_.view();
 }
 
 bool PlainCells::plainAttributes(const HtmlToken& t) {
@@ -188,9 +191,8 @@ bool PlainCells::holdPlainCell() {
         return false;
     }
     const std::string_view text = plainLine_.finished(true, moved_);
-    held.begin = static_cast<std::uint32_t>(heldText_.size());
+    held.begin = static_cast<std::uint32_t>(plainLine_.start());
     held.size = static_cast<std::uint32_t>(text.size());
-    heldText_ += text;
     ++heldCount_;
     // The tag that closed the cell: its own end tag is done with; any other
     // is read again, as the next cell's or as what ends the row.
@@ -228,7 +230,7 @@ void PlainCells::placeHeldCells() {
         inRow(held.token);
         const Id cell = current();
         plainCandidate_ = kNone;
-        setPlainText(cell, std::string_view(heldText_).substr(held.begin, held.size));
+        setPlainText(cell, plainLine_.all().substr(held.begin, held.size));
         if (!endCurrentCell(cell)) decline("a held cell that does not close as it was read");
     }
     dropHeldCells();

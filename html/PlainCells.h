@@ -96,8 +96,7 @@ private:
     void placeHeldCells();
 
     std::size_t markups_ = 0;
-    std::string plainRun_;  // a text run of a plain cell, decoded
-    PlainLine plainLine_;   // the text of a plain cell, as it is read
+    ByteBuffer plainRun_;  // a text run of a plain cell, decoded
 };
 
 }  // namespace korvelin::builder

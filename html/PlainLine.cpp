@@ -1,7 +1,5 @@
 #include "html/PlainLine.h"
 
-#include <algorithm>
-
 #include "base/ByteBlocks.h"
 #include "base/Utf8.h"
 #include "html/ControlCharacters.h"
@@ -43,9 +41,9 @@ bool singleSpacedWords(std::string_view text) {
 void PlainLine::text(std::string_view text) {
     // Most texts of a cell are words a single space apart.
     if (singleSpacedWords(text)) {
-        if (space_ && !lineStart_) put(' ');
+        if (space_ && !lineStart_) out_.put(' ');
         space_ = lineStart_ = false;
-        put(text);
+        out_.put(text);
         return;
     }
     for (std::size_t i = 0; i < text.size();) {
@@ -56,39 +54,31 @@ void PlainLine::text(std::string_view text) {
         }
         std::size_t end = i + 1;
         while (end < text.size() && !collapsible(text[end])) ++end;
-        if (space_ && !lineStart_) put(' ');
+        if (space_ && !lineStart_) out_.put(' ');
         space_ = lineStart_ = false;
-        put(text.substr(i, end - i));
+        out_.put(text.substr(i, end - i));
         i = end;
     }
 }
 
 std::string PlainLine::take(bool validUtf8) {
-    std::string text(bytes_.get(), size_);
+    std::string text(out_.view().substr(start_));
     finish(text, validUtf8);
-    clear();
+    dropText();
     return text;
 }
 
 std::string_view PlainLine::finished(bool validUtf8, bool moved) {
-    const std::string_view lines(bytes_.get(), size_);
+    const std::string_view lines = out_.view().substr(start_);
     // Most lines need nothing done: they are looked at where they are.
     const bool restores = moved && lines.find('\xF4') != std::string_view::npos;
     if (restores || (!validUtf8 && !Utf8::isValid(lines))) {
         std::string text(lines);
         finish(text, validUtf8, moved);
-        clear();
-        put(text);
+        out_.truncate(start_);
+        out_.put(text);
     }
-    return {bytes_.get(), size_};
-}
-
-void PlainLine::reserveMore(std::size_t more) {
-    const std::size_t capacity = std::max(2 * capacity_, size_ + more + ByteBlocks::kSize);
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
-    bytes_ = std::move(bytes);
-    capacity_ = capacity;
+    return out_.view().substr(start_);
 }
 
 // The parser can leave stray bytes in a text: it lets a numeric character

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/ByteBlocks.h"
+#include "base/ByteBuffer.h"
 
 namespace korvelin {
 
@@ -47,16 +46,14 @@ public:
         const unsigned ends = 1u | 1u << (text.size() - 1);
         if (low != spaces || (spaces & ends) != 0 || (spaces & (spaces >> 1)) != 0)
             return this->text(text);
-        if (space_ && !lineStart_) put(' ');
+        if (space_ && !lineStart_) out_.put(' ');
         space_ = lineStart_ = false;
-        if (capacity_ - size_ < B::kSize) reserveMore(B::kSize);
-        std::memcpy(bytes_.get() + size_, &block, sizeof block);
-        size_ += text.size();
+        out_.put(block, text.size());
     }
     // Whether no character was laid out yet.
-    bool empty() const { return size_ == 0; }
+    bool empty() const { return out_.size() == start_; }
     void lineBreak() {
-        put('\n');
+        out_.put('\n');
         space_ = false;
         lineStart_ = true;
     }
@@ -65,19 +62,34 @@ public:
     // The same, into `into`, whose old contents go and whose memory is kept
     // for the next texts.
     void takeInto(std::string& into, bool validUtf8, bool moved = true) {
-        into.assign(bytes_.get(), size_);
+        into.assign(out_.view().substr(start_));
         finish(into, validUtf8, moved);
-        clear();
+        dropText();
     }
     // The lines finished in place, as take() finishes them; they stand
-    // until the next clear().
+    // until the next clear(), at their place in all().
     std::string_view finished(bool validUtf8, bool moved = true);
     // Starts again with no text, keeping the memory.
     void clear() {
-        size_ = 0;
+        out_.clear();
+        startText();
+    }
+    // Starts a text of its own after the ones laid out before, which stay
+    // as they stand (in all()).
+    void startText() {
+        start_ = out_.size();
         space_ = false;
         lineStart_ = true;
     }
+    // Drops the text started last.
+    void dropText() {
+        out_.truncate(start_);
+        startText();
+    }
+    // Where the text started last begins in all(), and all the texts since
+    // the last clear().
+    std::size_t start() const { return start_; }
+    std::string_view all() const { return out_.view(); }
 
     // Rendered text is UTF-8 whatever the markup held, and characters kept
     // out of the reader's way are put back (`moved`: the text may hold
@@ -87,23 +99,10 @@ public:
 private:
     // The lines so far, written at a cursor: a cell's few short texts are
     // each copied without a call.
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    ByteBuffer out_;
+    std::size_t start_ = 0;  // of the text laid out now
     bool space_ = false;
     bool lineStart_ = true;
-
-    void put(char c) {
-        if (size_ == capacity_) reserveMore(1);
-        bytes_[size_++] = c;
-    }
-    void put(std::string_view text) {
-        if (capacity_ - size_ < text.size()) reserveMore(text.size());
-        std::memcpy(bytes_.get() + size_, text.data(), text.size());
-        size_ += text.size();
-    }
-    // Room for `more` bytes past the lines, and a block besides.
-    void reserveMore(std::size_t more);
 };
 
 }  // namespace korvelin

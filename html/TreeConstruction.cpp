@@ -518,10 +518,9 @@ void TreeConstruction::handOn(Id id) {
     streamedCells_.clear();
     for (std::size_t i = 0; i < heldCount_; ++i) {
         const HeldCell& held = held_[i];
-        streamedCells_.push_back({std::string_view(heldText_).substr(held.begin, held.size),
-                                  attributeOf(held.token, "colspan"),
-                                  attributeOf(held.token, "rowspan"),
-                                  held.token.tag == GUMBO_TAG_TH});
+        streamedCells_.push_back(
+            {plainLine_.all().substr(held.begin, held.size), attributeOf(held.token, "colspan"),
+             attributeOf(held.token, "rowspan"), held.token.tag == GUMBO_TAG_TH});
     }
     stream_->row(HtmlElement(&tree_, id), streamedCells_);
     dropHeldCells();

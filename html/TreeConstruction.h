@@ -143,13 +143,14 @@ protected:
     // start tags and texts. They are handed on with their row.
     struct HeldCell {
         HtmlToken token;
-        std::uint32_t begin = 0;  // its text, in heldText_
+        std::uint32_t begin = 0;  // its text, in plainLine_.all()
         std::uint32_t size = 0;
     };
     Id heldRow_ = kNone;
     std::vector<HeldCell> held_;  // the row's first heldCount_; the rest kept for their memory
     std::size_t heldCount_ = 0;
-    std::string heldText_;
+    // The text of a plain cell as it is read, after those of the cells held.
+    PlainLine plainLine_;
     // Whether the cells of `row`, the current node, may be held: a row of
     // the table being streamed, with nothing in the tree yet, whose plain
     // cells would be folded as foldsPlainly finds.
@@ -157,7 +158,7 @@ protected:
     void dropHeldCells() {
         heldRow_ = kNone;
         heldCount_ = 0;
-        heldText_.clear();
+        plainLine_.clear();
     }
     // Whether white space in a table part at `at` could be read: inside a
     // cell or a caption, an innerText around it reads it.
