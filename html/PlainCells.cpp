@@ -70,7 +70,7 @@ bool PlainCells::readPlainContents(GumboTag cellTag) {
     const std::size_t oversized = oversized_.size();
     const std::size_t textEnd = textEnd_;
     plainLine_.startText();
-    PlainCell plain{plainLine_};
+    PlainCell plain(plainLine_);
     const std::size_t n = in_.size();
     for (;;) {
         const std::size_t from = pos_;
@@ -119,7 +119,7 @@ std::string_view PlainCells::plainRun(std::size_t from, std::size_t to) {
     return plainRun_.view();
 }
 
-bool PlainCells::plainAttributes(const HtmlToken& t) {
+bool PlainCells::plainNamedAttributes(const HtmlToken& t) {
     for (const auto& [name, value] : t.attributes) {
         const std::string_view n(t.text.data() + name.begin, name.size);
         if (n == "hidden") return false;

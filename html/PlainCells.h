@@ -57,8 +57,9 @@ private:
     // What a cell being read straight into its text holds open.
     struct PlainCell {
         static constexpr std::size_t kDeepest = 16;
+        explicit PlainCell(PlainLine& lineOfCell) : line(lineOfCell) {}
         PlainLine& line;
-        std::array<GumboTag, kDeepest> open{};
+        std::array<GumboTag, kDeepest> open;  // the first `depth`
         std::size_t depth = 0;
         // A block ends the cell's text but for white space.
         bool inBlock = false;
@@ -81,7 +82,11 @@ private:
     // The text run in_[from, to) with its character references decoded;
     // most hold none, and are the text as it stands.
     std::string_view plainRun(std::size_t from, std::size_t to);
-    static bool plainAttributes(const HtmlToken& t);
+    // Whether a tag's attributes keep its element plain: most tags have none.
+    static bool plainAttributes(const HtmlToken& t) {
+        return t.attributes.empty() || plainNamedAttributes(t);
+    }
+    static bool plainNamedAttributes(const HtmlToken& t);
     // Whether the start tag at `at` may open a cell held out of the tree:
     // td or th, in lower case, as nearly every page writes them.
     bool cellTagAt(std::size_t at) const;

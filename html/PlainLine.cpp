@@ -68,9 +68,8 @@ std::string PlainLine::take(bool validUtf8) {
     return text;
 }
 
-std::string_view PlainLine::finished(bool validUtf8, bool moved) {
+std::string_view PlainLine::finishedHere(bool validUtf8, bool moved) {
     const std::string_view lines = out_.view().substr(start_);
-    // Most lines need nothing done: they are looked at where they are.
     const bool restores = moved && lines.find('\xF4') != std::string_view::npos;
     if (restores || (!validUtf8 && !Utf8::isValid(lines))) {
         std::string text(lines);

@@ -68,7 +68,11 @@ public:
     }
     // The lines finished in place, as take() finishes them; they stand
     // until the next clear(), at their place in all().
-    std::string_view finished(bool validUtf8, bool moved = true);
+    std::string_view finished(bool validUtf8, bool moved = true) {
+        // Most lines need nothing done: they are looked at where they are.
+        if (!moved && validUtf8) return out_.view().substr(start_);
+        return finishedHere(validUtf8, moved);
+    }
     // Starts again with no text, keeping the memory.
     void clear() {
         out_.clear();
@@ -97,6 +101,8 @@ public:
     static void finish(std::string& text, bool validUtf8, bool moved = true);
 
 private:
+    std::string_view finishedHere(bool validUtf8, bool moved);
+
     // The lines so far, written at a cursor: a cell's few short texts are
     // each copied without a call.
     ByteBuffer out_;

@@ -518,9 +518,13 @@ void TreeConstruction::handOn(Id id) {
     streamedCells_.clear();
     for (std::size_t i = 0; i < heldCount_; ++i) {
         const HeldCell& held = held_[i];
-        streamedCells_.push_back(
-            {plainLine_.all().substr(held.begin, held.size), attributeOf(held.token, "colspan"),
-             attributeOf(held.token, "rowspan"), held.token.tag == GUMBO_TAG_TH});
+        StreamedCell& cell = streamedCells_.emplace_back();
+        cell.text = plainLine_.all().substr(held.begin, held.size);
+        cell.header = held.token.tag == GUMBO_TAG_TH;
+        // Most cells have no attributes, so no spans.
+        if (held.token.attributes.empty()) continue;
+        cell.colspan = attributeOf(held.token, "colspan");
+        cell.rowspan = attributeOf(held.token, "rowspan");
     }
     stream_->row(HtmlElement(&tree_, id), streamedCells_);
     dropHeldCells();
