@@ -10,8 +10,9 @@ namespace korvelin {
 
 // Bytes written at a cursor into room made as it is needed, and never
 // filled in advance: for texts put together a few bytes at a time, over and
-// over, with no call for each short piece. There is always a block of room
-// past what is written, so a short piece may be copied as one block.
+// over, with no call for each short piece. Room is made a block beyond what
+// is to be written, so a short piece may be copied as one block, and a
+// block can be read from wherever anything was written.
 class ByteBuffer {
 public:
     std::size_t size() const { return size_; }

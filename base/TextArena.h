@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +48,19 @@ public:
 
     // Throws std::length_error when the texts would pass 4 GiB.
     Id store(std::string_view text);
+    // The same for a text with sixteen bytes readable from its start (in a
+    // buffer with room past its end): a short one, as most cell texts are,
+    // is copied as one block, in line.
+    Id storeReadOn(std::string_view text) {
+        constexpr std::size_t kBlock = 16;
+        if (text.empty() || text.size() > kBlock || kSlot - used_ <= kBlock + 1) return store(text);
+        char* place = slots_[slot_] + used_;
+        place[0] = static_cast<char>(text.size());
+        std::memcpy(place + 1, text.data(), kBlock);
+        const auto id = static_cast<Id>((slot_ << kSlotBits) | used_);
+        used_ += 1 + text.size();
+        return id;
+    }
     // The same, except that a long text stored before from the same place,
     // with the same content, is not copied again: a cell spanning a
     // thousand positions is handed over once per position, and a copy at

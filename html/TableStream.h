@@ -16,6 +16,8 @@ namespace korvelin {
 // A cell the builder read straight into its text and kept out of the tree:
 // a td or th of a row, with the colspan and rowspan it was given.
 struct StreamedCell {
+    // Sixteen bytes can be read from its start: a row's texts are held in
+    // one buffer with room past its end.
     std::string_view text;
     std::optional<std::string_view> colspan;
     std::optional<std::string_view> rowspan;

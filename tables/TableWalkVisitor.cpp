@@ -195,7 +195,7 @@ bool TableWalkVisitor::layPlainRow(const std::vector<StreamedCell>& cells) {
     const std::uint32_t slot = openSlots_[row.slotsBegin].slot;
     inStretch(slot);
     for (const StreamedCell& cell : cells) {
-        texts_.push_back(walk_.arena_->store(cell.text));
+        texts_.push_back(walk_.arena_->storeReadOn(cell.text));
         (cell.header ? row.headerCells : row.dataCells) = true;
     }
     const auto count = static_cast<std::uint32_t>(cells.size());
