@@ -77,8 +77,9 @@ bool PlainCells::readPlainContents(GumboTag cellTag) {
         const std::size_t lt = textRunEnd();
         if (lt > from) {
             const std::string_view run = plainRun(from, lt);
-            // A run read as it stands has the page's text after it.
-            const bool readOn = run.data() == in_.data() + from && from + ByteBlocks::kSize <= n;
+            // A decoded run has room past its end, and one read as it
+            // stands the page's text after it.
+            const bool readOn = run.data() != in_.data() + from || from + ByteBlocks::kSize <= n;
             if (!plain.text(run, readOn)) break;
             textEnd_ = lt;
         }
