@@ -1,6 +1,7 @@
 #include "html/CharacterReferences.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,13 @@ namespace korvelin::builder {
 namespace {
 
 bool isAlnum(char c) {
-    return Ascii::isAlpha(c) || (c >= '0' && c <= '9');
+    static constexpr auto kAlnum = [] {
+        std::array<bool, 256> alnum{};
+        for (std::size_t b = 0; b < alnum.size(); ++b)
+            alnum[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+        return alnum;
+    }();
+    return kAlnum[static_cast<unsigned char>(c)];
 }
 
 // What windows-1252 has at 0x80 to 0x9F; 0 where it has nothing.
@@ -35,10 +42,26 @@ std::optional<std::string_view> commonReference(std::string_view name) {
             break;
         case 4:
             if (name == "amp;") return "&";
+            if (name == "deg;") return "\xc2\xb0";
+            if (name == "reg;") return "\xc2\xae";
             break;
         case 5:
             if (name == "nbsp;") return "\xc2\xa0";
             if (name == "quot;") return "\"";
+            if (name == "euro;") return "\xe2\x82\xac";
+            if (name == "copy;") return "\xc2\xa9";
+            break;
+        case 6:
+            if (name == "mdash;") return "\xe2\x80\x94";
+            if (name == "ndash;") return "\xe2\x80\x93";
+            if (name == "times;") return "\xc3\x97";
+            if (name == "laquo;") return "\xc2\xab";
+            if (name == "raquo;") return "\xc2\xbb";
+            break;
+        case 7:
+            if (name == "eacute;") return "\xc3\xa9";
+            if (name == "hellip;") return "\xe2\x80\xa6";
+            if (name == "middot;") return "\xc2\xb7";
             break;
         default:
             break;

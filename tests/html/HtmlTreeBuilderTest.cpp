@@ -54,6 +54,7 @@ const std::vector<std::string> kTaken = {
     "<b>bold <i>both</i></b> <a href=\"/x?a=1&b=2\">link</a>",
     "<td><b>x</b> &amp; y</td>",
     "caf&eacute; &lt;tag&gt; &#233; &#x20AC; &nbsp; &euro; &NotEqualTilde;",
+    "&quot;&amp;&deg;&reg;&copy;&mdash;&ndash;&times;&laquo;&raquo;&hellip;&middot;&eacute;",
     "a < b and c <= d, AT&T &;",
     // References that decode longer than they are written, more of them
     // than any room kept ahead, in text and in an attribute value.
