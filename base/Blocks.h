@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/MemoryPages.h"
+
 namespace korvelin {
 
 // Append-only storage in blocks of a few megabytes. It grows without the
@@ -29,6 +31,10 @@ public:
     void push_back(const T& value) {
         if (used_ == kPerBlock) {
             blocks_.push_back(std::make_unique_for_overwrite<T[]>(kPerBlock));
+            // Storage that has filled a block fills the next: its pages are
+            // made at once. A first block may hold a few values only.
+            if (blocks_.size() > 1)
+                MemoryPages::populate(blocks_.back().get(), sizeof(T) * kPerBlock);
             used_ = 0;
         }
         blocks_.back()[used_++] = value;

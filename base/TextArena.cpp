@@ -1,10 +1,9 @@
 #include "base/TextArena.h"
 
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/mman.h>
+#include "base/MemoryPages.h"
 
 namespace korvelin {
 
@@ -27,15 +26,8 @@ std::size_t TextArena::takeSlots(std::size_t bytes) {
     const std::size_t count = (bytes + kSlot - 1) / kSlot;
     if (count > kSlots - slots_.size()) throw std::length_error("the cell texts pass 4 GiB");
     blocks_.emplace_back(new char[bytes]);
-    // Texts fill a slot from its start to its end: its pages are made in
-    // one call rather than at a fault each, where the system offers it.
-#if defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto start = reinterpret_cast<std::uintptr_t>(blocks_.back().get());
-    const std::uintptr_t from = (start + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t to = (start + bytes) & ~(kPage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#endif
+    // Texts fill a slot from its start to its end.
+    MemoryPages::populate(blocks_.back().get(), bytes);
     reserved_ += bytes;
     const std::size_t first = slots_.size();
     for (std::size_t i = 0; i < count; ++i) slots_.push_back(blocks_.back().get() + i * kSlot);
