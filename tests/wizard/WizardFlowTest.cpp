@@ -44,6 +44,23 @@
 using namespace korvelin;
 
 namespace {
+
+// Tells of every widget shown while it lives.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(QWidget*)> shown) : shown_(std::move(shown)) {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            shown_(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> shown_;
+};
 // The browser view needs a while on a loaded two-core machine.
 constexpr int kPreviewTimeoutMs = 90'000;
 
@@ -787,23 +804,26 @@ private slots:
         int nestedPresses = 0;
         bool sawProgress = false;
         QString progressText;
+        // The dialog is seen as it is shown, not by polling: a read may be
+        // over in less time than a poll takes. Its label is read as it shows
+        // and as each file's reading starts, whichever comes last.
+        ShowWatch shows([&](QWidget* w) {
+            if (w == form1.progressDialog()) {
+                sawProgress = true;
+                progressText = form1.progressDialog()->labelText();
+            }
+        });
         connect(&form1, &Form1::readingFile, this, [&](int, const QString&) {
+            if (QProgressDialog* p = form1.progressDialog(); p && p->isVisible())
+                progressText = p->labelText();
             if (nestedPresses++ == 0) {
                 QVERIFY(form1.readerRunning());
                 form1.chkNext_Click();  // ignored: a read is under way
             }
         });
         QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (QProgressDialog* p = form1.progressDialog(); p && p->isVisible()) {
-                sawProgress = true;
-                progressText = p->labelText();
-            }
-        });
-        poll.start(50);
         QSignalSpy finished(&form1, &Form1::readerFinished);
         form1.chkNext_Click();
-        poll.stop();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!form1.readerRunning());
         QVERIFY(wizard_->form2().isVisible());
@@ -825,7 +845,8 @@ private slots:
             QTest::keyClick(p, Qt::Key_Escape);
             cancelled = true;
         });
-        poll.start(50);
+        // Looked for at every turn of the event loop: the read is soon over.
+        poll.start(0);
         form1.chkNext_Click();
         poll.stop();
         QVERIFY(cancelled);
